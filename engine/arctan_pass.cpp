@@ -1,0 +1,12 @@
+#include "engine/series.h"
+
+namespace dorvane {
+
+void ArctanPass(SeriesArrays& arrays, std::int32_t startValue,
+                std::int32_t squaredDivisor, bool firstTermAdded,
+                PassTrace* trace) {
+  ArctanPassStraight(arrays, startValue, squaredDivisor, firstTermAdded,
+                     trace);
+}
+
+}  // namespace dorvane

@@ -1,0 +1,66 @@
+// Schoolbook long division, addition and subtraction in base 10000.
+//
+// Each primitive is one straight pass over its range with no allocation and
+// no call inside the loop. The divisions carry the remainder downwards as
+// r * 10000; with a normal-form input and a divisor d the carried value is at
+// most d * 10000 - 1, which the divisor bound keeps inside a signed 32-bit
+// word. Additions stay within 0..19999 and subtractions within -10000..9999.
+#include "engine/fixed_decimal.h"
+
+#include <cassert>
+
+namespace dorvane {
+
+namespace {
+
+template <typename Source>
+inline void LongDivide(std::int32_t last, std::int32_t first,
+                       std::int32_t divisor, Source source,
+                       FixedDecimal target) {
+  assert(divisor > 0 && divisor <= kMaxDivisor);
+  Word carried = 0;
+  for (std::int32_t k = first; k <= last; ++k) {
+    const Word v = source[k] + carried;
+    const Word q = v / divisor;
+    target[k] = q;
+    carried = (v - q * divisor) * kWordBase;
+  }
+}
+
+}  // namespace
+
+void DivideInPlace(std::int32_t last, std::int32_t first, std::int32_t divisor,
+                   FixedDecimal number) {
+  LongDivide(last, first, divisor, static_cast<ConstFixedDecimal>(number),
+             number);
+}
+
+void DivideInto(std::int32_t last, std::int32_t first, std::int32_t divisor,
+                ConstFixedDecimal source, FixedDecimal target) {
+  assert(source != target);
+  LongDivide(last, first, divisor, source, target);
+}
+
+void AddInto(std::int32_t last, std::int32_t first, ConstFixedDecimal addend,
+             FixedDecimal target) {
+  assert(addend != target);
+  Word carry = 0;
+  for (std::int32_t k = last; k >= first; --k) {
+    const Word v = addend[k] + target[k] + carry;
+    carry = v >= kWordBase ? 1 : 0;
+    target[k] = v - carry * kWordBase;
+  }
+}
+
+void SubtractFrom(std::int32_t last, std::int32_t first,
+                  ConstFixedDecimal subtrahend, FixedDecimal target) {
+  assert(subtrahend != target);
+  Word borrow = 0;
+  for (std::int32_t k = last; k >= first; --k) {
+    const Word v = target[k] - subtrahend[k] - borrow;
+    borrow = v < 0 ? 1 : 0;
+    target[k] = v + borrow * kWordBase;
+  }
+}
+
+}  // namespace dorvane

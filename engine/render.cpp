@@ -1,0 +1,45 @@
+// The text is built in place in one pass. The integer word is first written
+// as digitsPerWord digits at text[1..D]; its leftmost non-zero digit then
+// moves to text[0], "." follows, and the digits behind it move left. Every
+// fractional word gives exactly D digits with leading zeros.
+#include "engine/render.h"
+
+#include <charconv>
+
+namespace dorvane {
+
+void RenderDecimal(std::int32_t wordCount, std::int32_t digitsPerWord,
+                   ConstFixedDecimal number, char* text) {
+  const std::int32_t d = digitsPerWord;
+
+  Word v = number[0];
+  std::int32_t leading = d;
+  for (std::int32_t n = d; n >= 1; --n) {
+    text[n] = static_cast<char>('0' + v % 10);
+    if (text[n] != '0') leading = n;
+    v /= 10;
+  }
+
+  text[0] = text[leading];
+  text[1] = '.';
+  for (std::int32_t n = 0; n < d - leading; ++n) {
+    text[2 + n] = text[leading + 1 + n];
+  }
+
+  std::int32_t at = d - leading + 2;
+  for (std::int32_t i = 1; i < wordCount; ++i) {
+    v = number[i];
+    for (std::int32_t m = d - 1; m >= 0; --m) {
+      text[at + m] = static_cast<char>('0' + v % 10);
+      v /= 10;
+    }
+    at += d;
+  }
+
+  text[at++] = 'e';
+  // The exponent has at most as many digits as an int32; 11 bytes suffice.
+  char* end = std::to_chars(text + at, text + at + 11, d - leading).ptr;
+  *end = '\0';
+}
+
+}  // namespace dorvane

@@ -1,0 +1,110 @@
+#include "engine/series.h"
+
+#include <cstdlib>
+#include <new>
+#include <utility>
+
+namespace dorvane {
+
+SeriesArrays::SeriesArrays(SeriesArrays&& other) noexcept
+    : last(other.last),
+      term(std::exchange(other.term, nullptr)),
+      quotient(std::exchange(other.quotient, nullptr)),
+      sum(std::exchange(other.sum, nullptr)) {}
+
+SeriesArrays& SeriesArrays::operator=(SeriesArrays&& other) noexcept {
+  if (this != &other) {
+    ReleaseSeriesArrays(*this);
+    last = other.last;
+    term = std::exchange(other.term, nullptr);
+    quotient = std::exchange(other.quotient, nullptr);
+    sum = std::exchange(other.sum, nullptr);
+  }
+  return *this;
+}
+
+SeriesArrays::~SeriesArrays() { ReleaseSeriesArrays(*this); }
+
+namespace {
+
+FixedDecimal AllocateZeroedWords(std::int32_t count) {
+  const std::size_t bytes = static_cast<std::size_t>(count) * sizeof(Word);
+  auto* words = static_cast<FixedDecimal>(std::malloc(bytes));
+  if (words == nullptr) throw std::bad_alloc();
+  for (std::int32_t k = 0; k < count; ++k) words[k] = 0;
+  return words;
+}
+
+}  // namespace
+
+SeriesArrays AllocateSeriesArrays(std::int32_t digitCount) {
+  SeriesArrays arrays;
+  arrays.last = SeriesLastIndex(digitCount);
+  const std::int32_t words = arrays.last + 1;
+  // On a failure the destructor frees what was already taken.
+  arrays.term = AllocateZeroedWords(words);
+  arrays.quotient = AllocateZeroedWords(words);
+  arrays.sum = AllocateZeroedWords(words);
+  return arrays;
+}
+
+void ReleaseSeriesArrays(SeriesArrays& arrays) {
+  std::free(std::exchange(arrays.sum, nullptr));
+  std::free(std::exchange(arrays.quotient, nullptr));
+  std::free(std::exchange(arrays.term, nullptr));
+}
+
+void SetUpPass(SeriesArrays& arrays, std::int32_t startValue) {
+  arrays.term[0] = startValue;
+  arrays.quotient[0] = 0;
+  for (std::int32_t k = 1; k <= arrays.last; ++k) {
+    arrays.term[k] = 0;
+    arrays.quotient[k] = 0;
+  }
+}
+
+namespace {
+
+// One series term: divide the power by x^2, divide it by the odd
+// denominator, add or subtract the quotient, then skip up to two leading
+// zero words of the power. All three primitives use the first index that
+// stands at the start of the half-step.
+inline void HalfStep(SeriesArrays& a, std::int32_t squaredDivisor, bool add,
+                     PassState& s) {
+  const std::int32_t last = a.last;
+  DivideInPlace(last, s.first, squaredDivisor, a.term);
+  DivideInto(last, s.first, s.denominator, a.term, a.quotient);
+  if (add) {
+    AddInto(last, s.first, a.quotient, a.sum);
+  } else {
+    SubtractFrom(last, s.first, a.quotient, a.sum);
+  }
+  s.denominator += 2;
+  ++s.halfSteps;
+  for (int test = 0; test < 2; ++test) {
+    if (s.first <= last && a.term[s.first] == 0) ++s.first;
+  }
+}
+
+}  // namespace
+
+void FinishPassStraight(SeriesArrays& arrays, std::int32_t squaredDivisor,
+                        bool firstTermAdded, PassState& state) {
+  do {
+    HalfStep(arrays, squaredDivisor, firstTermAdded, state);
+    HalfStep(arrays, squaredDivisor, !firstTermAdded, state);
+  } while (state.first < arrays.last);
+}
+
+void ArctanPassStraight(SeriesArrays& arrays, std::int32_t startValue,
+                        std::int32_t squaredDivisor, bool firstTermAdded,
+                        PassTrace* trace) {
+  SetUpPass(arrays, startValue);
+  PassState state;
+  FinishPassStraight(arrays, squaredDivisor, firstTermAdded, state);
+  if (trace != nullptr) {
+    *trace = {state.halfSteps, state.denominator - 2, state.first};
+  }
+}
+
+}  // namespace dorvane

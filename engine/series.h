@@ -1,0 +1,93 @@
+// Machin's formula, pi = 16 arctan(1/5) - 4 arctan(1/239), evaluated in two
+// passes over base-10000 fixed-point arrays.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/fixed_decimal.h"
+
+namespace dorvane {
+
+// The three arrays of one computation, each of last + 1 words, allocated in
+// the order term, quotient, sum and released in the reverse order. The value
+// owns its arrays: they are released by ReleaseSeriesArrays or, at the
+// latest, when the value is destroyed.
+struct SeriesArrays {
+  std::int32_t last = 0;
+  FixedDecimal term = nullptr;
+  FixedDecimal quotient = nullptr;
+  FixedDecimal sum = nullptr;
+
+  SeriesArrays() = default;
+  SeriesArrays(const SeriesArrays&) = delete;
+  SeriesArrays& operator=(const SeriesArrays&) = delete;
+  SeriesArrays(SeriesArrays&& other) noexcept;
+  SeriesArrays& operator=(SeriesArrays&& other) noexcept;
+  ~SeriesArrays();
+};
+
+// The last word index of the arrays for a digit count: two guard words
+// follow the printed decimals.
+constexpr std::int32_t SeriesLastIndex(std::int32_t digitCount) {
+  return digitCount / kDigitsPerWord + 2;
+}
+
+// The two passes of the formula: start value (coefficient times x), squared
+// divisor (x squared) and whether the first term is added.
+struct PassParameters {
+  std::int32_t startValue;
+  std::int32_t squaredDivisor;
+  bool firstTermAdded;
+};
+inline constexpr PassParameters kFirstPass{80, 25, true};
+inline constexpr PassParameters kSecondPass{956, 57121, false};
+
+// Allocates the three arrays for digitCount decimals and zeroes every word.
+// Throws std::bad_alloc (with nothing left allocated) when memory is short.
+SeriesArrays AllocateSeriesArrays(std::int32_t digitCount);
+
+// Frees sum, quotient and term, in that order. Safe to call twice.
+void ReleaseSeriesArrays(SeriesArrays& arrays);
+
+// What a pass did, for tests and diagnostics: the number of half-steps (one
+// series term each), the odd denominator of the last one and the first index
+// at the end of the pass.
+struct PassTrace {
+  std::int32_t halfSteps = 0;
+  std::int32_t lastDenominator = 0;
+  std::int32_t finalFirst = 0;
+};
+
+// Accumulates one arctangent series into arrays.sum (its earlier content
+// stays), using the fastest kernel this machine runs. Term and quotient are
+// set up afresh. The results are identical, word for word, to
+// ArctanPassStraight.
+void ArctanPass(SeriesArrays& arrays, std::int32_t startValue,
+                std::int32_t squaredDivisor, bool firstTermAdded,
+                PassTrace* trace = nullptr);
+
+// The same pass built from the four primitives alone, one half-step at a
+// time. It is the reference the fast kernel is checked against.
+void ArctanPassStraight(SeriesArrays& arrays, std::int32_t startValue,
+                        std::int32_t squaredDivisor, bool firstTermAdded,
+                        PassTrace* trace = nullptr);
+
+// Where a pass stands between half-steps: all words of the term array below
+// first are zero, denominator is the odd denominator of the next half-step
+// and halfSteps counts the half-steps done.
+struct PassState {
+  std::int32_t first = 0;
+  std::int32_t denominator = 1;
+  std::int32_t halfSteps = 0;
+};
+
+// Sets up term and quotient for a pass: term = startValue, quotient = 0.
+void SetUpPass(SeriesArrays& arrays, std::int32_t startValue);
+
+// Runs straight iterations from state, which must stand at the start of an
+// iteration (an even number of half-steps done), until the end test stops
+// the pass.
+void FinishPassStraight(SeriesArrays& arrays, std::int32_t squaredDivisor,
+                        bool firstTermAdded, PassState& state);
+
+}  // namespace dorvane

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Sets up a fresh Debian 12 machine and runs every test: the optimised build
+# with all tests, the unit tests again under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and a bounded fuzzing run of the record loader.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+
+jobs=$(nproc)
+
+echo "== optimised build, all tests"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
+cmake --build build -j "$jobs"
+ctest --test-dir build --output-on-failure -j "$jobs"
+
+echo "== unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  -DDORVANE_SANITIZE=ON -DDORVANE_BUILD_GUI=OFF
+cmake --build build-sanitize -j "$jobs"
+ctest --test-dir build-sanitize --output-on-failure -j "$jobs" -L unit
+
+if [ -f tests/files/fuzz/CMakeLists.txt ]; then
+  echo "== fuzzing the record loader (bounded)"
+  cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_CXX_COMPILER=clang++ -DDORVANE_BUILD_GUI=OFF \
+    -DDORVANE_BUILD_BENCH=OFF -DDORVANE_BUILD_FUZZERS=ON -DBUILD_TESTING=ON
+  cmake --build build-fuzz -j "$jobs" --target fuzz_record_loader
+  bash tests/files/fuzz/run.sh build-fuzz/tests/files/fuzz/fuzz_record_loader
+fi
