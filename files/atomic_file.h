@@ -1,0 +1,60 @@
+// Replacing a file without ever leaving it half written.
+//
+// The new content goes to a temporary file beside the target (same
+// directory, so the rename cannot cross file systems), is flushed to the disk
+// with fsync and then renamed over the target in one step. Until the rename,
+// the target keeps its old bytes; if any step fails, the temporary file is
+// removed and the target is left exactly as it was.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace dorvane {
+
+// One replacement of fileName in progress. Bytes are buffered and written to
+// the temporary file as the buffer fills; Commit() makes them the content of
+// fileName. Destroying an uncommitted AtomicFile removes the temporary file
+// and leaves fileName untouched. Every failure throws FileError naming
+// fileName.
+class AtomicFile {
+ public:
+  // Creates the temporary file beside fileName.
+  explicit AtomicFile(std::string fileName);
+  ~AtomicFile();
+
+  AtomicFile(const AtomicFile&) = delete;
+  AtomicFile& operator=(const AtomicFile&) = delete;
+
+  void Write(std::string_view bytes);
+  void Put(char byte) {
+    buffer_.push_back(byte);
+    if (buffer_.size() >= kBufferSize) Flush();
+  }
+
+  // Writes what is buffered, fsyncs, closes and renames the temporary file
+  // over fileName. Call at most once; after a failure the object is spent.
+  void Commit();
+
+  const std::string& temporaryName() const noexcept { return tempName_; }
+
+ private:
+  static constexpr std::size_t kBufferSize = 64 * 1024;
+
+  void Flush();
+  [[noreturn]] void Fail(int errorNumber);
+  void Discard() noexcept;
+
+  std::string fileName_;
+  std::string tempName_;
+  std::string buffer_;
+  int fd_ = -1;
+  bool done_ = false;
+};
+
+// Replaces the content of fileName with content, as AtomicFile does.
+// Throws FileError naming fileName.
+void WriteFileAtomically(const std::string& fileName,
+                         std::string_view content);
+
+}  // namespace dorvane

@@ -1,0 +1,91 @@
+#include "files/result_file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+#include <string_view>
+
+#include "files/atomic_file.h"
+#include "files/file_error.h"
+#include "files/text.h"
+
+namespace dorvane {
+
+namespace {
+
+constexpr const char* kTextFileName = "pai.dat";
+constexpr const char* kResultFileName = "pi.dat";
+
+constexpr int kDigitsPerGroup = 10;
+constexpr int kGroupsPerLine = 10;
+constexpr int kLinesPerBlock = 10;
+
+struct FileCloser {
+  void operator()(std::FILE* file) const noexcept { std::fclose(file); }
+};
+using InputFile = std::unique_ptr<std::FILE, FileCloser>;
+
+bool IsDigit(int c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+void WriteResultText(const char* text) {
+  if (text == nullptr) throw std::invalid_argument("WriteResultText: no text");
+  AtomicFile file(kTextFileName);
+  file.Write(text);
+  file.Write(kLineEnd);
+  file.Commit();
+}
+
+void FormatResultFile() {
+  InputFile input(std::fopen(kTextFileName, "rb"));
+  if (!input) throw FileError(kTextFileName, errno);
+
+  AtomicFile output(kResultFileName);
+  // Digits written since the current group began, groups completed on the
+  // current line, digit lines completed in the current block.
+  int digitCount = 0;
+  int groupCount = 0;
+  int lineCount = 0;
+  for (;;) {
+    errno = 0;
+    const int c = std::getc(input.get());
+    if (c == EOF) {
+      if (std::ferror(input.get())) {
+        throw FileError(kTextFileName, errno != 0 ? errno : EIO);
+      }
+      break;  // no end marker: the layout ends with the file
+    }
+    if (c == 'e') {
+      output.Write(kLineEnd);
+      break;
+    }
+    output.Put(static_cast<char>(c));
+    if (!IsDigit(c)) {
+      output.Write(kLineEnd);
+      output.Write(kLineEnd);
+      digitCount = 0;
+      groupCount = 0;
+      lineCount = 0;
+      continue;
+    }
+    if (++digitCount < kDigitsPerGroup) continue;
+    digitCount = 0;
+    if (++groupCount < kGroupsPerLine) {
+      output.Put(' ');
+      continue;
+    }
+    groupCount = 0;
+    output.Write(kLineEnd);
+    if (++lineCount == kLinesPerBlock) {
+      lineCount = 0;
+      output.Write(kLineEnd);
+    }
+  }
+  output.Commit();
+  input.reset();
+  std::remove(kTextFileName);
+}
+
+}  // namespace dorvane

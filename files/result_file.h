@@ -1,0 +1,30 @@
+// The result files: the intermediate "pai.dat", which holds the decimal text
+// of pi as one line, and "pi.dat", the same digits laid out for reading.
+#pragma once
+
+namespace dorvane {
+
+// Writes text and a line end (CR LF) to "pai.dat" in the current directory,
+// replacing any earlier content. Throws FileError naming "pai.dat" and the
+// reason when the file cannot be written; an older "pai.dat" then keeps its
+// bytes. text must not be null.
+void WriteResultText(const char* text);
+
+// Lays "pai.dat" out into "pi.dat" and deletes "pai.dat".
+//
+// The text up to its first "e" is copied; the "e", whatever follows it and
+// the line end of "pai.dat" are not. Digits stand in groups of ten, ten
+// groups to a line separated by single spaces, with an empty line after
+// every ten lines; any other character ends its line and is followed by an
+// empty line, and the grouping starts afresh behind it. The "e" adds one
+// final line end. A text without "e" is laid out up to the end of the file.
+// For "3.", D decimals (D a multiple of 1000) and "e0" this gives
+// 11 * D / 1000 + 3 lines and 1.112 * D + 8 bytes.
+//
+// "pi.dat" is replaced as a whole: it holds the old bytes or the new ones,
+// never a mixture. Throws FileError naming the file and the reason when
+// "pai.dat" cannot be read or "pi.dat" cannot be written; "pai.dat" is then
+// kept, so the text is not lost. A failed deletion of "pai.dat" is ignored.
+void FormatResultFile();
+
+}  // namespace dorvane

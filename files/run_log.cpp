@@ -1,0 +1,66 @@
+#include "files/run_log.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <string_view>
+
+#include "files/text.h"
+
+namespace dorvane {
+
+namespace {
+
+constexpr const char* kLogFileName = "pi.log";
+
+std::string Formatted(const char* format, std::int32_t value) {
+  char text[32];
+  std::snprintf(text, sizeof text, format, static_cast<int>(value));
+  return text;
+}
+
+// " 0%d" below 10, " %2d" otherwise, then unit.
+std::string MinuteOrSecond(std::int32_t value, std::string_view unit) {
+  return Formatted(value < 10 ? " 0%d" : " %2d", value) + ToShiftJis(unit);
+}
+
+}  // namespace
+
+std::string RunLogLine(std::int32_t digitCount, std::int32_t hours,
+                       std::int32_t minutes, std::int32_t seconds,
+                       std::time_t startDate) {
+  std::string date = DateText(startDate);
+  if (!date.empty() && date.back() == '\n') date.pop_back();
+  std::string line = Formatted("%8d", digitCount) + ToShiftJis("桁を");
+  line += Formatted("%2d", hours) + ToShiftJis("時間");
+  line += MinuteOrSecond(minutes, "分");
+  line += MinuteOrSecond(seconds, "秒");
+  line += ToShiftJis("で計算しました。日時 ");
+  line += date;
+  line += kLineEnd;
+  return line;
+}
+
+void AppendRunLog(std::int32_t digitCount, std::int32_t hours,
+                  std::int32_t minutes, std::int32_t seconds,
+                  std::time_t startDate) {
+  const std::string line =
+      RunLogLine(digitCount, hours, minutes, seconds, startDate);
+  const int fd = ::open(kLogFileName, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC,
+                        0666);
+  if (fd < 0) return;
+  std::string_view rest = line;
+  while (!rest.empty()) {
+    const ssize_t written = ::write(fd, rest.data(), rest.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    rest.remove_prefix(static_cast<std::size_t>(written));
+  }
+  ::close(fd);
+}
+
+}  // namespace dorvane
