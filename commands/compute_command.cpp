@@ -1,0 +1,103 @@
+#include "commands/compute_command.h"
+
+#include <memory>
+#include <string>
+
+#include "commands/elapsed.h"
+#include "commands/fingerprint.h"
+#include "commands/messages.h"
+#include "engine/render.h"
+#include "files/record_file.h"
+#include "files/result_file.h"
+#include "files/run_log.h"
+#include "files/text.h"
+
+namespace dorvane {
+
+namespace {
+
+std::int32_t WholeSeconds(std::chrono::steady_clock::duration d) {
+  // duration_cast truncates toward zero.
+  return static_cast<std::int32_t>(
+      std::chrono::duration_cast<std::chrono::seconds>(d).count());
+}
+
+std::string StartLine(std::time_t startDate) {
+  std::string date = DateText(startDate);
+  date.back() = ' ';  // the newline that ends the date text
+  return std::string(messages::kStartPrefix) + date;
+}
+
+}  // namespace
+
+ComputeOutcome RunComputeCommand(std::int32_t sizeIndex, CommandUi& ui,
+                                 const ComputeEnvironment& environment) {
+  ComputeOutcome outcome;
+
+  RecordTable table;
+  LoadRecordTable(table);
+
+  if (sizeIndex < 0 || sizeIndex >= kSizeCountOfList) {
+    ui.ShowBox(messages::kSelectDigits, messages::kCaption, BoxIcon::Warning);
+    return outcome;
+  }
+  outcome.ran = true;
+  const std::int32_t digitCount = DigitCountOf(sizeIndex);
+  outcome.digitCount = digitCount;
+
+  ui.ClearLines();
+  outcome.startDate = environment.clock.wallNow();
+  const auto startInstant = environment.clock.monotonicNow();
+  ui.AddLine(StartLine(outcome.startDate));
+
+  bool verified = false;
+  {
+    SeriesArrays arrays = AllocateSeriesArrays(digitCount);
+    ArctanPass(arrays, kFirstPass.startValue, kFirstPass.squaredDivisor,
+               kFirstPass.firstTermAdded);
+    outcome.firstPass = environment.clock.monotonicNow() - startInstant;
+    outcome.firstPassSeconds = WholeSeconds(outcome.firstPass);
+    ui.AddLine(HoursMinutesSecondsText(SplitElapsed(outcome.firstPassSeconds)) +
+               std::string(messages::kFirstPassDone));
+
+    ArctanPass(arrays, kSecondPass.startValue, kSecondPass.squaredDivisor,
+               kSecondPass.firstTermAdded);
+    outcome.total = environment.clock.monotonicNow() - startInstant;
+    outcome.totalSeconds = WholeSeconds(outcome.total);
+    ui.AddLine(HoursMinutesSecondsText(SplitElapsed(outcome.totalSeconds)) +
+               std::string(messages::kSecondPassDone));
+
+    if (environment.afterPasses) environment.afterPasses(arrays);
+
+    const auto text =
+        std::make_unique<char[]>(static_cast<std::size_t>(
+            ResultTextBufferSize(digitCount)));
+    RenderDecimal(digitCount / kDigitsPerWord + 1, kDigitsPerWord, arrays.sum,
+                  text.get());
+    verified = IsTrueExpansion(digitCount, text.get());
+    WriteResultText(text.get());
+  }  // the text buffer and the arrays are released here, before the layout
+
+  FormatResultFile();
+  ui.AddLine(messages::kResultWritten);
+  outcome.verified = verified;
+
+  if (!verified) {
+    // A machine that miscomputes gets neither a log line nor a record; the
+    // result stays in pi.dat for inspection.
+    if (table[sizeIndex] != NoRecord) outcome.bestSeconds = table[sizeIndex];
+    ui.ShowBox(messages::kWrongResult, messages::kCaption, BoxIcon::Error);
+    return outcome;
+  }
+
+  const ElapsedTime total = SplitElapsed(outcome.totalSeconds);
+  AppendRunLog(digitCount, total.hours, total.minutes, total.seconds,
+               outcome.startDate);
+  UpdateBestTime(table, sizeIndex, outcome.totalSeconds);
+  outcome.bestSeconds = table[sizeIndex];
+
+  ui.ShowBox(messages::kFinished, messages::kCaption, BoxIcon::None);
+  return outcome;
+}
+
+}  // namespace dorvane

@@ -1,0 +1,19 @@
+// The program's fixed texts, in UTF-8.
+#pragma once
+
+#include <string_view>
+
+namespace dorvane::messages {
+
+inline constexpr std::string_view kCaption = "円周率";
+inline constexpr std::string_view kSelectDigits = "桁数を設定してください。";
+inline constexpr std::string_view kFinished = "計算が終了しました。";
+inline constexpr std::string_view kWrongResult = "計算結果が正しくありません。";
+inline constexpr std::string_view kStartPrefix = "計算開始日時：";
+inline constexpr std::string_view kFirstPassDone = "      ５の除算を終了。";
+inline constexpr std::string_view kSecondPassDone = "  ２３９の除算を終了。";
+inline constexpr std::string_view kResultWritten =
+    "計算結果をpi.datに出力しました。";
+inline constexpr std::string_view kNotComputed = "  -- まだ未計算です。";
+
+}  // namespace dorvane::messages

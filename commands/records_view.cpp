@@ -1,0 +1,45 @@
+#include "commands/records_view.h"
+
+#include <array>
+#include <string_view>
+
+#include "commands/elapsed.h"
+#include "commands/messages.h"
+#include "files/record_file.h"
+
+namespace dorvane {
+
+namespace {
+
+// The digit count in units of ten thousand, right-aligned in five columns.
+constexpr std::array<std::string_view, kSizeCount> kSizeLabels = {
+    "    1万桁", "    2万桁", "    3万桁", "    4万桁", "    5万桁",
+    "    6万桁", "    7万桁", "    8万桁", "    9万桁", "   10万桁"};
+
+}  // namespace
+
+std::vector<std::string> RecordsViewLines() {
+  RecordTable table;
+  LoadRecordTable(table);
+  std::vector<std::string> lines;
+  lines.reserve(kSizeCount);
+  for (int i = 0; i < kSizeCount; ++i) {
+    std::string line(kSizeLabels[static_cast<std::size_t>(i)]);
+    const std::int32_t entry = table[static_cast<std::size_t>(i)];
+    if (entry == NoRecord) {
+      line += messages::kNotComputed;
+    } else {
+      line += HoursMinutesSecondsText(SplitElapsed(entry));
+    }
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+void RunRecordsViewCommand(CommandUi& ui) {
+  const std::vector<std::string> lines = RecordsViewLines();
+  ui.ClearLines();
+  for (const std::string& line : lines) ui.AddLine(line);
+}
+
+}  // namespace dorvane

@@ -1,0 +1,19 @@
+// The records view: one line per digit count with its best time, from a
+// fresh load of the record file.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "commands/command_ui.h"
+
+namespace dorvane {
+
+// The ten lines of the view, in ascending digit count. Loads (and so may
+// create or repair) the record file.
+std::vector<std::string> RecordsViewLines();
+
+// Replaces the output area's content with RecordsViewLines().
+void RunRecordsViewCommand(CommandUi& ui);
+
+}  // namespace dorvane
