@@ -1,0 +1,252 @@
+// The series passes: array allocation, what each pass does at each of the
+// ten digit counts (half-steps, last denominator, final first index), and
+// the finished sum against pi from MPFR. Each digit count runs its two
+// passes once per implementation, in one test, because a pass at 100000
+// digits takes seconds. The straight passes are the reference; ArctanPass
+// must do exactly the same.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "engine/fixed_decimal.h"
+#include "engine/series.h"
+#include "tests/engine/pi_check.h"
+
+namespace dorvane {
+namespace {
+
+struct PassRow {
+  std::int32_t digitCount;
+  std::int32_t last;
+  std::int32_t firstPassHalfSteps;
+  std::int32_t firstPassLastDenominator;
+  std::int32_t secondPassHalfSteps;
+  std::int32_t secondPassLastDenominator;
+  std::int32_t secondPassFinalFirst;  // L or L + 1
+  // sum - pi after both passes, in units of the last word, where known.
+  std::int64_t guardError;
+  bool guardErrorKnown;
+};
+
+void PrintTo(const PassRow& row, std::ostream* os) { *os << row.digitCount; }
+
+constexpr PassRow kPassRows[] = {
+    {10000, 2502, 7158, 14315, 2104, 4207, 2502, 11, true},
+    {20000, 5002, 14312, 28623, 4206, 8411, 5002, 0, false},
+    {30000, 7502, 21466, 42931, 6310, 12619, 7503, 0, false},
+    {40000, 10002, 28618, 57235, 8412, 16823, 10003, 0, false},
+    {50000, 12502, 35772, 71543, 10514, 21027, 12503, 0, false},
+    {60000, 15002, 42926, 85851, 12616, 25231, 15003, 0, false},
+    {70000, 17502, 50078, 100155, 14718, 29435, 17502, 0, false},
+    {80000, 20002, 57232, 114463, 16820, 33639, 20002, 0, false},
+    {90000, 22502, 64386, 128771, 18922, 37843, 22502, 0, false},
+    {100000, 25002, 71540, 143079, 21026, 42051, 25003, 47, true},
+};
+
+// The digit counts a test run covers: all ten, or the two smallest in the
+// sanitizer build, where a pass runs many times slower.
+std::vector<PassRow> TestedRows() {
+#ifdef DORVANE_SANITIZE
+  return {kPassRows[0], kPassRows[1]};
+#else
+  return {std::begin(kPassRows), std::end(kPassRows)};
+#endif
+}
+
+std::string DigitCountName(const ::testing::TestParamInfo<PassRow>& info) {
+  return "Digits" + std::to_string(info.param.digitCount);
+}
+
+using PassFunction = void (*)(SeriesArrays&, std::int32_t, std::int32_t, bool,
+                              PassTrace*);
+
+// Term and quotient hold old values before every pass: the pass must set
+// them up itself.
+void SpoilTermAndQuotient(SeriesArrays& arrays) {
+  for (std::int32_t k = 0; k <= arrays.last; ++k) {
+    arrays.term[k] = 7777;
+    arrays.quotient[k] = 4444;
+  }
+}
+
+void RunBothPassesAndCheck(PassFunction pass, const PassRow& row) {
+  SeriesArrays arrays = AllocateSeriesArrays(row.digitCount);
+  ASSERT_EQ(arrays.last, row.last);
+
+  PassTrace first;
+  SpoilTermAndQuotient(arrays);
+  pass(arrays, kFirstPass.startValue, kFirstPass.squaredDivisor,
+       kFirstPass.firstTermAdded, &first);
+  EXPECT_EQ(first.halfSteps, row.firstPassHalfSteps);
+  EXPECT_EQ(first.lastDenominator, row.firstPassLastDenominator);
+  EXPECT_EQ(first.finalFirst, row.last);
+
+  PassTrace second;
+  SpoilTermAndQuotient(arrays);
+  pass(arrays, kSecondPass.startValue, kSecondPass.squaredDivisor,
+       kSecondPass.firstTermAdded, &second);
+  EXPECT_EQ(second.halfSteps, row.secondPassHalfSteps);
+  EXPECT_EQ(second.lastDenominator, row.secondPassLastDenominator);
+  EXPECT_EQ(second.finalFirst, row.secondPassFinalFirst);
+
+  const std::int64_t guardError = ExpectSumIsPi(arrays, row.digitCount);
+  if (row.guardErrorKnown) {
+    EXPECT_EQ(std::llabs(guardError), row.guardError);
+  }
+}
+
+class PassTableTest : public ::testing::TestWithParam<PassRow> {};
+
+TEST_P(PassTableTest, StraightPassesMatchTheTableAndGivePi) {
+  RunBothPassesAndCheck(&ArctanPassStraight, GetParam());
+}
+
+TEST_P(PassTableTest, ArctanPassMatchesTheTableAndGivesPi) {
+  RunBothPassesAndCheck(&ArctanPass, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(DigitCounts, PassTableTest,
+                         ::testing::ValuesIn(TestedRows()), DigitCountName);
+
+// The first pass at 10000 digits, for each implementation.
+struct Implementation {
+  const char* name;
+  PassFunction pass;
+};
+
+void PrintTo(const Implementation& i, std::ostream* os) { *os << i.name; }
+
+class FirstPassTest : public ::testing::TestWithParam<Implementation> {};
+
+TEST_P(FirstPassTest, SumBeginsWith16ArctanOneFifth) {
+  SeriesArrays arrays = AllocateSeriesArrays(10000);
+  GetParam().pass(arrays, kFirstPass.startValue, kFirstPass.squaredDivisor,
+                  kFirstPass.firstTermAdded, nullptr);
+  // 16 arctan(1/5) = 3.15832895759809213392079624311...
+  const std::vector<Word> head(arrays.sum, arrays.sum + 8);
+  EXPECT_EQ(head, (std::vector<Word>{3, 1583, 2895, 7598, 921, 3392, 796, 2431}));
+}
+
+TEST_P(FirstPassTest, AddsToTheSumItFinds) {
+  constexpr std::int32_t kDigits = 10000;
+  SeriesArrays fromZero = AllocateSeriesArrays(kDigits);
+  GetParam().pass(fromZero, kFirstPass.startValue, kFirstPass.squaredDivisor,
+                  kFirstPass.firstTermAdded, nullptr);
+
+  // An earlier sum of 1.5. (Beyond word 1 it is zero: there the two sums
+  // take the same carries and borrows.)
+  SeriesArrays fromEarlier = AllocateSeriesArrays(kDigits);
+  std::vector<Word> earlier(static_cast<std::size_t>(fromEarlier.last) + 1, 0);
+  earlier[0] = 1;
+  earlier[1] = 5000;
+  std::memcpy(fromEarlier.sum, earlier.data(), earlier.size() * sizeof(Word));
+  GetParam().pass(fromEarlier, kFirstPass.startValue,
+                  kFirstPass.squaredDivisor, kFirstPass.firstTermAdded,
+                  nullptr);
+
+  AddInto(fromZero.last, 0, earlier.data(), fromZero.sum);
+  EXPECT_EQ(std::memcmp(fromEarlier.sum, fromZero.sum, earlier.size() * sizeof(Word)), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Implementations, FirstPassTest,
+    ::testing::Values(Implementation{"Straight", &ArctanPassStraight},
+                      Implementation{"ArctanPass", &ArctanPass}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+// Allocation.
+class AllocationTest : public ::testing::TestWithParam<PassRow> {};
+
+TEST_P(AllocationTest, GivesThreeZeroedArraysOfLastPlusOneWords) {
+  const PassRow& row = GetParam();
+  const std::size_t bytes =
+      (static_cast<std::size_t>(row.last) + 1) * sizeof(Word);
+  // Leave freed blocks of the same size full of other values behind, so
+  // that the allocation is likely to be given memory that is not zero.
+  void* dirty[3];
+  for (void*& block : dirty) {
+    block = std::malloc(bytes);
+    ASSERT_NE(block, nullptr);
+    std::memset(block, 0x5a, bytes);
+  }
+  for (void* block : dirty) std::free(block);
+
+  SeriesArrays arrays = AllocateSeriesArrays(row.digitCount);
+  EXPECT_EQ(arrays.last, row.last);
+  ASSERT_NE(arrays.term, nullptr);
+  ASSERT_NE(arrays.quotient, nullptr);
+  ASSERT_NE(arrays.sum, nullptr);
+  EXPECT_NE(arrays.term, arrays.quotient);
+  EXPECT_NE(arrays.quotient, arrays.sum);
+  EXPECT_NE(arrays.term, arrays.sum);
+  std::int32_t nonZero = 0;
+  for (const ConstFixedDecimal array : {arrays.term, arrays.quotient, arrays.sum}) {
+    for (std::int32_t k = 0; k <= arrays.last; ++k) {
+      if (array[k] != 0) ++nonZero;
+    }
+  }
+  EXPECT_EQ(nonZero, 0);
+
+  ReleaseSeriesArrays(arrays);
+  EXPECT_EQ(arrays.term, nullptr);
+  EXPECT_EQ(arrays.quotient, nullptr);
+  EXPECT_EQ(arrays.sum, nullptr);
+  ReleaseSeriesArrays(arrays);  // a second release does nothing
+}
+
+INSTANTIATE_TEST_SUITE_P(DigitCounts, AllocationTest,
+                         ::testing::ValuesIn(kPassRows), DigitCountName);
+
+#ifndef DORVANE_SANITIZE
+// In a child process with a capped address space, arrays too large for what
+// is left: the first array fits and the second does not. The failure must
+// come out as a std::bad_alloc from AllocateSeriesArrays, which thereby never
+// hands over arrays a pass could run on, and the array already taken must be
+// given back (a block of its size can be had again afterwards).
+// The sanitizer build reserves far more address space than it uses, so the
+// cap cannot be applied there.
+void AllocateUnderAddressSpaceCap() {
+  // 16,000,003 words of 4 bytes: 64 MB an array.
+  constexpr std::int32_t kDigits = 64'000'000;
+  constexpr std::size_t kArrayBytes = (kDigits / 4 + 3) * sizeof(Word);
+
+  // The cap: what the process maps now, and room for one and a half arrays.
+  std::FILE* status = std::fopen("/proc/self/statm", "r");
+  if (status == nullptr) std::_Exit(10);
+  unsigned long pages = 0;
+  if (std::fscanf(status, "%lu", &pages) != 1) std::_Exit(11);
+  std::fclose(status);
+  const rlim_t mapped =
+      static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+  const rlimit cap{mapped + kArrayBytes * 3 / 2, mapped + kArrayBytes * 3 / 2};
+  if (setrlimit(RLIMIT_AS, &cap) != 0) std::_Exit(12);
+
+  try {
+    SeriesArrays arrays = AllocateSeriesArrays(kDigits);
+    std::_Exit(2);  // all three arrays came: the cap did not hold
+  } catch (const std::bad_alloc& failure) {
+    if (std::strlen(failure.what()) == 0) std::_Exit(3);
+  } catch (...) {
+    std::_Exit(4);
+  }
+  void* again = std::malloc(kArrayBytes);
+  std::_Exit(again == nullptr ? 5 : 0);
+}
+
+TEST(AllocationFailureTest, ThrowsBadAllocAndKeepsNothing) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(AllocateUnderAddressSpaceCap(), ::testing::ExitedWithCode(0), "");
+}
+#endif
+
+}  // namespace
+}  // namespace dorvane
