@@ -1,0 +1,139 @@
+// Saves that fail halfway: the old files keep their bytes, no temporary file
+// is left behind, and the result files report the failure.
+//
+// The failure is real and works for root as well: the file size limit of
+// the process is lowered so that writes beyond it fail with EFBIG (SIGXFSZ
+// is ignored for the duration, so the process is not killed).
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "files/file_error.h"
+#include "files/record_file.h"
+#include "files/result_file.h"
+#include "tests/files/scratch_directory.h"
+
+namespace dorvane::files_test {
+namespace {
+
+// Limits the size of files this process writes until destroyed.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    EXPECT_EQ(getrlimit(RLIMIT_FSIZE, &old_), 0);
+    rlimit limited = old_;
+    limited.rlim_cur = bytes;
+    EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &old_);
+    std::signal(SIGXFSZ, oldHandler_);
+  }
+
+ private:
+  rlimit old_{};
+  void (*oldHandler_)(int) = SIG_DFL;
+};
+
+std::string Digits(std::size_t count) {
+  std::string digits;
+  for (std::size_t i = 0; i < count; ++i) {
+    digits += static_cast<char>('0' + (i * 7 + 3) % 10);
+  }
+  return digits;
+}
+
+using FailedSaveTest = ScratchDirectoryTest;
+
+// Both sizes: the failure at the final flush, and in the middle of the
+// stream, when the first full buffer is written.
+TEST_F(FailedSaveTest, PiDatKeepsItsBytesAndTheErrorNamesIt) {
+  const std::string oldPi = "3.\r\n\r\nearlier result\r\n";
+  for (const std::size_t digitCount : {10000u, 100000u}) {
+    SCOPED_TRACE(digitCount);
+    WriteBytes("pi.dat", oldPi);
+    WriteResultText(("3." + Digits(digitCount) + "e0").c_str());
+    const std::string text = ReadBytes("pai.dat").value_or("");
+    {
+      FileSizeLimit limit(4096);
+      try {
+        FormatResultFile();
+        ADD_FAILURE() << "no error raised";
+      } catch (const FileError& error) {
+        EXPECT_EQ(error.fileName(), "pi.dat");
+        EXPECT_EQ(error.errorNumber(), EFBIG);
+        EXPECT_EQ(std::string(error.what()),
+                  std::string("pi.dat: ") + std::strerror(EFBIG));
+      }
+    }
+    EXPECT_EQ(ReadBytes("pi.dat"), oldPi);
+    EXPECT_EQ(ReadBytes("pai.dat"), text);
+    EXPECT_EQ(DirectoryEntries(),
+              (std::vector<std::string>{"pai.dat", "pi.dat"}));
+  }
+}
+
+TEST_F(FailedSaveTest, PaiDatKeepsItsBytesAndTheErrorNamesIt) {
+  WriteBytes("pai.dat", "3.14e0\r\n");
+  {
+    FileSizeLimit limit(16);
+    try {
+      WriteResultText(("3." + Digits(1000) + "e0").c_str());
+      ADD_FAILURE() << "no error raised";
+    } catch (const FileError& error) {
+      EXPECT_EQ(error.fileName(), "pai.dat");
+      EXPECT_EQ(error.errorNumber(), EFBIG);
+    }
+  }
+  EXPECT_EQ(ReadBytes("pai.dat"), "3.14e0\r\n");
+  EXPECT_EQ(DirectoryEntries(), std::vector<std::string>{"pai.dat"});
+}
+
+TEST_F(FailedSaveTest, KirokuDatKeepsItsBytesSilently) {
+  const RecordTable old{100, 200, 300, 400, 500, 600, 700, 800, 900, 1000};
+  const std::string oldBytes = RecordLines(old);
+  WriteBytes("kiroku.dat", oldBytes);
+  RecordTable table = old;
+  {
+    FileSizeLimit limit(8);
+    EXPECT_NO_THROW(UpdateBestTime(table, 3, 1));
+    EXPECT_NO_THROW(SaveRecordTable(table));
+  }
+  EXPECT_EQ(table[3], 1);  // the caller's table holds the new time
+  EXPECT_EQ(ReadBytes("kiroku.dat"), oldBytes);
+  EXPECT_EQ(DirectoryEntries(), std::vector<std::string>{"kiroku.dat"});
+}
+
+// A too-short file that cannot be rewritten stays as it was, and the load
+// still yields what it read.
+TEST_F(FailedSaveTest, RepairOfAShortKirokuDatKeepsItsBytes) {
+  WriteBytes("kiroku.dat", "12\r\n34\r\n");
+  RecordTable table;
+  {
+    FileSizeLimit limit(8);
+    LoadRecordTable(table);
+  }
+  EXPECT_EQ(table, (RecordTable{12, 34, NoRecord, NoRecord, NoRecord, NoRecord,
+                                NoRecord, NoRecord, NoRecord, NoRecord}));
+  EXPECT_EQ(ReadBytes("kiroku.dat"), "12\r\n34\r\n");
+  EXPECT_EQ(DirectoryEntries(), std::vector<std::string>{"kiroku.dat"});
+}
+
+// The rename step itself fails when the name is taken by a directory.
+TEST_F(FailedSaveTest, KirokuDatThatIsADirectoryIsLeftAlone) {
+  ASSERT_TRUE(std::filesystem::create_directory("kiroku.dat"));
+  RecordTable table;
+  table.fill(NoRecord);
+  EXPECT_NO_THROW(UpdateBestTime(table, 0, 5));
+  EXPECT_TRUE(std::filesystem::is_directory("kiroku.dat"));
+  EXPECT_EQ(DirectoryEntries(), std::vector<std::string>{"kiroku.dat"});
+}
+
+}  // namespace
+}  // namespace dorvane::files_test

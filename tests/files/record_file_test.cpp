@@ -1,0 +1,232 @@
+// The record file: what a load makes of each kind of content, when it
+// rewrites the file, and how a better time is stored.
+#include "files/record_file.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "tests/files/scanf_record_model.h"
+#include "tests/files/scratch_directory.h"
+
+namespace dorvane::files_test {
+namespace {
+
+constexpr std::int32_t N = NoRecord;
+const std::string kTenNoRecords = RecordLines(RecordTable{N, N, N, N, N, N, N, N, N, N});
+
+struct LoadCase {
+  const char* name;
+  std::optional<std::string> content;  // nothing: no file
+  RecordTable expected;
+  bool rewritten;  // the file then holds the ten lines of expected
+};
+
+std::ostream& operator<<(std::ostream& out, const LoadCase& c) {
+  return out << c.name;
+}
+
+const LoadCase kLoadCases[] = {
+    {"Missing", std::nullopt, {N, N, N, N, N, N, N, N, N, N}, true},
+    {"Empty", "", {N, N, N, N, N, N, N, N, N, N}, true},
+    {"WhiteSpaceOnly", " \r\n\t\n\v\f  ", {N, N, N, N, N, N, N, N, N, N}, true},
+    {"OneNumber", "5\r\n", {5, N, N, N, N, N, N, N, N, N}, true},
+    {"EightLines", "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n",
+     {1, 2, 3, 4, 5, 6, 7, 8, N, N}, true},
+    {"EightLinesOneOutOfRange", "1\r\n36000000\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n",
+     {1, N, 3, 4, 5, 6, 7, 8, N, N}, true},
+    {"NineLines", "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n",
+     {1, 2, 3, 4, 5, 6, 7, 8, 9, N}, false},
+    {"NineLinesLfOnly", "1\n2\n3\n4\n5\n6\n7\n8\n9\n",
+     {1, 2, 3, 4, 5, 6, 7, 8, 9, N}, false},
+    {"NineWithoutFinalLineEnd", "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9",
+     {1, 2, 3, 4, 5, 6, 7, 8, 9, N}, true},
+    {"NineWithFinalSpace", "1 2 3 4 5 6 7 8 9 ",
+     {1, 2, 3, 4, 5, 6, 7, 8, 9, N}, false},
+    {"Ten", "10\r\n20\r\n30\r\n40\r\n50\r\n60\r\n70\r\n80\r\n90\r\n100\r\n",
+     {10, 20, 30, 40, 50, 60, 70, 80, 90, 100}, false},
+    {"TenWithoutFinalLineEnd",
+     "10\r\n20\r\n30\r\n40\r\n50\r\n60\r\n70\r\n80\r\n90\r\n100",
+     {10, 20, 30, 40, 50, 60, 70, 80, 90, 100}, false},
+    {"TenLfOnlyWithBlankLinesAndSpaces",
+     "\n\n  10\n\t20\n\n30\n40 50\n60\n70\n80\n90\n100\n\n",
+     {10, 20, 30, 40, 50, 60, 70, 80, 90, 100}, false},
+    {"TextAfterTheTenth",
+     "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10\r\n11\r\nabc\r\n",
+     {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, false},
+    {"RangeBounds",
+     "-1\r\n35999999\r\n-2\r\n36000000\r\n0\r\n1\r\n2\r\n3\r\n4\r\n5\r\n",
+     {N, 35999999, N, N, 0, 1, 2, 3, 4, 5}, false},
+    {"BeyondThirtyTwoBits",
+     "4294967296\r\n4294967295\r\n-4294967297\r\n99999999999999999999999\r\n"
+     "2147483648\r\n-2147483649\r\n7\r\n8\r\n9\r\n10\r\n",
+     {N, N, N, N, N, N, 7, 8, 9, 10}, false},
+    {"SignsAndLeadingZeros", "+7\r\n007\r\n-0\r\n+0\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n",
+     {7, 7, 0, 0, 1, 2, 3, 4, 5, 6}, false},
+    {"TextOnLineFour", "1\r\n2\r\n3\r\nabc\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10\r\n",
+     {1, 2, 3, N, N, N, N, N, N, N}, false},
+    {"TextFirst", "abc\r\n1\r\n", {N, N, N, N, N, N, N, N, N, N}, false},
+    {"TextRightBehindANumber", "1 2x 3\r\n", {1, 2, N, N, N, N, N, N, N, N}, false},
+    {"NulBehindANumber", std::string("5\0\r\n", 4), {5, N, N, N, N, N, N, N, N, N}, false},
+    {"DecimalPoint", "1.5\r\n2\r\n", {1, N, N, N, N, N, N, N, N, N}, false},
+    // A sign without a digit is consumed by the read that fails on it.
+    {"LoneSignAtTheEnd", "1\r\n2\r\n-", {1, 2, N, N, N, N, N, N, N, N}, true},
+    {"LoneSignOnALine", "1\r\n-\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10\r\n",
+     {1, N, 3, 4, 5, 6, 7, 8, 9, 10}, false},
+    {"SignBeforeASign", "-+5\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n",
+     {N, 5, 1, 2, 3, 4, 5, 6, 7, 8}, false},
+};
+
+class RecordLoadTest : public ScratchDirectoryTest,
+                       public ::testing::WithParamInterface<LoadCase> {};
+
+TEST_P(RecordLoadTest, TableAndFile) {
+  const LoadCase& c = GetParam();
+  if (c.content) WriteBytes("kiroku.dat", *c.content);
+
+  RecordTable table;
+  table.fill(12345);  // the load must set every entry
+  LoadRecordTable(table);
+
+  EXPECT_EQ(table, c.expected);
+  const std::optional<std::string> after = ReadBytes("kiroku.dat");
+  ASSERT_TRUE(after.has_value());
+  if (c.rewritten) {
+    EXPECT_EQ(*after, RecordLines(c.expected));
+  } else {
+    EXPECT_EQ(*after, *c.content);
+  }
+  EXPECT_EQ(DirectoryEntries(), std::vector<std::string>{"kiroku.dat"});
+}
+
+// The rows above agree with the C library's own "%d" reads and end-of-file
+// indicator, so the rewrite decisions follow the reads as they are.
+TEST_P(RecordLoadTest, AgreesWithScanf) {
+  const LoadCase& c = GetParam();
+  if (!c.content) GTEST_SKIP() << "no file to read";
+  WriteBytes("kiroku.dat", *c.content);
+  const ScanfRecordLoad model = ScanfLoadRecordFile("kiroku.dat");
+  EXPECT_EQ(model.table, c.expected);
+  EXPECT_EQ(model.tooShort, c.rewritten);
+}
+
+INSTANTIATE_TEST_SUITE_P(Contents, RecordLoadTest,
+                         ::testing::ValuesIn(kLoadCases),
+                         [](const auto& row) { return row.param.name; });
+
+using RecordFileTest = ScratchDirectoryTest;
+
+TEST_F(RecordFileTest, MissingFileIsCreatedWithTenNoRecordLines) {
+  RecordTable table{};
+  LoadRecordTable(table);
+  EXPECT_EQ(ReadBytes("kiroku.dat"), kTenNoRecords);
+  EXPECT_EQ(ReadBytes("kiroku.dat")->size(), 40u);
+}
+
+TEST_F(RecordFileTest, NineLinesGrowToTenAtTheNextSave) {
+  const std::string nine = "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n";
+  WriteBytes("kiroku.dat", nine);
+  RecordTable table;
+  LoadRecordTable(table);
+  EXPECT_EQ(ReadBytes("kiroku.dat"), nine);
+  SaveRecordTable(table);
+  EXPECT_EQ(ReadBytes("kiroku.dat"),
+            "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n-1\r\n");
+}
+
+TEST_F(RecordFileTest, OutOfRangeValuesStayInTheFileUntilTheNextSave) {
+  const std::string content =
+      "-2\r\n36000000\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10\r\n";
+  WriteBytes("kiroku.dat", content);
+  RecordTable table;
+  LoadRecordTable(table);
+  EXPECT_EQ(ReadBytes("kiroku.dat"), content);
+  SaveRecordTable(table);
+  EXPECT_EQ(ReadBytes("kiroku.dat"),
+            "-1\r\n-1\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10\r\n");
+}
+
+TEST_F(RecordFileTest, SaveReplacesALongerFileAndLoadsBack) {
+  WriteBytes("kiroku.dat", std::string(5000, '7') + "\r\n" + "junk");
+  const RecordTable table{0, 1, 59, 60, 3599, 3600, 35999999, N, N, 42};
+  SaveRecordTable(table);
+  EXPECT_EQ(ReadBytes("kiroku.dat"), RecordLines(table));
+  RecordTable loaded;
+  LoadRecordTable(loaded);
+  EXPECT_EQ(loaded, table);
+  EXPECT_EQ(DirectoryEntries(), std::vector<std::string>{"kiroku.dat"});
+}
+
+// A name that exists but cannot be read as a file is neither replaced nor
+// trusted.
+TEST_F(RecordFileTest, UnreadableFileIsLeftAlone) {
+  ASSERT_TRUE(std::filesystem::create_directory("kiroku.dat"));
+  RecordTable table;
+  table.fill(12345);
+  LoadRecordTable(table);
+  EXPECT_EQ(table, (RecordTable{N, N, N, N, N, N, N, N, N, N}));
+  EXPECT_TRUE(std::filesystem::is_directory("kiroku.dat"));
+  EXPECT_EQ(DirectoryEntries(), std::vector<std::string>{"kiroku.dat"});
+}
+
+struct UpdateCase {
+  const char* name;
+  std::int32_t sizeIndex;
+  std::int32_t entry;    // before the update
+  std::int32_t seconds;  // the measured time
+  bool stored;           // entry becomes seconds and the file is rewritten
+};
+
+std::ostream& operator<<(std::ostream& out, const UpdateCase& c) {
+  return out << c.name;
+}
+
+const UpdateCase kUpdateCases[] = {
+    {"NoRecordTakesZero", 0, N, 0, true},
+    {"NoRecordTakesTheLongest", 9, N, MaxRecordSeconds, true},
+    {"SmallerReplaces", 4, 100, 99, true},
+    {"SmallerReplacesAtTheLastIndex", 9, 100, 0, true},
+    {"EqualKeeps", 4, 100, 100, false},
+    {"LargerKeeps", 4, 100, 101, false},
+    {"EqualZeroKeeps", 0, 0, 0, false},
+    {"NegativeTimeIsNoMeasurement", 4, 100, -5, false},
+    {"MinusOneIsNoMeasurement", 4, 100, -1, false},
+    {"TooLongIsNoMeasurement", 4, N, MaxRecordSeconds + 1, false},
+};
+
+class UpdateBestTimeTest : public ScratchDirectoryTest,
+                           public ::testing::WithParamInterface<UpdateCase> {};
+
+TEST_P(UpdateBestTimeTest, StoresAndSavesOnlyABetterTime) {
+  const UpdateCase& c = GetParam();
+  RecordTable table{11, 22, 33, 44, 55, 66, 77, 88, 99, 111};
+  table[static_cast<std::size_t>(c.sizeIndex)] = c.entry;
+  // The file differs from the table, so that a save shows.
+  const std::string before = "5\r\n5\r\n5\r\n5\r\n5\r\n5\r\n5\r\n5\r\n5\r\n5\r\n";
+  WriteBytes("kiroku.dat", before);
+
+  RecordTable expected = table;
+  if (c.stored) expected[static_cast<std::size_t>(c.sizeIndex)] = c.seconds;
+  UpdateBestTime(table, c.sizeIndex, c.seconds);
+
+  EXPECT_EQ(table, expected);
+  EXPECT_EQ(ReadBytes("kiroku.dat"), c.stored ? RecordLines(expected) : before);
+  EXPECT_EQ(DirectoryEntries(), std::vector<std::string>{"kiroku.dat"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, UpdateBestTimeTest,
+                         ::testing::ValuesIn(kUpdateCases),
+                         [](const auto& row) { return row.param.name; });
+
+TEST_F(RecordFileTest, UpdateRejectsASizeIndexOutsideTheTable) {
+  RecordTable table;
+  table.fill(N);
+  EXPECT_THROW(UpdateBestTime(table, -1, 5), std::out_of_range);
+  EXPECT_THROW(UpdateBestTime(table, kSizeCount, 5), std::out_of_range);
+  EXPECT_FALSE(ReadBytes("kiroku.dat").has_value());
+}
+
+}  // namespace
+}  // namespace dorvane::files_test
