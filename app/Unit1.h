@@ -1,0 +1,28 @@
+// The main window: the drop-down of digit counts, the three buttons, the
+// output area and the formula text. Built from Unit1.dfm.
+#ifndef DORVANE_APP_UNIT1_H_
+#define DORVANE_APP_UNIT1_H_
+
+#include "vcl/vcl.h"
+
+class TForm1 : public TForm {
+ public:
+  TButton* Button1;
+  TMemo* Memo1;
+  TComboBox* ComboBox1;
+  TLabel* Label1;
+  TButton* Button2;
+  TButton* Button3;
+  TLabel* Label2;
+  TMemo* Memo2;
+  void Button1Click(TObject* Sender);
+  void FormCreate(TObject* Sender);
+  void Button3Click(TObject* Sender);
+  void Button2Click(TObject* Sender);
+
+  explicit TForm1(TComponent* Owner);
+};
+
+extern TForm1* Form1;
+
+#endif  // DORVANE_APP_UNIT1_H_

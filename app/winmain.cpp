@@ -1,0 +1,15 @@
+#include "app/winmain.h"
+
+#include "app/Unit1.h"
+
+int WinMain(void* /*hInstance*/, void* /*hPrevInstance*/, char* /*lpCmdLine*/,
+            int /*nCmdShow*/) {
+  try {
+    Application->Initialize();
+    Application->CreateForm<TForm1>(Form1);
+    Application->Run();
+  } catch (const Exception& e) {
+    Application->ShowException(e);
+  }
+  return 0;
+}

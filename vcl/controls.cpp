@@ -1,0 +1,130 @@
+#include "vcl/controls.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include "vcl/forms.h"
+
+namespace {
+
+// Rows of a drop-down list with a fixed height.
+class FixedRowHeightDelegate : public QStyledItemDelegate {
+ public:
+  FixedRowHeightDelegate(int height, QObject* parent)
+      : QStyledItemDelegate(parent), height_(height) {}
+  QSize sizeHint(const QStyleOptionViewItem& option,
+                 const QModelIndex& index) const override {
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    size.setHeight(height_);
+    return size;
+  }
+
+ private:
+  int height_;
+};
+
+QString FromUtf8(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+TControl::TControl(TComponent* Owner, QWidget* widget)
+    : TComponent(Owner), widget_(widget) {}
+
+TButton::TButton(TComponent* Owner, QWidget* parent)
+    : TControl(Owner, new QPushButton(parent)) {
+  QObject::connect(Widget(), &QPushButton::clicked, Widget(),
+                   [this] { Application->HandleEvent(OnClick, this); });
+}
+
+QPushButton* TButton::Widget() const noexcept {
+  return static_cast<QPushButton*>(Handle());
+}
+
+TLabel::TLabel(TComponent* Owner, QWidget* parent)
+    : TControl(Owner, new QLabel(parent)) {
+  Widget()->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  Widget()->setTextFormat(Qt::PlainText);
+}
+
+QLabel* TLabel::Widget() const noexcept {
+  return static_cast<QLabel*>(Handle());
+}
+
+// The text holds every line followed by a line break, so the last block is
+// empty and an empty line added first is kept as a line.
+void TStrings::Add(std::string_view text) {
+  QTextCursor cursor(edit_->document());
+  cursor.movePosition(QTextCursor::End);
+  if (!cursor.block().text().isEmpty()) cursor.insertBlock();
+  cursor.insertText(FromUtf8(text));
+  cursor.insertBlock();
+  edit_->setTextCursor(cursor);
+  edit_->ensureCursorVisible();
+}
+
+void TStrings::Clear() { edit_->clear(); }
+
+int TStrings::Count() const {
+  const QTextDocument* document = edit_->document();
+  const bool last_empty = document->lastBlock().text().isEmpty();
+  return document->blockCount() - (last_empty ? 1 : 0);
+}
+
+std::string TStrings::operator[](int i) const {
+  if (i < 0 || i >= Count()) {
+    throw Exception("line index out of range: " + std::to_string(i));
+  }
+  return edit_->document()->findBlockByNumber(i).text().toStdString();
+}
+
+TMemo::TMemo(TComponent* Owner, QWidget* parent)
+    : TControl(Owner, new QPlainTextEdit(parent)),
+      lines_(std::make_unique<TStrings>(Widget())),
+      Lines(lines_.get()) {
+  Widget()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  Widget()->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  Widget()->setTabChangesFocus(true);
+}
+
+TMemo::~TMemo() = default;
+
+QPlainTextEdit* TMemo::Widget() const noexcept {
+  return static_cast<QPlainTextEdit*>(Handle());
+}
+
+void TMemo::Clear() { Lines->Clear(); }
+
+TComboBox::TComboBox(TComponent* Owner, QWidget* parent)
+    : TControl(Owner, new QComboBox(parent)) {
+  Widget()->setEditable(true);
+  Widget()->setInsertPolicy(QComboBox::NoInsert);
+  Widget()->setCurrentIndex(-1);
+}
+
+QComboBox* TComboBox::Widget() const noexcept {
+  return static_cast<QComboBox*>(Handle());
+}
+
+int TComboBox::ItemIndex() const {
+  // The list's current index lags behind typing, so the text decides.
+  const QComboBox* combo = Widget();
+  const QString shown = combo->currentText();
+  for (int i = 0; i < combo->count(); ++i) {
+    if (combo->itemText(i) == shown) return i;
+  }
+  return -1;
+}
+
+void TComboBox::SetItemHeight(int pixels) {
+  QAbstractItemView* view = Widget()->view();
+  Widget()->setItemDelegate(new FixedRowHeightDelegate(pixels, view));
+}

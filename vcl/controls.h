@@ -1,0 +1,100 @@
+// The controls a window is made of: buttons, labels, multi-line text areas
+// and drop-down lists. Each wraps one Qt widget, a child of its form's
+// window; the form builds them from its stored description.
+#ifndef DORVANE_VCL_CONTROLS_H_
+#define DORVANE_VCL_CONTROLS_H_
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "vcl/classes.h"
+
+class QWidget;
+class QPushButton;
+class QLabel;
+class QPlainTextEdit;
+class QComboBox;
+
+// A control on a form. Its widget belongs to the form's window.
+class TControl : public TComponent {
+ public:
+  // The Qt widget that shows the control.
+  QWidget* Handle() const noexcept { return widget_; }
+
+ protected:
+  TControl(TComponent* Owner, QWidget* widget);
+
+ private:
+  QWidget* widget_;
+};
+
+class TButton : public TControl {
+ public:
+  TButton(TComponent* Owner, QWidget* parent);
+  QPushButton* Widget() const noexcept;
+
+  // Called with this button as Sender when the button is clicked. An
+  // exception that escapes the handler is shown in the application's error
+  // box (see TApplication::HandleException).
+  TNotifyEvent OnClick;
+};
+
+// Static text drawn on the form; never takes the focus.
+class TLabel : public TControl {
+ public:
+  TLabel(TComponent* Owner, QWidget* parent);
+  QLabel* Widget() const noexcept;
+};
+
+// The lines of a multi-line text area. Texts are UTF-8.
+class TStrings {
+ public:
+  explicit TStrings(QPlainTextEdit* edit) : edit_(edit) {}
+  // Appends text as a new last line.
+  void Add(std::string_view text);
+  // Removes every line.
+  void Clear();
+  int Count() const;
+  // Line i (0-based), UTF-8. Throws Exception when i is out of range.
+  std::string operator[](int i) const;
+
+ private:
+  QPlainTextEdit* edit_;
+};
+
+// A multi-line text area: editable, wraps long lines, no scroll bars; the
+// Tab key moves the focus on.
+class TMemo : public TControl {
+ public:
+  TMemo(TComponent* Owner, QWidget* parent);
+  ~TMemo() override;
+  QPlainTextEdit* Widget() const noexcept;
+
+  // Removes all text from the area.
+  void Clear();
+
+ private:
+  std::unique_ptr<TStrings> lines_;
+
+ public:
+  TStrings* const Lines;
+};
+
+// A drop-down list whose text field also accepts typing. Typing never adds
+// items.
+class TComboBox : public TControl {
+ public:
+  TComboBox(TComponent* Owner, QWidget* parent);
+  QComboBox* Widget() const noexcept;
+
+  // The 0-based index of the item that the text field shows, exactly and
+  // completely, or -1 when it shows anything else (nothing, a partly edited
+  // item, any other typed text).
+  int ItemIndex() const;
+
+  // The height of each row of the drop-down list, in pixels.
+  void SetItemHeight(int pixels);
+};
+
+#endif  // DORVANE_VCL_CONTROLS_H_
