@@ -1,3 +1,4 @@
+#include "engine/kernel.h"
 #include "engine/series.h"
 
 namespace dorvane {
@@ -5,8 +6,8 @@ namespace dorvane {
 void ArctanPass(SeriesArrays& arrays, std::int32_t startValue,
                 std::int32_t squaredDivisor, bool firstTermAdded,
                 PassTrace* trace) {
-  ArctanPassStraight(arrays, startValue, squaredDivisor, firstTermAdded,
-                     trace);
+  ArctanPassWithKernel(ActiveKernelName(), arrays, startValue, squaredDivisor,
+                       firstTermAdded, trace);
 }
 
 }  // namespace dorvane

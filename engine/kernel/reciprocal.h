@@ -1,0 +1,78 @@
+// Division of a base-10000 long-division step by a reciprocal.
+//
+// Both divisions of a half-step divide values of one shape by a divisor that
+// stays the same for a whole sweep over the words:
+//
+//   v = r * 10000 + w,   0 <= r <= d - 1,   0 <= w <= 9999,
+//
+// so 0 <= v <= 10000 d - 1 and the quotient q = floor(v / d) lies in 0..9999.
+// The divisors are the squared divisors 25 and 57121 and the odd
+// denominators, and every divisor d satisfies 1 <= d <= kMaxDivisor = 214748,
+// which keeps v below 2^31.
+//
+// The kernels work in IEEE binary64 (doubles): every integer below 2^53 is
+// exact there. With inv = RN(1/d) and halfInv = RN(0.5/d) (RN: round to
+// nearest, as one correctly rounded division by d gives them) they compute
+//
+//   q = floor(v * inv + halfInv),   r = v - q * d,   next v = r * 10000 + w.
+//
+// Claim: q is exactly floor(v / d), whether v * inv + halfInv is evaluated
+// with one rounding (a fused multiply-add) or with two (a product, then a
+// sum). Proof. Write v = q d + r with 0 <= r <= d - 1 and let
+//
+//   x = (v + 0.5) / d = q + (r + 0.5) / d.
+//
+// The fractional part (r + 0.5) / d lies in [0.5/d, 1 - 0.5/d], so x lies at
+// least 0.5/d >= 0.5/214748 > 2.3e-6 away from every integer, and
+// 0 < x < 10000. Let u = 2^-53, the unit roundoff: |RN(a) - a| <= u |a|.
+// Then |inv - 1/d| <= u/d and |halfInv - 0.5/d| <= 0.5u/d, so the exact
+// value v * inv + halfInv differs from x by at most u (v + 0.5)/d = u x.
+//   - Fused: y = RN(v * inv + halfInv) adds one rounding of at most
+//     u (x + u x), so |y - x| <= 2.1 u x < 2.1 * 2^-53 * 10000 < 2.4e-12.
+//   - Unfused: p = RN(v * inv) is off by at most u v inv <= u x (1 + u), and
+//     y = RN(p + halfInv) by at most u (x + 2.1 u x) more, so
+//     |y - x| <= 3.1 u x < 3.5e-12.
+// In both cases |y - x| < 1e-11, far less than the distance 2.3e-6 from x to
+// the nearest integer, so no integer lies between x and y:
+// floor(y) = floor(x) = q. Moreover y > x - 1e-11 > 0, so truncation toward
+// zero (a conversion to an integer) is the same as floor.
+//
+// The rest is exact: q d <= v < 2^31 and v - q d are integers below 2^53,
+// so the remainder comes out exact with or without fusing, and
+// r * 10000 + w <= 10000 d - 1 < 2^31 is exact as well. Because every
+// grouping a compiler may choose (contracting a multiply and an add into a
+// fused multiply-add or not) is covered above, the results do not depend on
+// floating-point contraction. They do depend on round-to-nearest, the
+// default mode, and on no value-changing optimisation such as -ffast-math's
+// reciprocal approximations (the build never enables them).
+//
+// tests/engine/kernel checks every divisor the series uses at the edges
+// v = q d - 1, q d, q d + 1 against the integer division, for each kernel.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/fixed_decimal.h"
+
+namespace dorvane::kernel {
+
+// A divisor prepared once for many divisions.
+struct Reciprocal {
+  double divisor;
+  double inverse;      // RN(1 / divisor)
+  double halfInverse;  // RN(0.5 / divisor)
+
+  explicit Reciprocal(std::int32_t d)
+      : divisor(static_cast<double>(d)),
+        inverse(1.0 / static_cast<double>(d)),
+        halfInverse(0.5 / static_cast<double>(d)) {}
+};
+
+// floor(v / d) for an integral 0 <= v <= 10000 d - 1 (see above), as a
+// double holding an integer. The truncating conversion is the floor.
+inline double QuotientOf(double v, const Reciprocal& d) {
+  return static_cast<double>(
+      static_cast<std::int32_t>(v * d.inverse + d.halfInverse));
+}
+
+}  // namespace dorvane::kernel

@@ -1,0 +1,242 @@
+// The SIMD blocks: the skewed wavefront in vector lanes, compiled once per
+// instruction set with Highway and chosen at run time.
+//
+// Lane layout. A block has V vectors of N lanes (H = V N half-steps); lane i
+// of vector v runs half-step h = v + V i. At every time step each vector
+// divides one word per lane, and its input is the output that vector v - 1
+// produced at the previous time step in the same lane (half-step h - 1), so
+// the hand-over between vectors is a plain register copy. Only vector 0
+// needs its input from vector V - 1 one lane lower (half-step V i - 1): one
+// rotation by one lane per time step. Lane 0 takes the next word of the term
+// array instead, and the lane that the rotation brings round from the top is
+// the finished output of the last half-step: a term word and the signed
+// quotients of all H half-steps for the word, gathered as it travelled.
+// Because V is even, every lane of a vector has the same parity of h, so a
+// vector either adds or subtracts its quotients.
+//
+// Arithmetic: doubles holding integers, divisions by reciprocals; see
+// engine/kernel/reciprocal.h for why every quotient is exact (Floor here is
+// exact floor, and the fused multiply-adds are covered by the proof).
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "engine/kernel/wavefront_simd.cpp"
+#include "hwy/foreach_target.h"  // IWYU pragma: keep
+#include "hwy/highway.h"
+
+#include "engine/kernel/reciprocal.h"
+#include "engine/kernel/wavefront.h"
+
+HWY_BEFORE_NAMESPACE();
+namespace dorvane::kernel {
+namespace HWY_NAMESPACE {
+
+namespace hn = hwy::HWY_NAMESPACE;
+
+// Vectors per block: enough independent dependency chains to hide the
+// latency of the multiply-add, floor and multiply-subtract of each division.
+constexpr std::size_t kVectors = 8;
+
+template <std::size_t V>
+struct Wavefront {
+  using D = hn::ScalableTag<double>;
+  using VD = hn::Vec<D>;
+  static constexpr std::size_t N = HWY_LANES(double);
+  static constexpr std::size_t H = V * N;
+  static_assert(V % 2 == 0, "the sign of a vector must not depend on its lane");
+  static_assert(H <= kMaxHalfStepsPerBlock);
+
+  D d;
+  VD base = hn::Set(d, static_cast<double>(kWordBase));
+  VD squared, squaredInverse, squaredHalfInverse;
+  VD denominator[V], inverse[V], halfInverse[V];
+  VD termRemainder[V], quotientRemainder[V], termOut[V], accOut[V];
+  VD firstTime[V];
+  decltype(hn::SetTableIndices(D(), static_cast<const std::int64_t*>(nullptr)))
+      rotation;
+  hn::Mask<D> laneZero = hn::FirstN(d, 1);
+  VD zero = hn::Zero(d);
+  VD never;
+
+  Wavefront(const Block& b, double head) {
+    const Reciprocal sq(b.squaredDivisor);
+    squared = hn::Set(d, sq.divisor);
+    squaredInverse = hn::Set(d, sq.inverse);
+    squaredHalfInverse = hn::Set(d, sq.halfInverse);
+    HWY_ALIGN double de[N], in[N], hi[N];
+    for (std::size_t v = 0; v < V; ++v) {
+      for (std::size_t i = 0; i < N; ++i) {
+        const Reciprocal e(b.denominator +
+                           2 * static_cast<std::int32_t>(v + V * i));
+        de[i] = e.divisor;
+        in[i] = e.inverse;
+        hi[i] = e.halfInverse;
+      }
+      denominator[v] = hn::Load(d, de);
+      inverse[v] = hn::Load(d, in);
+      halfInverse[v] = hn::Load(d, hi);
+      termRemainder[v] = zero;
+      quotientRemainder[v] = zero;
+      termOut[v] = zero;
+      accOut[v] = zero;
+      firstTime[v] = hn::Set(d, head);
+    }
+    never = hn::Set(d, head);
+    HWY_ALIGN std::int64_t idx[N];
+    for (std::size_t i = 0; i < N; ++i) idx[i] = static_cast<std::int64_t>((i + N - 1) % N);
+    rotation = hn::SetTableIndices(d, idx);
+  }
+
+  // One division of a word by both divisors for the lanes of vector v.
+  template <bool kTrack>
+  HWY_INLINE void Divide(std::size_t v, VD termIn, VD accIn, VD time) {
+    const VD vt = hn::MulAdd(termRemainder[v], base, termIn);
+    const VD qt =
+        hn::Floor(hn::MulAdd(vt, squaredInverse, squaredHalfInverse));
+    termRemainder[v] = hn::NegMulAdd(qt, squared, vt);
+    const VD vq = hn::MulAdd(quotientRemainder[v], base, qt);
+    const VD qq = hn::Floor(hn::MulAdd(vq, inverse[v], halfInverse[v]));
+    quotientRemainder[v] = hn::NegMulAdd(qq, denominator[v], vq);
+    accOut[v] = (v % 2 == 0) ? hn::Add(accIn, qq) : hn::Sub(accIn, qq);
+    termOut[v] = qt;
+    if constexpr (kTrack) {
+      firstTime[v] =
+          hn::Min(firstTime[v], hn::IfThenElse(hn::Eq(qt, zero), never, time));
+    }
+  }
+
+  // One time step: feeds input into half-step 0 and returns (in term, acc)
+  // the last half-step's output of the previous time step.
+  template <bool kTrack>
+  HWY_INLINE void Step(double input, double time, double& term, double& acc) {
+    const VD rotatedTerm = hn::TableLookupLanes(termOut[V - 1], rotation);
+    const VD rotatedAcc = hn::TableLookupLanes(accOut[V - 1], rotation);
+    term = hn::GetLane(rotatedTerm);
+    acc = hn::GetLane(rotatedAcc);
+    const VD timeVec = kTrack ? hn::Set(d, time) : zero;
+    for (std::size_t v = V - 1; v > 0; --v) {
+      Divide<kTrack>(v, termOut[v - 1], accOut[v - 1], timeVec);
+    }
+    Divide<kTrack>(0, hn::IfThenElse(laneZero, hn::Set(d, input), rotatedTerm),
+                   hn::IfThenZeroElse(laneZero, rotatedAcc), timeVec);
+  }
+};
+
+template <std::size_t V>
+HWY_NOINLINE void RunBlockWith(const Block& b) {
+  using W = Wavefront<V>;
+  constexpr std::int64_t H = static_cast<std::int64_t>(W::H);
+  const std::int32_t f0 = b.first;
+  const std::int64_t span = std::int64_t{b.last} - f0 + 1;  // words
+  // Step t feeds word f0 + t and returns the word f0 + t - H finished by the
+  // last half-step at step t - 1.
+  const std::int64_t total = span + H;
+  // Half-step h reaches word f0 + 2h at step 3h: tracking the first 3H steps
+  // finds every first nonzero index the skip can use.
+  const std::int64_t head = std::min<std::int64_t>(total, 3 * H);
+  W w(b, static_cast<double>(head));
+  const Word sign = b.firstAdded ? 1 : -1;
+  Word* const term = b.term;
+  Word* const sum = b.sum;
+
+  double outTerm, outAcc;
+  std::int64_t t = 0;
+  for (; t < head; ++t) {
+    const double input = t < span ? static_cast<double>(term[f0 + t]) : 0.0;
+    w.template Step<true>(input, static_cast<double>(t), outTerm, outAcc);
+    if (t >= H) {
+      term[f0 + t - H] = static_cast<Word>(outTerm);
+      sum[f0 + t - H] += sign * static_cast<Word>(outAcc);
+    }
+  }
+  for (; t < span; ++t) {
+    w.template Step<false>(static_cast<double>(term[f0 + t]), 0.0, outTerm,
+                           outAcc);
+    term[f0 + t - H] = static_cast<Word>(outTerm);
+    sum[f0 + t - H] += sign * static_cast<Word>(outAcc);
+  }
+  for (; t < total; ++t) {
+    w.template Step<false>(0.0, 0.0, outTerm, outAcc);
+    term[f0 + t - H] = static_cast<Word>(outTerm);
+    sum[f0 + t - H] += sign * static_cast<Word>(outAcc);
+  }
+
+  HWY_ALIGN double times[W::N];
+  for (std::size_t v = 0; v < V; ++v) {
+    hn::Store(w.firstTime[v], w.d, times);
+    for (std::size_t i = 0; i < W::N; ++i) {
+      const std::int64_t h = static_cast<std::int64_t>(v + V * i);
+      b.firstNonZero[h] =
+          static_cast<std::int32_t>(f0 + static_cast<std::int64_t>(times[i]) - h);
+    }
+  }
+}
+
+void RunBlock(const Block& b) { RunBlockWith<kVectors>(b); }
+
+std::int32_t HalfStepsPerBlock() {
+  return static_cast<std::int32_t>(Wavefront<kVectors>::H);
+}
+
+void Divide(std::int32_t divisor, const std::int32_t* values,
+            std::int32_t* quotients, std::size_t count) {
+  const hn::ScalableTag<double> d;
+  const std::size_t n = hn::Lanes(d);
+  const Reciprocal r(divisor);
+  const auto inverse = hn::Set(d, r.inverse);
+  const auto halfInverse = hn::Set(d, r.halfInverse);
+  HWY_ALIGN double in[HWY_LANES(double)];
+  HWY_ALIGN double out[HWY_LANES(double)];
+  for (std::size_t i = 0; i < count; i += n) {
+    const std::size_t m = std::min(n, count - i);
+    for (std::size_t j = 0; j < n; ++j) {
+      in[j] = j < m ? static_cast<double>(values[i + j]) : 0.0;
+    }
+    hn::Store(hn::Floor(hn::MulAdd(hn::Load(d, in), inverse, halfInverse)), d,
+              out);
+    for (std::size_t j = 0; j < m; ++j) {
+      quotients[i + j] = static_cast<std::int32_t>(out[j]);
+    }
+  }
+}
+
+}  // namespace HWY_NAMESPACE
+}  // namespace dorvane::kernel
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace dorvane::kernel {
+
+const std::vector<Implementation>& SimdImplementations() {
+  static const std::vector<Implementation> kSupported = [] {
+    struct Candidate {
+      std::int64_t target;
+      Implementation implementation;
+    };
+    std::vector<Candidate> candidates;
+#if HWY_TARGETS & HWY_AVX3
+    candidates.push_back({HWY_AVX3, {"avx3", N_AVX3::HalfStepsPerBlock(),
+                                     &N_AVX3::RunBlock, &N_AVX3::Divide}});
+#endif
+#if HWY_TARGETS & HWY_AVX2
+    candidates.push_back({HWY_AVX2, {"avx2", N_AVX2::HalfStepsPerBlock(),
+                                     &N_AVX2::RunBlock, &N_AVX2::Divide}});
+#endif
+#if HWY_TARGETS & HWY_SSE4
+    candidates.push_back({HWY_SSE4, {"sse4", N_SSE4::HalfStepsPerBlock(),
+                                     &N_SSE4::RunBlock, &N_SSE4::Divide}});
+#endif
+    const std::int64_t supported = hwy::SupportedTargets();
+    std::vector<Implementation> result;
+    for (const Candidate& c : candidates) {
+      if ((supported & c.target) != 0) result.push_back(c.implementation);
+    }
+    return result;
+  }();
+  return kSupported;
+}
+
+}  // namespace dorvane::kernel
+#endif  // HWY_ONCE

@@ -1,0 +1,213 @@
+// The fast passes against the straight ones, word for word, on every kernel
+// this machine supports.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/kernel.h"
+#include "engine/kernel/pass.h"
+#include "engine/series.h"
+
+namespace dorvane {
+namespace {
+
+// What a pass leaves behind that anyone can observe.
+struct PassResult {
+  std::vector<Word> term;
+  std::vector<Word> sum;
+  PassTrace trace;
+};
+
+struct Passes {
+  PassResult first;
+  PassResult second;
+};
+
+PassResult Snapshot(const SeriesArrays& a, const PassTrace& trace) {
+  return {std::vector<Word>(a.term, a.term + a.last + 1),
+          std::vector<Word>(a.sum, a.sum + a.last + 1), trace};
+}
+
+Passes StraightPasses(std::int32_t digits) {
+  SeriesArrays a = AllocateSeriesArrays(digits);
+  Passes p;
+  PassTrace trace;
+  ArctanPassStraight(a, kFirstPass.startValue, kFirstPass.squaredDivisor,
+                     kFirstPass.firstTermAdded, &trace);
+  p.first = Snapshot(a, trace);
+  ArctanPassStraight(a, kSecondPass.startValue, kSecondPass.squaredDivisor,
+                     kSecondPass.firstTermAdded, &trace);
+  p.second = Snapshot(a, trace);
+  return p;
+}
+
+struct FastPasses {
+  Passes passes;
+  kernel::BlockReport firstReport;
+  kernel::BlockReport secondReport;
+};
+
+FastPasses KernelPasses(std::string_view name, std::int32_t digits) {
+  SeriesArrays a = AllocateSeriesArrays(digits);
+  FastPasses p;
+  PassTrace trace;
+  kernel::RunKernelPass(name, a, kFirstPass.startValue,
+                        kFirstPass.squaredDivisor, kFirstPass.firstTermAdded,
+                        &trace, &p.firstReport);
+  p.passes.first = Snapshot(a, trace);
+  kernel::RunKernelPass(name, a, kSecondPass.startValue,
+                        kSecondPass.squaredDivisor, kSecondPass.firstTermAdded,
+                        &trace, &p.secondReport);
+  p.passes.second = Snapshot(a, trace);
+  return p;
+}
+
+// The index of the first word where two arrays differ, or -1.
+std::int64_t FirstDifference(const std::vector<Word>& a,
+                             const std::vector<Word>& b) {
+  if (a.size() != b.size()) return 0;
+  for (std::size_t k = 0; k < a.size(); ++k) {
+    if (a[k] != b[k]) return static_cast<std::int64_t>(k);
+  }
+  return -1;
+}
+
+void ExpectSamePass(const PassResult& fast, const PassResult& straight,
+                    const char* pass) {
+  SCOPED_TRACE(pass);
+  EXPECT_EQ(FirstDifference(fast.term, straight.term), -1) << "term array";
+  EXPECT_EQ(FirstDifference(fast.sum, straight.sum), -1) << "sum array";
+  EXPECT_EQ(fast.trace.halfSteps, straight.trace.halfSteps);
+  EXPECT_EQ(fast.trace.lastDenominator, straight.trace.lastDenominator);
+  EXPECT_EQ(fast.trace.finalFirst, straight.trace.finalFirst);
+}
+
+bool SamePass(const PassResult& a, const PassResult& b) {
+  return a.term == b.term && a.sum == b.sum &&
+         a.trace.halfSteps == b.trace.halfSteps &&
+         a.trace.lastDenominator == b.trace.lastDenominator &&
+         a.trace.finalFirst == b.trace.finalFirst;
+}
+
+std::string KernelLabel(std::string_view name) {
+  return "kernel " + std::string(name);
+}
+
+// The ten digit counts of the program. Each straight reference is computed
+// once and compared with every kernel.
+class StandardDigitCounts : public ::testing::TestWithParam<std::int32_t> {};
+
+TEST_P(StandardDigitCounts, EveryKernelMatchesTheStraightPasses) {
+  const std::int32_t digits = GetParam();
+  const Passes straight = StraightPasses(digits);
+  for (const std::string_view name : SupportedKernels()) {
+    SCOPED_TRACE(KernelLabel(name));
+    const FastPasses fast = KernelPasses(name, digits);
+    ExpectSamePass(fast.passes.first, straight.first, "pass 1");
+    ExpectSamePass(fast.passes.second, straight.second, "pass 2");
+    // The blocks, not the straight finish, must have done nearly all of it.
+    for (const kernel::BlockReport& r : {fast.firstReport, fast.secondReport}) {
+      EXPECT_GT(r.blocks, 0);
+    }
+    EXPECT_GE(fast.firstReport.blocks * fast.firstReport.halfStepsPerBlock,
+              straight.first.trace.halfSteps * 9 / 10);
+  }
+}
+
+#ifdef DORVANE_SANITIZE
+const std::int32_t kStandardCounts[] = {10000, 20000};
+#else
+const std::int32_t kStandardCounts[] = {10000, 20000, 30000, 40000, 50000,
+                                        60000, 70000, 80000, 90000, 100000};
+#endif
+
+INSTANTIATE_TEST_SUITE_P(Digits, StandardDigitCounts,
+                         ::testing::ValuesIn(kStandardCounts),
+                         [](const auto& param) {
+                           return "Digits" + std::to_string(param.param);
+                         });
+
+// Every last index from the smallest up: this takes in the counts where the
+// last block of a pass starts as late as it may (first + 2H = last - 1) and
+// those where the blocks stop at the first index that no longer allows one
+// (first + 2H = last), for every kernel and both passes.
+TEST(SmallDigitCounts, EveryKernelMatchesTheStraightPassesAtEveryLastIndex) {
+#ifdef DORVANE_SANITIZE
+  const std::int32_t maxDigits = 1600;
+#else
+  const std::int32_t maxDigits = 3200;
+#endif
+  const std::vector<std::string_view> kernels = SupportedKernels();
+  // [kernel][pass]: seen a latest possible block / a stop exactly at the limit.
+  std::vector<std::array<bool, 2>> latestBlock(kernels.size());
+  std::vector<std::array<bool, 2>> stopAtLimit(kernels.size());
+  for (std::int32_t digits = 4; digits <= maxDigits; digits += 4) {
+    const Passes straight = StraightPasses(digits);
+    const std::int32_t last = SeriesLastIndex(digits);
+    for (std::size_t i = 0; i < kernels.size(); ++i) {
+      const FastPasses fast = KernelPasses(kernels[i], digits);
+      ASSERT_TRUE(SamePass(fast.passes.first, straight.first))
+          << KernelLabel(kernels[i]) << ", pass 1, " << digits << " digits";
+      ASSERT_TRUE(SamePass(fast.passes.second, straight.second))
+          << KernelLabel(kernels[i]) << ", pass 2, " << digits << " digits";
+      const kernel::BlockReport reports[2] = {fast.firstReport,
+                                              fast.secondReport};
+      for (int pass = 0; pass < 2; ++pass) {
+        const kernel::BlockReport& r = reports[pass];
+        const std::int32_t reach = 2 * r.halfStepsPerBlock;
+        if (r.blocks > 0 && r.lastBlockFirst + reach == last - 1) {
+          latestBlock[i][pass] = true;
+        }
+        if (r.blocks > 0 && r.firstAfterBlocks + reach == last) {
+          stopAtLimit[i][pass] = true;
+        }
+      }
+    }
+  }
+  for (std::size_t i = 0; i < kernels.size(); ++i) {
+    SCOPED_TRACE(KernelLabel(kernels[i]));
+    for (int pass = 0; pass < 2; ++pass) {
+      EXPECT_TRUE(latestBlock[i][pass]) << "pass " << pass + 1;
+      EXPECT_TRUE(stopAtLimit[i][pass]) << "pass " << pass + 1;
+    }
+  }
+}
+
+// A sum that already holds something (as pass 2 finds it) is accumulated
+// into, not replaced, and the term is set up afresh whatever it held.
+TEST(FastPass, AccumulatesIntoTheSumAndSetsUpTheTerm) {
+  const std::int32_t digits = 2000;
+  for (const std::string_view name : SupportedKernels()) {
+    SCOPED_TRACE(KernelLabel(name));
+    SeriesArrays fast = AllocateSeriesArrays(digits);
+    SeriesArrays straight = AllocateSeriesArrays(digits);
+    for (std::int32_t k = 0; k <= fast.last; ++k) {
+      const Word w = static_cast<Word>((k * 7919) % 10000);
+      fast.sum[k] = straight.sum[k] = w;
+      fast.term[k] = straight.term[k] = 9999 - w;
+      fast.quotient[k] = straight.quotient[k] = w;
+    }
+    fast.sum[0] = straight.sum[0] = 1;
+    PassTrace fastTrace, straightTrace;
+    ArctanPassWithKernel(name, fast, kSecondPass.startValue,
+                         kSecondPass.squaredDivisor, false, &fastTrace);
+    ArctanPassStraight(straight, kSecondPass.startValue,
+                       kSecondPass.squaredDivisor, false, &straightTrace);
+    ExpectSamePass(Snapshot(fast, fastTrace), Snapshot(straight, straightTrace),
+                   "pass 2 onto a filled sum");
+  }
+}
+
+TEST(FastPass, RejectsAKernelThisMachineDoesNotList) {
+  SeriesArrays a = AllocateSeriesArrays(100);
+  EXPECT_THROW(ArctanPassWithKernel("no-such-kernel", a, 80, 25, true),
+               std::invalid_argument);
+}
+
+}  // namespace
+}  // namespace dorvane

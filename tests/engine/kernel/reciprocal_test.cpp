@@ -1,0 +1,102 @@
+// The reciprocal divisions of every kernel against the integer division, at
+// the edges v = q d - 1, q d, q d + 1 for every divisor the series uses.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/fixed_decimal.h"
+#include "engine/kernel.h"
+#include "engine/kernel/pass.h"
+
+namespace dorvane {
+namespace {
+
+// The divisors of the series: the two squared divisors and every odd
+// denominator up to the largest one (143079, pass 1 at 100000 digits), then
+// the largest divisors the word bound allows.
+std::vector<std::int32_t> SeriesDivisors() {
+  std::vector<std::int32_t> divisors = {25, 57121};
+  for (std::int32_t e = 1; e <= 143079; e += 2) divisors.push_back(e);
+  divisors.push_back(kMaxDivisor - 1);
+  divisors.push_back(kMaxDivisor);
+  return divisors;
+}
+
+// The values around q d for the given quotients, within 0..10000 d - 1.
+void AddEdges(std::int32_t d, const std::vector<std::int32_t>& quotients,
+              std::vector<std::int32_t>& values) {
+  const std::int64_t top = std::int64_t{d} * kWordBase - 1;
+  for (const std::int32_t q : quotients) {
+    for (std::int64_t delta = -1; delta <= 1; ++delta) {
+      const std::int64_t v = std::int64_t{q} * d + delta;
+      if (v >= 0 && v <= top) values.push_back(static_cast<std::int32_t>(v));
+    }
+  }
+  values.push_back(static_cast<std::int32_t>(top));
+}
+
+// Compares a kernel's quotients with / and returns the number of mismatches,
+// reporting the first few.
+int CheckDivisor(kernel::QuotientFunction divide, std::int32_t d,
+                 const std::vector<std::int32_t>& values) {
+  std::vector<std::int32_t> quotients(values.size(), -1);
+  divide(d, values.data(), quotients.data(), values.size());
+  int wrong = 0;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (quotients[i] != values[i] / d) {
+      if (++wrong <= 3) {
+        ADD_FAILURE() << values[i] << " / " << d << ": got " << quotients[i]
+                      << ", expected " << values[i] / d;
+      }
+    }
+  }
+  return wrong;
+}
+
+class ReciprocalDivision : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(ReciprocalDivision, EdgesOfEveryQuotientForTheMainDivisors) {
+  const kernel::QuotientFunction divide = kernel::KernelDivision(GetParam());
+  std::vector<std::int32_t> all(10000);
+  for (std::int32_t q = 0; q < 10000; ++q) all[q] = q;
+  for (const std::int32_t d : {1, 3, 25, 42049, 42051, 57121, 143077, 143079,
+                               kMaxDivisor}) {
+    SCOPED_TRACE("divisor " + std::to_string(d));
+    std::vector<std::int32_t> values;
+    AddEdges(d, all, values);
+    EXPECT_EQ(CheckDivisor(divide, d, values), 0);
+  }
+}
+
+TEST_P(ReciprocalDivision, EdgesOfChosenQuotientsForEveryDivisor) {
+  const kernel::QuotientFunction divide = kernel::KernelDivision(GetParam());
+  const std::vector<std::int32_t> quotients = {0,    1,    2,    3,    9,
+                                               10,   99,   1000, 4999, 5000,
+                                               7777, 9997, 9998, 9999};
+  int wrong = 0;
+  std::vector<std::int32_t> values;
+  for (const std::int32_t d : SeriesDivisors()) {
+    values.clear();
+    AddEdges(d, quotients, values);
+    wrong += CheckDivisor(divide, d, values);
+    if (wrong > 20) break;
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
+std::vector<std::string> KernelNames() {
+  std::vector<std::string> names;
+  for (const std::string_view name : SupportedKernels()) {
+    names.emplace_back(name);
+  }
+  return names;
+}
+
+INSTANTIATE_TEST_SUITE_P(Kernels, ReciprocalDivision,
+                         ::testing::ValuesIn(KernelNames()),
+                         [](const auto& param) { return param.param; });
+
+}  // namespace
+}  // namespace dorvane
