@@ -101,22 +101,24 @@ TEST_P(RecordLoadTest, TableAndFile) {
   EXPECT_EQ(DirectoryEntries(), std::vector<std::string>{"kiroku.dat"});
 }
 
-// The rows above agree with the C library's own "%d" reads and end-of-file
-// indicator, so the rewrite decisions follow the reads as they are.
-TEST_P(RecordLoadTest, AgreesWithScanf) {
-  const LoadCase& c = GetParam();
-  if (!c.content) GTEST_SKIP() << "no file to read";
-  WriteBytes("kiroku.dat", *c.content);
-  const ScanfRecordLoad model = ScanfLoadRecordFile("kiroku.dat");
-  EXPECT_EQ(model.table, c.expected);
-  EXPECT_EQ(model.tooShort, c.rewritten);
-}
-
 INSTANTIATE_TEST_SUITE_P(Contents, RecordLoadTest,
                          ::testing::ValuesIn(kLoadCases),
                          [](const auto& row) { return row.param.name; });
 
 using RecordFileTest = ScratchDirectoryTest;
+
+// The rows above agree with the C library's own "%d" reads and end-of-file
+// indicator, so their rewrite decisions follow the reads as they are.
+TEST_F(RecordFileTest, LoadRowsAgreeWithScanf) {
+  for (const LoadCase& c : kLoadCases) {
+    if (!c.content) continue;
+    SCOPED_TRACE(c.name);
+    WriteBytes("kiroku.dat", *c.content);
+    const ScanfRecordLoad model = ScanfLoadRecordFile("kiroku.dat");
+    EXPECT_EQ(model.table, c.expected);
+    EXPECT_EQ(model.tooShort, c.rewritten);
+  }
+}
 
 TEST_F(RecordFileTest, MissingFileIsCreatedWithTenNoRecordLines) {
   RecordTable table{};

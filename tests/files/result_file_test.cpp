@@ -101,6 +101,10 @@ struct FullSize {
   std::size_t byteCount;
 };
 
+std::ostream& operator<<(std::ostream& out, const FullSize& size) {
+  return out << size.digitCount << " digits";
+}
+
 class FullLayoutTest : public ScratchDirectoryTest,
                        public ::testing::WithParamInterface<FullSize> {
  protected:
