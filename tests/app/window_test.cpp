@@ -1,0 +1,311 @@
+// The main window as a person meets it: texts, places, fonts, tab order, the
+// drop-down's items and what its selected index reports, and a window that
+// keeps working after a handler fails.
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QFontInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSet>
+#include <QTest>
+#include <QWindow>
+#include <new>
+#include <stdexcept>
+
+#include "app/Unit1.h"
+#include "tests/vcl/box_watcher.h"
+
+namespace {
+
+const QStringList kItems = {"   10000", "   20000", "   30000", "   40000",
+                            "   50000", "   60000", "   70000", "   80000",
+                            "   90000", "  100000"};
+
+QImage Argb(const QImage& image) {
+  return image.convertToFormat(QImage::Format_ARGB32);
+}
+
+}  // namespace
+
+class WindowTest : public QObject {
+  Q_OBJECT
+
+ private:
+  TForm1* form_ = nullptr;
+
+  QWidget* Control(const QString& name) const {
+    for (TComponent* c : form_->Components()) {
+      if (QString::fromStdString(c->Name()) == name) {
+        return static_cast<TControl*>(c)->Handle();
+      }
+    }
+    return nullptr;
+  }
+
+  // Opens the drop-down's list and clicks item i, as a person would.
+  void Choose(int i) {
+    QComboBox* combo = form_->ComboBox1->Widget();
+    combo->showPopup();
+    QAbstractItemView* view = combo->view();
+    QTRY_VERIFY(view->isVisible());
+    const QRect row = view->visualRect(view->model()->index(i, 0));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, row.center());
+    QTRY_VERIFY(!view->isVisible());
+  }
+
+ private slots:
+  void initTestCase() { Application->Initialize(); }
+
+  void init() {
+    form_ = new TForm1(Application);
+    form_->Show();
+    QVERIFY(QTest::qWaitForWindowExposed(form_->Widget()));
+  }
+
+  void cleanup() {
+    delete form_;
+    form_ = nullptr;
+  }
+
+  void TitleAndIcon() {
+    QCOMPARE(form_->Widget()->windowTitle(), QString("Dorvane"));
+    // The window's icon (stored in the description), the program's icon
+    // (MAINICON) and the copy for desktop menus show one 32 x 32 picture.
+    const QImage window_icon = Argb(form_->Widget()->windowIcon().pixmap(32).toImage());
+    const QImage main_icon = Argb(QImage(":/MAINICON"));
+    const QImage desktop_icon = Argb(QImage(DORVANE_DESKTOP_ICON));
+    QCOMPARE(main_icon.size(), QSize(32, 32));
+    QCOMPARE(window_icon, main_icon);
+    QCOMPARE(desktop_icon, main_icon);
+    QCOMPARE(Argb(QApplication::windowIcon().pixmap(32).toImage()), main_icon);
+    QSet<QRgb> colours;
+    for (int y = 0; y < 32; ++y) {
+      for (int x = 0; x < 32; ++x) {
+        if (qAlpha(main_icon.pixel(x, y)) != 0) colours.insert(main_icon.pixel(x, y));
+      }
+    }
+    QVERIFY(colours.size() > 2 && colours.size() <= 16);
+  }
+
+  void FrameAtTheStoredPlace() {
+    // This platform gives windows a thin frame: the whole frame takes the
+    // stored rectangle and the client area what is left inside it.
+    QWidget* window = form_->Widget();
+    const QMargins m = window->windowHandle()->frameMargins();
+    QVERIFY(!m.isNull());
+    QTRY_COMPARE(window->frameGeometry(), QRect(223, 258, 579, 480));
+    QCOMPARE(window->size(),
+             QSize(579 - m.left() - m.right(), 480 - m.top() - m.bottom()));
+  }
+
+  void Controls_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("Label1") << "Label1" << QRect(456, 16, 58, 12) << "求める桁数";
+    QTest::newRow("Label2") << "Label2" << QRect(480, 40, 33, 12) << "Label2";
+    QTest::newRow("Button1") << "Button1" << QRect(456, 88, 89, 41) << "計算";
+    QTest::newRow("Memo1") << "Memo1" << QRect(40, 16, 385, 417) << "";
+    QTest::newRow("ComboBox1") << "ComboBox1" << QRect(456, 32, 89, 20) << "";
+    QTest::newRow("Button2") << "Button2" << QRect(456, 160, 89, 41) << "記録";
+    QTest::newRow("Button3") << "Button3" << QRect(456, 232, 89, 41) << "終了";
+    QTest::newRow("Memo2") << "Memo2" << QRect(456, 304, 89, 129)
+                           << "マチンの公式\nπ=\n 16*T(1/5)\n -4*T(1/239)\n"
+                              "(Tはtan-1)\nを利用して\n計算します \n";
+  }
+  void Controls() {
+    QFETCH(QString, name);
+    QFETCH(QRect, geometry);
+    QFETCH(QString, text);
+    QWidget* widget = Control(name);
+    QVERIFY(widget != nullptr);
+    QCOMPARE(widget->geometry(), geometry);
+    QString shown;
+    if (auto* b = qobject_cast<QPushButton*>(widget)) shown = b->text();
+    if (auto* l = qobject_cast<QLabel*>(widget)) shown = l->text();
+    if (auto* m = qobject_cast<QPlainTextEdit*>(widget)) {
+      shown = m->toPlainText();
+      QVERIFY(!m->isReadOnly());
+      QCOMPARE(m->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+      QCOMPARE(m->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    }
+    if (auto* c = qobject_cast<QComboBox*>(widget)) shown = c->currentText();
+    QCOMPARE(shown, text);
+  }
+
+  void Fonts_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<int>("pixels");
+    QTest::newRow("Form1") << "" << "IPAPGothic" << 12;
+    QTest::newRow("Label1") << "Label1" << "IPAPGothic" << 12;
+    QTest::newRow("Label2") << "Label2" << "IPAPGothic" << 12;
+    QTest::newRow("Button1") << "Button1" << "IPAPGothic" << 12;
+    QTest::newRow("Button2") << "Button2" << "IPAPGothic" << 12;
+    QTest::newRow("Button3") << "Button3" << "IPAPGothic" << 12;
+    QTest::newRow("Memo1") << "Memo1" << "IPAMincho" << 16;
+    QTest::newRow("ComboBox1") << "ComboBox1" << "IPAMincho" << 12;
+    QTest::newRow("Memo2") << "Memo2" << "IPAMincho" << 12;
+  }
+  void Fonts() {
+    QFETCH(QString, name);
+    QFETCH(QString, family);
+    QFETCH(int, pixels);
+    QWidget* widget = name.isEmpty() ? form_->Widget() : Control(name);
+    QVERIFY(widget != nullptr);
+    const QFontInfo info(widget->font());
+    QCOMPARE(info.family(), family);
+    QCOMPARE(info.pixelSize(), pixels);
+    if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+      QCOMPARE(QFontInfo(combo->lineEdit()->font()).family(), family);
+      QCOMPARE(combo->view()->sizeHintForRow(0), 12);
+    }
+  }
+
+  void TabOrder() {
+    QWidget* const expected[] = {
+        form_->Button1->Widget(), form_->Memo1->Widget(),
+        form_->ComboBox1->Widget(), form_->Button2->Widget(),
+        form_->Button3->Widget(), form_->Memo2->Widget(),
+        form_->Button1->Widget()};
+    QTRY_COMPARE(QApplication::focusWidget(), expected[0]);
+    for (std::size_t i = 1; i < std::size(expected); ++i) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      QCOMPARE(QApplication::focusWidget(), expected[i]);
+    }
+    // The labels take no focus.
+    QCOMPARE(form_->Label1->Widget()->focusPolicy(), Qt::NoFocus);
+    QCOMPARE(form_->Label2->Widget()->focusPolicy(), Qt::NoFocus);
+  }
+
+  void StartsEmptyWithNothingSelected() {
+    QComboBox* combo = form_->ComboBox1->Widget();
+    QStringList items;
+    for (int i = 0; i < combo->count(); ++i) items << combo->itemText(i);
+    QCOMPARE(items, kItems);
+    QCOMPARE(combo->currentText(), QString());
+    QCOMPARE(form_->ComboBox1->ItemIndex(), -1);
+    QCOMPARE(form_->Memo1->Lines->Count(), 0);
+    QCOMPARE(form_->Memo1->Widget()->toPlainText(), QString());
+    QCOMPARE(form_->Memo2->Lines->Count(), 7);
+    QCOMPARE((*form_->Memo2->Lines)[6], std::string("計算します "));
+  }
+
+  void Label2LiesBehindTheDropDown() {
+    QWidget* window = form_->Widget();
+    QWidget* combo = form_->ComboBox1->Widget();
+    const QRect label = form_->Label2->Widget()->geometry();
+    for (int y = label.top(); y <= label.bottom(); ++y) {
+      for (int x = label.left(); x <= label.right(); ++x) {
+        QWidget* at = window->childAt(x, y);
+        QVERIFY2(at == combo || combo->isAncestorOf(at),
+                 qPrintable(QString("Label2 shows at %1,%2").arg(x).arg(y)));
+      }
+    }
+    // Label1 is in plain view.
+    QCOMPARE(window->childAt(form_->Label1->Widget()->geometry().center()),
+             form_->Label1->Widget());
+  }
+
+  void HandlersAreBound() {
+    for (TButton* b : {form_->Button1, form_->Button2, form_->Button3}) {
+      QVERIFY(static_cast<bool>(b->OnClick));
+    }
+    QVERIFY(static_cast<bool>(form_->OnCreate));
+  }
+
+  // What ItemIndex reports after choosing and typing. backspaces: how many
+  // characters to delete from the end of the field first (-1: all of them).
+  void ItemIndex_data() {
+    QTest::addColumn<int>("chosen");
+    QTest::addColumn<int>("backspaces");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("enter");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("nothing done") << -1 << 0 << "" << false << -1;
+    QTest::newRow("chosen first item") << 0 << 0 << "" << false << 0;
+    QTest::newRow("chosen third item") << 2 << 0 << "" << false << 2;
+    QTest::newRow("chosen last item") << 9 << 0 << "" << false << 9;
+    QTest::newRow("typed item text") << -1 << 0 << "   30000" << false << 2;
+    QTest::newRow("typed last item text") << -1 << 0 << "  100000" << true << 9;
+    QTest::newRow("typed number without spaces") << -1 << 0 << "30000" << false << -1;
+    QTest::newRow("typed number with enter") << -1 << 0 << "30000" << true << -1;
+    QTest::newRow("typed letters") << -1 << 0 << "abc" << true << -1;
+    QTest::newRow("typed item and a space") << -1 << 0 << "   30000 " << false << -1;
+    QTest::newRow("chosen then a digit deleted") << 2 << 1 << "" << false << -1;
+    QTest::newRow("chosen then a digit added") << 2 << 0 << "0" << false << -1;
+    QTest::newRow("chosen then edited back") << 2 << 1 << "0" << false << 2;
+    QTest::newRow("chosen then edited to another item") << 2 << 5 << "40000" << false << 3;
+    QTest::newRow("chosen then cleared") << 4 << -1 << "" << false << -1;
+    QTest::newRow("chosen then other text typed") << 4 << -1 << "50000" << true << -1;
+  }
+  void ItemIndex() {
+    QFETCH(int, chosen);
+    QFETCH(int, backspaces);
+    QFETCH(QString, typed);
+    QFETCH(bool, enter);
+    QFETCH(int, expected);
+    QComboBox* combo = form_->ComboBox1->Widget();
+    if (chosen >= 0) {
+      Choose(chosen);
+      QCOMPARE(combo->currentText(), kItems[chosen]);
+    }
+    QLineEdit* field = combo->lineEdit();
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_End);
+    if (backspaces < 0) {
+      QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+      QTest::keyClick(field, Qt::Key_Delete);
+    }
+    for (int i = 0; i < backspaces; ++i) QTest::keyClick(field, Qt::Key_Backspace);
+    QTest::keyClicks(field, typed);
+    if (enter) QTest::keyClick(field, Qt::Key_Return);
+    QCOMPARE(form_->ComboBox1->ItemIndex(), expected);
+    // Whatever was typed, the list keeps its ten items, and a reported
+    // index always names the item the field shows.
+    QCOMPARE(combo->count(), 10);
+    if (expected >= 0) QCOMPARE(combo->currentText(), kItems[expected]);
+  }
+
+  // An exception in a handler ends it and is shown in the error box; the
+  // window stays open and usable.
+  void HandlerExceptionLeavesWindowUsable_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("Exception") << 0 << "行を追加できません";
+    QTest::newRow("std::bad_alloc") << 1 << QString::fromUtf8(std::bad_alloc().what());
+    QTest::newRow("std::runtime_error") << 2 << "disk full";
+  }
+  void HandlerExceptionLeavesWindowUsable() {
+    QFETCH(int, kind);
+    QFETCH(QString, message);
+    bool finished = false;
+    form_->Button1->OnClick = [&](TObject*) {
+      form_->Memo1->Lines->Add("before");
+      if (kind == 0) throw Exception("行を追加できません");
+      if (kind == 1) throw std::bad_alloc();
+      throw std::runtime_error("disk full");
+      finished = true;
+    };
+    BoxWatcher boxes;
+    QTest::mouseClick(form_->Button1->Widget(), Qt::LeftButton);
+    QCOMPARE(boxes.Seen().size(), std::size_t{1});
+    QCOMPARE(boxes.Seen()[0].text, message);
+    QCOMPARE(boxes.Seen()[0].icon, QMessageBox::Critical);
+    QVERIFY(!finished);
+    QVERIFY(form_->Widget()->isVisible());
+    // The handler ran up to the exception and the window goes on working.
+    QCOMPARE((*form_->Memo1->Lines)[0], std::string("before"));
+    Choose(5);
+    QCOMPARE(form_->ComboBox1->ItemIndex(), 5);
+    form_->Button1->OnClick = [&](TObject*) { finished = true; };
+    QTest::mouseClick(form_->Button1->Widget(), Qt::LeftButton);
+    QVERIFY(finished);
+    QCOMPARE(boxes.Seen().size(), std::size_t{1});
+  }
+};
+
+QTEST_MAIN(WindowTest)
+#include "window_test.moc"
