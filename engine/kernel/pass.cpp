@@ -54,9 +54,9 @@ void Normalise(FixedDecimal sum, std::int32_t first, std::int32_t last) {
 }
 
 // Words of the sum may gather the quotients of this many half-steps before
-// they are normalised: each adds at most 9999 in magnitude, and
-// 9999 + 200000 * 9999 + 9999 (a carry) stays below 2^31.
-constexpr std::int32_t kHalfStepsBetweenNormalising = 200000;
+// they are normalised: each adds less than 10000 in magnitude, and
+// 9999 + 150000 * 10000 + 9999 (a carry) stays well below 2^31.
+constexpr std::int32_t kHalfStepsBetweenNormalising = 150000;
 
 void RunPass(const Implementation& impl, SeriesArrays& arrays,
              std::int32_t startValue, std::int32_t squaredDivisor,

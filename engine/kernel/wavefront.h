@@ -33,8 +33,8 @@ struct Block {
   // place. No word outside first..last is read or written.
   FixedDecimal term;
   // Words first..last of sum receive the signed quotients of the H
-  // half-steps, unnormalised: each word changes by at most H * 9999 and may
-  // leave 0..9999. The caller normalises before anything else reads it.
+  // half-steps, unnormalised: each word changes by less than H * 10000 and
+  // may leave 0..9999. The caller normalises before anything else reads it.
   FixedDecimal sum;
   std::int32_t first;
   std::int32_t last;
@@ -54,11 +54,11 @@ struct Block {
 
 using BlockFunction = void (*)(const Block& block);
 
-// Divides each value (0 <= value <= 10000 divisor - 1) by divisor with the
+// Divides each value (0 <= value <= 10^8 divisor - 1) by divisor with the
 // same reciprocal arithmetic as the implementation's block; for tests.
 using QuotientFunction = void (*)(std::int32_t divisor,
-                                  const std::int32_t* values,
-                                  std::int32_t* quotients, std::size_t count);
+                                  const std::int64_t* values,
+                                  std::int64_t* quotients, std::size_t count);
 
 struct Implementation {
   std::string_view name;
@@ -66,6 +66,56 @@ struct Implementation {
   BlockFunction runBlock;
   QuotientFunction divide;
 };
+
+// Word pairs. The blocks divide the words k and k + 1 together as one digit
+// word[k] * 10000 + word[k + 1] of base 10^8, which halves the divisions
+// (engine/kernel/reciprocal.h shows they stay exact). The pairs of a block
+// end at its last index, so they start at PairStart(first, last): at first
+// when first..last has an even number of words, otherwise one word lower.
+// That word is outside the block and is never read or written; it counts as
+// zero, as the term words below first are. The digits of the first pair are
+// then below 10000 (the quotient of a digit below 10000 with no remainder
+// carried in), in the term and in every quotient alike.
+
+inline std::int32_t PairStart(std::int32_t first, std::int32_t last) {
+  return first - ((last - first + 1) % 2);
+}
+
+// The number of pairs of the block.
+inline std::int64_t PairCount(std::int32_t first, std::int32_t last) {
+  return (std::int64_t{last} - PairStart(first, last) + 1) / 2;
+}
+
+// The term pair starting at word k, as a base-10^8 digit.
+inline double ReadPair(ConstFixedDecimal words, std::int64_t k,
+                       std::int32_t first) {
+  const Word high = k >= first ? words[k] : 0;
+  return static_cast<double>(high * kWordBase + words[k + 1]);
+}
+
+// Stores a finished term digit at words k, k + 1 and adds sign times the
+// gathered signed quotient digits (acc, |acc| < H * 10^8) to the sum there,
+// unnormalised: the high word takes acc / 10000 truncated, the low word the
+// rest, so the sum changes by exactly sign * acc units of word k + 1. Below
+// first (the first pair of an odd range) everything goes to word k + 1.
+inline void WritePair(FixedDecimal term, FixedDecimal sum, std::int64_t k,
+                      std::int32_t first, double termDigit, double acc,
+                      Word sign) {
+  const auto digit = static_cast<std::int32_t>(termDigit);
+  const auto gathered = static_cast<std::int64_t>(acc);
+  if (k < first) {
+    term[k + 1] = digit;
+    sum[k + 1] += sign * static_cast<Word>(gathered);
+    return;
+  }
+  const std::int32_t high = digit / kWordBase;
+  const auto gatheredHigh = static_cast<Word>(gathered / kWordBase);
+  term[k] = high;
+  term[k + 1] = digit - high * kWordBase;
+  sum[k] += sign * gatheredHigh;
+  sum[k + 1] +=
+      sign * static_cast<Word>(gathered - std::int64_t{gatheredHigh} * kWordBase);
+}
 
 // The SIMD implementations compiled in and supported by this CPU, best
 // first (engine/kernel/wavefront_simd.cpp).

@@ -1,8 +1,9 @@
 // The portable block: the skewed wavefront in plain C++, for any CPU.
 //
 // Half-step h of the block is lane h of a few small arrays. At every time
-// step each lane divides one word: its input is the word that lane h - 1
-// produced at the previous time step (lane 0 reads the next word of the
+// step each lane divides one digit of two words (see WordPair in
+// engine/kernel/wavefront.h): its input is the digit that lane h - 1
+// produced at the previous time step (lane 0 reads the next pair of the
 // term array), so the H divisions of a time step are independent of one
 // another and the loop over the lanes has no carried dependency; the
 // compiler may vectorise it with whatever the baseline instruction set
@@ -30,7 +31,9 @@ struct Lanes {
   double inverse[kLanes];
   double halfInverse[kLanes];
   double sign[kLanes];        // +1 for the even lanes, -1 for the odd ones
-  double firstTime[kLanes];   // time of the first nonzero term word
+  // The least key 2t + (digit < 10000) of a nonzero term digit: twice the
+  // time step plus the offset of the digit's first nonzero word.
+  double firstKey[kLanes];
   // Term word and gathered signed quotients passed from lane to lane; lane h
   // reads slot h of one buffer and writes slot h + 1 of the other.
   double termA[kLanes + 1] = {};
@@ -46,18 +49,19 @@ inline void Step(Lanes& s, const Reciprocal& squared, const double* termIn,
                  const double* accIn, double* termOut, double* accOut,
                  double time) {
   for (std::int32_t h = 0; h < kLanes; ++h) {
-    const double vt = s.termRemainder[h] * kWordBase + termIn[h];
+    const double vt = s.termRemainder[h] * kPairBase + termIn[h];
     const double qt = static_cast<double>(static_cast<std::int32_t>(
         vt * squared.inverse + squared.halfInverse));
     s.termRemainder[h] = vt - qt * squared.divisor;
-    const double vq = s.quotientRemainder[h] * kWordBase + qt;
+    const double vq = s.quotientRemainder[h] * kPairBase + qt;
     const double qq = static_cast<double>(
         static_cast<std::int32_t>(vq * s.inverse[h] + s.halfInverse[h]));
     s.quotientRemainder[h] = vq - qq * s.denominator[h];
     termOut[h + 1] = qt;
     accOut[h + 1] = accIn[h] + s.sign[h] * qq;
     if constexpr (kTrack) {
-      if (qt != 0.0 && time < s.firstTime[h]) s.firstTime[h] = time;
+      const double key = 2.0 * time + (qt < kWordBase ? 1.0 : 0.0);
+      if (qt != 0.0 && key < s.firstKey[h]) s.firstKey[h] = key;
     }
   }
 }
@@ -72,28 +76,30 @@ void RunPortableBlock(const Block& b) {
     s.halfInverse[h] = e.halfInverse;
     s.sign[h] = h % 2 == 0 ? 1.0 : -1.0;
   }
-  const std::int32_t f0 = b.first;
-  const std::int64_t span = std::int64_t{b.last} - f0 + 1;  // words
-  const std::int64_t total = span + kLanes - 1;            // time steps
-  // Lane h reaches word f0 + 2h at time 3h: tracking the first 3H time
-  // steps finds every first nonzero index the skip can use.
-  const std::int64_t head = total < 3 * kLanes ? total : 3 * kLanes;
+  const std::int32_t first = b.first;
+  const std::int32_t start = PairStart(first, b.last);
+  const std::int64_t pairs = PairCount(first, b.last);
+  const std::int64_t total = pairs + kLanes - 1;  // time steps
+  // Lane h reaches pair h (words up to first + 2h) at time 2h: tracking the
+  // first 2H + 2 time steps finds every first nonzero index the skip can
+  // use. A lane that saw none reports start + 2 (head - h), above
+  // first + 2h.
+  const std::int64_t head = total < 2 * kLanes + 2 ? total : 2 * kLanes + 2;
   for (std::int32_t h = 0; h < kLanes; ++h) {
-    s.firstTime[h] = static_cast<double>(head);
+    s.firstKey[h] = static_cast<double>(2 * head);
   }
-  const int sign = b.firstAdded ? 1 : -1;
+  const Word sign = b.firstAdded ? 1 : -1;
 
-  // Time t feeds word f0 + t (zero past the end) into lane 0; the last lane
-  // finishes word f0 + t - (H - 1).
+  // Time t feeds pair t (zero past the end) into lane 0; the last lane
+  // finishes pair t - (H - 1).
   auto feed = [&](std::int64_t t, double* termIn) {
-    termIn[0] = t < span ? static_cast<double>(b.term[f0 + t]) : 0.0;
+    termIn[0] = t < pairs ? ReadPair(b.term, start + 2 * t, first) : 0.0;
   };
   auto emit = [&](std::int64_t t, const double* termOut,
                   const double* accOut) {
     if (t < kLanes - 1) return;
-    const std::int64_t k = f0 + t - (kLanes - 1);
-    b.term[k] = static_cast<Word>(termOut[kLanes]);
-    b.sum[k] += sign * static_cast<Word>(accOut[kLanes]);
+    WritePair(b.term, b.sum, start + 2 * (t - (kLanes - 1)), first,
+              termOut[kLanes], accOut[kLanes], sign);
   };
   // Even time steps go from buffer A to B, odd ones back.
   auto step = [&](std::int64_t t, bool track) {
@@ -120,12 +126,12 @@ void RunPortableBlock(const Block& b) {
     step(t, false);
     ++t;
   }
-  for (; t + 1 < span; t += 2) {
-    s.termA[0] = static_cast<double>(b.term[f0 + t]);
+  for (; t + 1 < pairs; t += 2) {
+    s.termA[0] = ReadPair(b.term, start + 2 * t, first);
     s.accA[0] = 0.0;
     Step<false>(s, squared, s.termA, s.accA, s.termB, s.accB, 0.0);
     emit(t, s.termB, s.accB);
-    s.termB[0] = static_cast<double>(b.term[f0 + t + 1]);
+    s.termB[0] = ReadPair(b.term, start + 2 * (t + 1), first);
     s.accB[0] = 0.0;
     Step<false>(s, squared, s.termB, s.accB, s.termA, s.accA, 0.0);
     emit(t + 1, s.termA, s.accA);
@@ -133,16 +139,17 @@ void RunPortableBlock(const Block& b) {
   for (; t < total; ++t) step(t, false);
 
   for (std::int32_t h = 0; h < kLanes; ++h) {
-    b.firstNonZero[h] = f0 + static_cast<std::int32_t>(s.firstTime[h]) - h;
+    b.firstNonZero[h] =
+        start + static_cast<std::int32_t>(s.firstKey[h]) - 2 * h;
   }
 }
 
-void PortableDivide(std::int32_t divisor, const std::int32_t* values,
-                    std::int32_t* quotients, std::size_t count) {
+void PortableDivide(std::int32_t divisor, const std::int64_t* values,
+                    std::int64_t* quotients, std::size_t count) {
   const Reciprocal d(divisor);
   for (std::size_t i = 0; i < count; ++i) {
-    quotients[i] =
-        static_cast<std::int32_t>(QuotientOf(static_cast<double>(values[i]), d));
+    quotients[i] = static_cast<std::int64_t>(
+        QuotientOf(static_cast<double>(values[i]), d));
   }
 }
 

@@ -1,16 +1,20 @@
 // The SIMD blocks: the skewed wavefront in vector lanes, compiled once per
 // instruction set with Highway and chosen at run time.
 //
+// Each division takes two words at once, as one base-10^8 digit (see
+// WordPair in engine/kernel/wavefront.h).
+//
 // Lane layout. A block has V vectors of N lanes (H = V N half-steps); lane i
 // of vector v runs half-step h = v + V i. At every time step each vector
-// divides one word per lane, and its input is the output that vector v - 1
+// divides one digit per lane, and its input is the output that vector v - 1
 // produced at the previous time step in the same lane (half-step h - 1), so
 // the hand-over between vectors is a plain register copy. Only vector 0
 // needs its input from vector V - 1 one lane lower (half-step V i - 1): one
-// rotation by one lane per time step. Lane 0 takes the next word of the term
-// array instead, and the lane that the rotation brings round from the top is
-// the finished output of the last half-step: a term word and the signed
-// quotients of all H half-steps for the word, gathered as it travelled.
+// rotation by one lane per time step. Lane 0 takes the next digit of the
+// term array instead, and the lane that the rotation brings round from the
+// top is the finished output of the last half-step: a term digit and the
+// signed quotients of all H half-steps for the digit, gathered as it
+// travelled.
 // Because V is even, every lane of a vector has the same parity of h, so a
 // vector either adds or subtracts its quotients.
 //
@@ -49,7 +53,8 @@ struct Wavefront {
   static_assert(H <= kMaxHalfStepsPerBlock);
 
   D d;
-  VD base = hn::Set(d, static_cast<double>(kWordBase));
+  VD base = hn::Set(d, kPairBase);
+  VD wordBase = hn::Set(d, static_cast<double>(kWordBase));
   VD squared, squaredInverse, squaredHalfInverse;
   VD denominator[V], inverse[V], halfInverse[V];
   VD termRemainder[V], quotientRemainder[V], termOut[V], accOut[V];
@@ -60,7 +65,8 @@ struct Wavefront {
   VD zero = hn::Zero(d);
   VD never;
 
-  Wavefront(const Block& b, double head) {
+  // never: a key above every one the head can see.
+  Wavefront(const Block& b, double neverKey) {
     const Reciprocal sq(b.squaredDivisor);
     squared = hn::Set(d, sq.divisor);
     squaredInverse = hn::Set(d, sq.inverse);
@@ -81,17 +87,20 @@ struct Wavefront {
       quotientRemainder[v] = zero;
       termOut[v] = zero;
       accOut[v] = zero;
-      firstTime[v] = hn::Set(d, head);
+      firstTime[v] = hn::Set(d, neverKey);
     }
-    never = hn::Set(d, head);
+    never = hn::Set(d, neverKey);
     HWY_ALIGN std::int64_t idx[N];
     for (std::size_t i = 0; i < N; ++i) idx[i] = static_cast<std::int64_t>((i + N - 1) % N);
     rotation = hn::SetTableIndices(d, idx);
   }
 
-  // One division of a word by both divisors for the lanes of vector v.
+  // One division of a digit by both divisors for the lanes of vector v.
+  // When tracking, firstTime keeps the least key 2t + (digit < 10000) of a
+  // nonzero term digit: twice the pair's position plus the offset of its
+  // first nonzero word.
   template <bool kTrack>
-  HWY_INLINE void Divide(std::size_t v, VD termIn, VD accIn, VD time) {
+  HWY_INLINE void Divide(std::size_t v, VD termIn, VD accIn, VD twiceTime) {
     const VD vt = hn::MulAdd(termRemainder[v], base, termIn);
     const VD qt =
         hn::Floor(hn::MulAdd(vt, squaredInverse, squaredHalfInverse));
@@ -102,8 +111,11 @@ struct Wavefront {
     accOut[v] = (v % 2 == 0) ? hn::Add(accIn, qq) : hn::Sub(accIn, qq);
     termOut[v] = qt;
     if constexpr (kTrack) {
+      const VD key = hn::IfThenElse(hn::Lt(qt, wordBase),
+                                    hn::Add(twiceTime, hn::Set(d, 1.0)),
+                                    twiceTime);
       firstTime[v] =
-          hn::Min(firstTime[v], hn::IfThenElse(hn::Eq(qt, zero), never, time));
+          hn::Min(firstTime[v], hn::IfThenElse(hn::Eq(qt, zero), never, key));
     }
   }
 
@@ -115,7 +127,7 @@ struct Wavefront {
     const VD rotatedAcc = hn::TableLookupLanes(accOut[V - 1], rotation);
     term = hn::GetLane(rotatedTerm);
     acc = hn::GetLane(rotatedAcc);
-    const VD timeVec = kTrack ? hn::Set(d, time) : zero;
+    const VD timeVec = kTrack ? hn::Set(d, 2.0 * time) : zero;
     for (std::size_t v = V - 1; v > 0; --v) {
       Divide<kTrack>(v, termOut[v - 1], accOut[v - 1], timeVec);
     }
@@ -128,48 +140,49 @@ template <std::size_t V>
 HWY_NOINLINE void RunBlockWith(const Block& b) {
   using W = Wavefront<V>;
   constexpr std::int64_t H = static_cast<std::int64_t>(W::H);
-  const std::int32_t f0 = b.first;
-  const std::int64_t span = std::int64_t{b.last} - f0 + 1;  // words
-  // Step t feeds word f0 + t and returns the word f0 + t - H finished by the
-  // last half-step at step t - 1.
-  const std::int64_t total = span + H;
-  // Half-step h reaches word f0 + 2h at step 3h: tracking the first 3H steps
-  // finds every first nonzero index the skip can use.
-  const std::int64_t head = std::min<std::int64_t>(total, 3 * H);
-  W w(b, static_cast<double>(head));
+  const std::int32_t first = b.first;
+  const std::int32_t start = PairStart(first, b.last);
+  const std::int64_t pairs = PairCount(first, b.last);
+  // Step t feeds pair t and returns the pair t - H finished by the last
+  // half-step at step t - 1.
+  const std::int64_t total = pairs + H;
+  // Half-step h reaches pair h (words up to first + 2h) at step 2h:
+  // tracking the first 2H + 2 steps finds every first nonzero index the skip
+  // can use. A lane that saw none reports start + 2 (head - h), above
+  // first + 2h.
+  const std::int64_t head = std::min<std::int64_t>(total, 2 * H + 2);
+  W w(b, static_cast<double>(2 * head));
   const Word sign = b.firstAdded ? 1 : -1;
-  Word* const term = b.term;
-  Word* const sum = b.sum;
+  FixedDecimal const term = b.term;
+  FixedDecimal const sum = b.sum;
 
   double outTerm, outAcc;
   std::int64_t t = 0;
   for (; t < head; ++t) {
-    const double input = t < span ? static_cast<double>(term[f0 + t]) : 0.0;
+    const double input =
+        t < pairs ? ReadPair(term, start + 2 * t, first) : 0.0;
     w.template Step<true>(input, static_cast<double>(t), outTerm, outAcc);
     if (t >= H) {
-      term[f0 + t - H] = static_cast<Word>(outTerm);
-      sum[f0 + t - H] += sign * static_cast<Word>(outAcc);
+      WritePair(term, sum, start + 2 * (t - H), first, outTerm, outAcc, sign);
     }
   }
-  for (; t < span; ++t) {
-    w.template Step<false>(static_cast<double>(term[f0 + t]), 0.0, outTerm,
+  for (; t < pairs; ++t) {
+    w.template Step<false>(ReadPair(term, start + 2 * t, first), 0.0, outTerm,
                            outAcc);
-    term[f0 + t - H] = static_cast<Word>(outTerm);
-    sum[f0 + t - H] += sign * static_cast<Word>(outAcc);
+    WritePair(term, sum, start + 2 * (t - H), first, outTerm, outAcc, sign);
   }
   for (; t < total; ++t) {
     w.template Step<false>(0.0, 0.0, outTerm, outAcc);
-    term[f0 + t - H] = static_cast<Word>(outTerm);
-    sum[f0 + t - H] += sign * static_cast<Word>(outAcc);
+    WritePair(term, sum, start + 2 * (t - H), first, outTerm, outAcc, sign);
   }
 
-  HWY_ALIGN double times[W::N];
+  HWY_ALIGN double keys[W::N];
   for (std::size_t v = 0; v < V; ++v) {
-    hn::Store(w.firstTime[v], w.d, times);
+    hn::Store(w.firstTime[v], w.d, keys);
     for (std::size_t i = 0; i < W::N; ++i) {
       const std::int64_t h = static_cast<std::int64_t>(v + V * i);
-      b.firstNonZero[h] =
-          static_cast<std::int32_t>(f0 + static_cast<std::int64_t>(times[i]) - h);
+      b.firstNonZero[h] = static_cast<std::int32_t>(
+          start + static_cast<std::int64_t>(keys[i]) - 2 * h);
     }
   }
 }
@@ -180,8 +193,8 @@ std::int32_t HalfStepsPerBlock() {
   return static_cast<std::int32_t>(Wavefront<kVectors>::H);
 }
 
-void Divide(std::int32_t divisor, const std::int32_t* values,
-            std::int32_t* quotients, std::size_t count) {
+void Divide(std::int32_t divisor, const std::int64_t* values,
+            std::int64_t* quotients, std::size_t count) {
   const hn::ScalableTag<double> d;
   const std::size_t n = hn::Lanes(d);
   const Reciprocal r(divisor);
@@ -197,7 +210,7 @@ void Divide(std::int32_t divisor, const std::int32_t* values,
     hn::Store(hn::Floor(hn::MulAdd(hn::Load(d, in), inverse, halfInverse)), d,
               out);
     for (std::size_t j = 0; j < m; ++j) {
-      quotients[i + j] = static_cast<std::int32_t>(out[j]);
+      quotients[i + j] = static_cast<std::int64_t>(out[j]);
     }
   }
 }

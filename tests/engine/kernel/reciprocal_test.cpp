@@ -1,5 +1,6 @@
 // The reciprocal divisions of every kernel against the integer division, at
-// the edges v = q d - 1, q d, q d + 1 for every divisor the series uses.
+// the edges v = q d - 1, q d, q d + 1 for every divisor the series uses, for
+// dividends of one word (below 10000 d) and of two (below 10^8 d).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -24,24 +25,26 @@ std::vector<std::int32_t> SeriesDivisors() {
   return divisors;
 }
 
-// The values around q d for the given quotients, within 0..10000 d - 1.
-void AddEdges(std::int32_t d, const std::vector<std::int32_t>& quotients,
-              std::vector<std::int32_t>& values) {
-  const std::int64_t top = std::int64_t{d} * kWordBase - 1;
-  for (const std::int32_t q : quotients) {
+constexpr std::int64_t kPair = 100000000;  // two words of base 10000
+
+// The values around q d for the given quotients, within 0..base d - 1.
+void AddEdges(std::int32_t d, const std::vector<std::int64_t>& quotients,
+              std::int64_t base, std::vector<std::int64_t>& values) {
+  const std::int64_t top = base * d - 1;
+  for (const std::int64_t q : quotients) {
     for (std::int64_t delta = -1; delta <= 1; ++delta) {
-      const std::int64_t v = std::int64_t{q} * d + delta;
-      if (v >= 0 && v <= top) values.push_back(static_cast<std::int32_t>(v));
+      const std::int64_t v = q * d + delta;
+      if (v >= 0 && v <= top) values.push_back(v);
     }
   }
-  values.push_back(static_cast<std::int32_t>(top));
+  values.push_back(top);
 }
 
 // Compares a kernel's quotients with / and returns the number of mismatches,
 // reporting the first few.
 int CheckDivisor(kernel::QuotientFunction divide, std::int32_t d,
-                 const std::vector<std::int32_t>& values) {
-  std::vector<std::int32_t> quotients(values.size(), -1);
+                 const std::vector<std::int64_t>& values) {
+  std::vector<std::int64_t> quotients(values.size(), -1);
   divide(d, values.data(), quotients.data(), values.size());
   int wrong = 0;
   for (std::size_t i = 0; i < values.size(); ++i) {
@@ -57,29 +60,41 @@ int CheckDivisor(kernel::QuotientFunction divide, std::int32_t d,
 
 class ReciprocalDivision : public ::testing::TestWithParam<std::string> {};
 
-TEST_P(ReciprocalDivision, EdgesOfEveryQuotientForTheMainDivisors) {
+TEST_P(ReciprocalDivision, EdgesOfEveryWordQuotientForTheMainDivisors) {
   const kernel::QuotientFunction divide = kernel::KernelDivision(GetParam());
-  std::vector<std::int32_t> all(10000);
-  for (std::int32_t q = 0; q < 10000; ++q) all[q] = q;
+  std::vector<std::int64_t> all(10000);
+  for (std::int64_t q = 0; q < 10000; ++q) all[q] = q;
   for (const std::int32_t d : {1, 3, 25, 42049, 42051, 57121, 143077, 143079,
                                kMaxDivisor}) {
     SCOPED_TRACE("divisor " + std::to_string(d));
-    std::vector<std::int32_t> values;
-    AddEdges(d, all, values);
+    std::vector<std::int64_t> values;
+    AddEdges(d, all, kWordBase, values);
+    // The same quotients as the high word of a pair, and the low words
+    // around them.
+    for (const std::int64_t q : all) {
+      for (const std::int64_t low : {0, 1, 9998, 9999}) {
+        const std::int64_t v = (q * kWordBase + low) * d;
+        values.push_back(v);
+        if (v > 0) values.push_back(v - 1);
+        if (v + 1 < kPair * d) values.push_back(v + 1);
+      }
+    }
     EXPECT_EQ(CheckDivisor(divide, d, values), 0);
   }
 }
 
 TEST_P(ReciprocalDivision, EdgesOfChosenQuotientsForEveryDivisor) {
   const kernel::QuotientFunction divide = kernel::KernelDivision(GetParam());
-  const std::vector<std::int32_t> quotients = {0,    1,    2,    3,    9,
-                                               10,   99,   1000, 4999, 5000,
-                                               7777, 9997, 9998, 9999};
+  const std::vector<std::int64_t> quotients = {
+      0,     1,     2,     3,     9,        10,       99,       1000,
+      4999,  5000,  7777,  9997,  9998,     9999,     10000,    10001,
+      99999, 1234567, 50000000, 99989999, 99990000, 99999998, 99999999};
   int wrong = 0;
-  std::vector<std::int32_t> values;
+  std::vector<std::int64_t> values;
   for (const std::int32_t d : SeriesDivisors()) {
     values.clear();
-    AddEdges(d, quotients, values);
+    AddEdges(d, quotients, kWordBase, values);
+    AddEdges(d, quotients, kPair, values);
     wrong += CheckDivisor(divide, d, values);
     if (wrong > 20) break;
   }
