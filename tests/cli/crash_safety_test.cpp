@@ -1,0 +1,137 @@
+// Kills dorvane-cli 100000 with SIGKILL at many moments and checks that the
+// files it keeps are always whole: kiroku.dat loads with every value, and
+// pi.dat is either the complete old file or the complete new one.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/cli/run_process.h"
+
+namespace dorvane {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+const std::string kCli = DORVANE_CLI_PATH;
+
+std::string ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void WriteBytes(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string RecordFile(const std::vector<long>& values) {
+  std::string text;
+  for (const long v : values) text += std::to_string(v) + "\r\n";
+  return text;
+}
+
+// The values of a record file of exactly ten "%d\r\n" lines, or nothing.
+std::vector<long> ParseRecordFile(const std::string& bytes) {
+  std::vector<long> values;
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    const std::size_t end = bytes.find("\r\n", at);
+    if (end == std::string::npos) return {};
+    values.push_back(std::stol(bytes.substr(at, end - at)));
+    at = end + 2;
+  }
+  return values.size() == 10 ? values : std::vector<long>{};
+}
+
+TEST(CrashSafety, KilledRunsNeverLeaveAPartialFile) {
+  std::string pattern =
+      (fs::temp_directory_path() / "dorvane-crash-XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  const fs::path dir = pattern;
+
+  // The two complete result files: an older, shorter one and the one a
+  // finished 100000-digit run writes.
+  ASSERT_EQ(testing::RunProcess(kCli, {"10000"}, dir.string()).exitStatus, 0);
+  const std::string oldResult = ReadBytes(dir / "pi.dat");
+  const auto fullStart = Clock::now();
+  ASSERT_EQ(testing::RunProcess(kCli, {"100000"}, dir.string()).exitStatus, 0);
+  const auto fullRun = Clock::now() - fullStart;
+  const std::string newResult = ReadBytes(dir / "pi.dat");
+  ASSERT_EQ(newResult.size(), 111208u);
+
+  // Every entry holds a value; the 100000-digit one is beaten by any run.
+  const std::vector<long> oldRecords = {5,  10, 20, 40, 60,
+                                        90, 120, 160, 200, 35999999};
+
+  std::mt19937 random(20261215);
+  const auto budget = std::chrono::seconds(60);
+  const auto testStart = Clock::now();
+  int kills = 0;
+  int finished = 0;
+  int newRecordsSeen = 0;
+  int newResultsSeen = 0;
+  while (Clock::now() - testStart < budget && kills + finished < 400) {
+    WriteBytes(dir / "pi.dat", oldResult);
+    WriteBytes(dir / "kiroku.dat", RecordFile(oldRecords));
+    // Half of the kills aim at the last fifth of the run, where the files
+    // are written.
+    const double fraction =
+        (kills % 2 == 0)
+            ? std::uniform_real_distribution<double>(0.0, 1.1)(random)
+            : std::uniform_real_distribution<double>(0.8, 1.05)(random);
+    const auto delay = std::chrono::duration_cast<std::chrono::microseconds>(
+        fullRun * fraction);
+
+    const int pid = testing::StartProcess(kCli, {"100000"}, dir.string());
+    std::this_thread::sleep_for(delay);
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (WIFSIGNALED(status)) {
+      ++kills;
+    } else {
+      ++finished;
+    }
+
+    const std::string result = ReadBytes(dir / "pi.dat");
+    ASSERT_TRUE(result == oldResult || result == newResult)
+        << "pi.dat has " << result.size() << " bytes after a kill at "
+        << delay.count() << " us";
+    newResultsSeen += result == newResult;
+
+    const std::vector<long> records = ParseRecordFile(ReadBytes(dir / "kiroku.dat"));
+    ASSERT_EQ(records.size(), 10u) << "kiroku.dat after a kill at "
+                                   << delay.count() << " us";
+    for (std::size_t i = 0; i < 9; ++i) EXPECT_EQ(records[i], oldRecords[i]);
+    EXPECT_TRUE(records[9] == oldRecords[9] ||
+                (records[9] >= 0 && records[9] < oldRecords[9]));
+    newRecordsSeen += records[9] != oldRecords[9];
+  }
+  fs::remove_all(dir);
+
+  std::printf(
+      "crash safety: %d runs killed, %d finished, in %.1f s (a full run took "
+      "%.2f s); new pi.dat seen %d times, new record %d times\n",
+      kills, finished,
+      std::chrono::duration<double>(Clock::now() - testStart).count(),
+      std::chrono::duration<double>(fullRun).count(), newResultsSeen,
+      newRecordsSeen);
+  EXPECT_GT(kills, 0);
+}
+
+}  // namespace
+}  // namespace dorvane
