@@ -53,8 +53,8 @@ AtomicFile::AtomicFile(std::string fileName) : fileName_(std::move(fileName)) {
     std::snprintf(suffix, sizeof suffix, ".%ld.%u.tmp",
                   static_cast<long>(::getpid()), temporaryCounter++);
     tempName_ = fileName_ + suffix;
-    fd_ = ::open(tempName_.c_str(),
-                 O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    fd_ = ::open(tempName_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                 0666);
     if (fd_ >= 0) break;
     if (errno != EEXIST) break;
   }

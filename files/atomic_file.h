@@ -54,7 +54,6 @@ class AtomicFile {
 
 // Replaces the content of fileName with content, as AtomicFile does.
 // Throws FileError naming fileName.
-void WriteFileAtomically(const std::string& fileName,
-                         std::string_view content);
+void WriteFileAtomically(const std::string& fileName, std::string_view content);
 
 }  // namespace dorvane

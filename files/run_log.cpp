@@ -48,8 +48,8 @@ void AppendRunLog(std::int32_t digitCount, std::int32_t hours,
                   std::time_t startDate) {
   const std::string line =
       RunLogLine(digitCount, hours, minutes, seconds, startDate);
-  const int fd = ::open(kLogFileName, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC,
-                        0666);
+  const int fd =
+      ::open(kLogFileName, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) return;
   std::string_view rest = line;
   while (!rest.empty()) {

@@ -88,12 +88,11 @@ constexpr ShiftJisCharacter kShiftJisTable[] = {
     {0xFF33, 0x82, 0x72},  // Ｓ
 };
 
-static_assert(std::is_sorted(std::begin(kShiftJisTable),
-                             std::end(kShiftJisTable),
-                             [](const ShiftJisCharacter& a,
-                                const ShiftJisCharacter& b) {
-                               return a.codePoint < b.codePoint;
-                             }));
+static_assert(
+    std::is_sorted(std::begin(kShiftJisTable), std::end(kShiftJisTable),
+                   [](const ShiftJisCharacter& a, const ShiftJisCharacter& b) {
+                     return a.codePoint < b.codePoint;
+                   }));
 
 [[noreturn]] void ThrowMalformed(std::size_t offset) {
   throw std::invalid_argument("malformed UTF-8 at byte " +
@@ -183,16 +182,15 @@ std::string ToShiftJis(std::string_view utf8) {
       bytes.push_back(static_cast<char>(c));
       continue;
     }
-    const auto* found = std::lower_bound(
-        std::begin(kShiftJisTable), std::end(kShiftJisTable), c,
-        [](const ShiftJisCharacter& entry, char32_t code) {
-          return entry.codePoint < code;
-        });
+    const auto* found =
+        std::lower_bound(std::begin(kShiftJisTable), std::end(kShiftJisTable),
+                         c, [](const ShiftJisCharacter& entry, char32_t code) {
+                           return entry.codePoint < code;
+                         });
     if (found == std::end(kShiftJisTable) || found->codePoint != c) {
       char name[16];
       std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(c));
-      throw std::invalid_argument(std::string("no Shift-JIS form for ") +
-                                  name);
+      throw std::invalid_argument(std::string("no Shift-JIS form for ") + name);
     }
     bytes.push_back(static_cast<char>(found->lead));
     bytes.push_back(static_cast<char>(found->trail));

@@ -45,7 +45,10 @@ const LayoutCase kLayoutCases[] = {
     {"GroupingRestartsBehindALetter", "3.012345678901234x012345678901e0\r\n",
      "3.\r\n\r\n0123456789 01234x\r\n\r\n0123456789 01\r\n"},
     {"CapitalEIsNoEndMarker", "3.1E5e0\r\n", "3.\r\n\r\n1E\r\n\r\n5\r\n"},
-    {"ByteAboveAscii", "3.1\xff" "2e0\r\n", "3.\r\n\r\n1\xff\r\n\r\n2\r\n"},
+    {"ByteAboveAscii",
+     "3.1\xff"
+     "2e0\r\n",
+     "3.\r\n\r\n1\xff\r\n\r\n2\r\n"},
     {"BeginsWithE", "e0\r\n", "\r\n"},
     {"ExponentAndRestNeverCopied", "3.14e123\r\n99999e", "3.\r\n\r\n14\r\n"},
     {"NoEndMarker", "3.12345", "3.\r\n\r\n12345"},
@@ -237,7 +240,8 @@ TEST_F(ResultFileTest, UnreplaceablePiDatRaisesAndKeepsTheText) {
   }
   EXPECT_TRUE(std::filesystem::is_directory("pi.dat"));
   EXPECT_EQ(ReadBytes("pai.dat"), "3.14e0\r\n");
-  EXPECT_EQ(DirectoryEntries(), (std::vector<std::string>{"pai.dat", "pi.dat"}));
+  EXPECT_EQ(DirectoryEntries(),
+            (std::vector<std::string>{"pai.dat", "pi.dat"}));
 }
 
 TEST_F(ResultFileTest, NullTextIsRejected) {

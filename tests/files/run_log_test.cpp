@@ -53,7 +53,8 @@ std::ostream& operator<<(std::ostream& out, const WorkedExample& c) {
 }
 
 class RunLogExampleTest : public RunLogTest,
-                          public ::testing::WithParamInterface<WorkedExample> {};
+                          public ::testing::WithParamInterface<WorkedExample> {
+};
 
 TEST_P(RunLogExampleTest, FirstLineCreatesTheLog) {
   const WorkedExample& c = GetParam();
@@ -99,28 +100,34 @@ TEST_P(RunLogFieldTest, LineBytes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Fields, RunLogFieldTest,
-    ::testing::Values(
-        FieldCase{"MinutesZero", 10000, 0, 0, 1, "   10000桁を 0時間 00分 01秒"},
-        FieldCase{"MinutesNine", 10000, 0, 9, 1, "   10000桁を 0時間 09分 01秒"},
-        FieldCase{"MinutesTen", 10000, 0, 10, 1, "   10000桁を 0時間 10分 01秒"},
-        FieldCase{"MinutesFiftyNine", 10000, 0, 59, 1,
-                  "   10000桁を 0時間 59分 01秒"},
-        FieldCase{"MinutesNegative", 10000, 0, -5, 1,
-                  "   10000桁を 0時間 0-5分 01秒"},
-        FieldCase{"SecondsZero", 10000, 0, 1, 0, "   10000桁を 0時間 01分 00秒"},
-        FieldCase{"SecondsNine", 10000, 0, 1, 9, "   10000桁を 0時間 01分 09秒"},
-        FieldCase{"SecondsTen", 10000, 0, 1, 10, "   10000桁を 0時間 01分 10秒"},
-        FieldCase{"SecondsFiftyNine", 10000, 0, 1, 59,
-                  "   10000桁を 0時間 01分 59秒"},
-        FieldCase{"SecondsNegative", 10000, 0, 1, -12,
-                  "   10000桁を 0時間 01分 0-12秒"},
-        FieldCase{"HoursTwelve", 10000, 12, 1, 1, "   10000桁を12時間 01分 01秒"},
-        FieldCase{"HoursHundredWidens", 10000, 100, 1, 1,
-                  "   10000桁を100時間 01分 01秒"},
-        FieldCase{"DigitCountHundredThousand", 100000, 0, 0, 0,
-                  "  100000桁を 0時間 00分 00秒"},
-        FieldCase{"DigitCountNineDigitsWidens", 123456789, 0, 0, 0,
-                  "123456789桁を 0時間 00分 00秒"}),
+    ::testing::Values(FieldCase{"MinutesZero", 10000, 0, 0, 1,
+                                "   10000桁を 0時間 00分 01秒"},
+                      FieldCase{"MinutesNine", 10000, 0, 9, 1,
+                                "   10000桁を 0時間 09分 01秒"},
+                      FieldCase{"MinutesTen", 10000, 0, 10, 1,
+                                "   10000桁を 0時間 10分 01秒"},
+                      FieldCase{"MinutesFiftyNine", 10000, 0, 59, 1,
+                                "   10000桁を 0時間 59分 01秒"},
+                      FieldCase{"MinutesNegative", 10000, 0, -5, 1,
+                                "   10000桁を 0時間 0-5分 01秒"},
+                      FieldCase{"SecondsZero", 10000, 0, 1, 0,
+                                "   10000桁を 0時間 01分 00秒"},
+                      FieldCase{"SecondsNine", 10000, 0, 1, 9,
+                                "   10000桁を 0時間 01分 09秒"},
+                      FieldCase{"SecondsTen", 10000, 0, 1, 10,
+                                "   10000桁を 0時間 01分 10秒"},
+                      FieldCase{"SecondsFiftyNine", 10000, 0, 1, 59,
+                                "   10000桁を 0時間 01分 59秒"},
+                      FieldCase{"SecondsNegative", 10000, 0, 1, -12,
+                                "   10000桁を 0時間 01分 0-12秒"},
+                      FieldCase{"HoursTwelve", 10000, 12, 1, 1,
+                                "   10000桁を12時間 01分 01秒"},
+                      FieldCase{"HoursHundredWidens", 10000, 100, 1, 1,
+                                "   10000桁を100時間 01分 01秒"},
+                      FieldCase{"DigitCountHundredThousand", 100000, 0, 0, 0,
+                                "  100000桁を 0時間 00分 00秒"},
+                      FieldCase{"DigitCountNineDigitsWidens", 123456789, 0, 0,
+                                0, "123456789桁を 0時間 00分 00秒"}),
     [](const auto& row) { return row.param.name; });
 
 TEST_F(RunLogTest, EarlierContentStaysByteForByte) {

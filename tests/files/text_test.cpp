@@ -158,19 +158,39 @@ TEST(ToShiftJis, EveryKnownCharacterMatchesIconv) {
     utf8 += static_cast<char>(0x80 | (code & 0x3F));
     const std::string bytes{static_cast<char>(table[i].lead),
                             static_cast<char>(table[i].trail)};
-    EXPECT_EQ(bytes, IconvCp932(utf8)) << "U+" << std::hex << static_cast<unsigned>(code);
-    EXPECT_EQ(ToShiftJis(utf8), bytes) << "U+" << std::hex << static_cast<unsigned>(code);
+    EXPECT_EQ(bytes, IconvCp932(utf8))
+        << "U+" << std::hex << static_cast<unsigned>(code);
+    EXPECT_EQ(ToShiftJis(utf8), bytes)
+        << "U+" << std::hex << static_cast<unsigned>(code);
   }
 }
 
 TEST(ToShiftJis, ProgramTextsMatchIconv) {
-  for (const char* text :
-       {"桁を", "時間", "分", "秒", "で計算しました。日時 ", "円周率",
-        "計算結果をpi.datに出力しました。", "計算開始日時：",
-        "  -- まだ未計算です。", "      ５の除算を終了。", "  ２３９の除算を終了。",
-        "桁数を設定してください。", "計算が終了しました。", "万桁",
-        "マチンの公式", "π=", "(Tはtan-1)", "を利用して", "求める桁数",
-        "計算", "記録", "終了", "ＭＳ 明朝", "ＭＳ Ｐゴシック", "計算します "}) {
+  for (const char* text : {"桁を",
+                           "時間",
+                           "分",
+                           "秒",
+                           "で計算しました。日時 ",
+                           "円周率",
+                           "計算結果をpi.datに出力しました。",
+                           "計算開始日時：",
+                           "  -- まだ未計算です。",
+                           "      ５の除算を終了。",
+                           "  ２３９の除算を終了。",
+                           "桁数を設定してください。",
+                           "計算が終了しました。",
+                           "万桁",
+                           "マチンの公式",
+                           "π=",
+                           "(Tはtan-1)",
+                           "を利用して",
+                           "求める桁数",
+                           "計算",
+                           "記録",
+                           "終了",
+                           "ＭＳ 明朝",
+                           "ＭＳ Ｐゴシック",
+                           "計算します "}) {
     EXPECT_EQ(ToShiftJis(text), IconvCp932(text)) << text;
   }
 }

@@ -99,8 +99,7 @@ void WriteFile(const char* name, const std::uint8_t* data, std::size_t size) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   std::string pattern =
-      (std::filesystem::temp_directory_path() / "dorvane-fuzz-XXXXXX")
-          .string();
+      (std::filesystem::temp_directory_path() / "dorvane-fuzz-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) Fail("no scratch directory");
   scratchDirectory = pattern;
   std::filesystem::current_path(scratchDirectory);
