@@ -13,7 +13,8 @@ namespace dorvane {
 // two; minutes and seconds below 10 are written as "0" and the value (so -5
 // gives "0-5"), others right-aligned in two characters. The date is the
 // DateText of startDate without its newline. 75 bytes for hours 0..99,
-// minutes and seconds 0..59 and digit counts of up to eight digits.
+// minutes and seconds 0..59 and digit counts of up to eight digits. Throws
+// std::out_of_range when startDate has no local time (see DateText).
 std::string RunLogLine(std::int32_t digitCount, std::int32_t hours,
                        std::int32_t minutes, std::int32_t seconds,
                        std::time_t startDate);

@@ -225,6 +225,23 @@ TEST_F(ResultFileTest, MissingTextRaisesAndKeepsPiDat) {
   EXPECT_EQ(DirectoryEntries(), std::vector<std::string>{"pi.dat"});
 }
 
+// A read that fails partway (here "pai.dat" is a directory, which opens but
+// cannot be read) is reported, and "pi.dat" keeps its bytes.
+TEST_F(ResultFileTest, UnreadableTextRaisesAndKeepsPiDat) {
+  WriteBytes("pi.dat", "old");
+  ASSERT_TRUE(std::filesystem::create_directory("pai.dat"));
+  try {
+    FormatResultFile();
+    FAIL() << "no error raised";
+  } catch (const FileError& error) {
+    EXPECT_EQ(error.fileName(), "pai.dat");
+    EXPECT_EQ(error.errorNumber(), EISDIR);
+  }
+  EXPECT_EQ(ReadBytes("pi.dat"), "old");
+  EXPECT_EQ(DirectoryEntries(),
+            (std::vector<std::string>{"pai.dat", "pi.dat"}));
+}
+
 // A "pi.dat" that cannot be replaced (here a directory of that name) is
 // reported, and "pai.dat" is kept so that the text is not lost.
 TEST_F(ResultFileTest, UnreplaceablePiDatRaisesAndKeepsTheText) {
