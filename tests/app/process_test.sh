@@ -3,40 +3,66 @@
 # directory, and drives its window with xdotool as a person would.
 #
 # Usage: process_test.sh DORVANE X11_CLOSE_WINDOW MODE
-#   MODE close-window: ask the window to close (WM_DELETE_WINDOW, what a
-#                      window manager sends for the close box); expect
-#                      status 0.
-#   MODE exit-button:  click the exit button "終了"; expect status 1.
-# Both also check the window's place and size, and that the working directory
-# is still empty afterwards.
+#   close-window: no window manager. Checks that the window takes the stored
+#                 place and size itself, asks it to close (WM_DELETE_WINDOW,
+#                 what a window manager sends for the close box) and expects
+#                 exit status 0.
+#   exit-button:  no window manager. Clicks the exit button "終了" and
+#                 expects exit status 1.
+#   framed:       under Openbox. Checks that the frame, title bar included,
+#                 takes the stored place and size, closes the window with
+#                 Alt+F4 and expects exit status 0.
+# Every mode also checks that the working directory is still empty.
 set -euo pipefail
 program=$1
 close_window=$2
 mode=$3
 
 work=$(mktemp -d)
-xvfb_pid=
+pids=()
 program_pid=
 cleanup() {
   [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   rm -rf "$work"
 }
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
+# Polls a command (up to 10 s) until it succeeds.
+wait_for() {
+  for _ in $(seq 200); do
+    "$@" && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+# "X,Y WxH" of a window, from xwininfo.
+geometry_of() {
+  xwininfo -id "$1" | awk '/Absolute upper-left X/ {x = $NF}
+    /Absolute upper-left Y/ {y = $NF} /Width:/ {w = $NF} /Height:/ {h = $NF}
+    END {print x "," y " " w "x" h}'
+}
+parent_of() {
+  xwininfo -tree -id "$1" | sed -n 's/.*Parent window id: \(0x[0-9a-f]*\).*/\1/p'
+}
+
 # Xvfb picks a free display itself and writes its number once it is ready.
 mkdir "$work/x" "$work/run"
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/x/display" \
   2>"$work/x/log" &
-xvfb_pid=$!
-for _ in $(seq 200); do
-  [ -s "$work/x/display" ] && break
-  kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start: $(cat "$work/x/log")"
-  sleep 0.05
-done
-[ -s "$work/x/display" ] || fail "Xvfb gave no display number"
+pids+=($!)
+wait_for test -s "$work/x/display" || fail "Xvfb did not start: $(cat "$work/x/log")"
 export DISPLAY=":$(cat "$work/x/display")"
+
+if [ "$mode" = framed ]; then
+  XDG_CONFIG_HOME="$work/x" XDG_CACHE_HOME="$work/x" \
+    openbox --sm-disable >"$work/x/wm.log" 2>&1 &
+  pids+=($!)
+  wait_for xprop -root _NET_SUPPORTING_WM_CHECK >/dev/null 2>&1 ||
+    fail "Openbox did not start: $(cat "$work/x/wm.log")"
+fi
 
 (cd "$work/run" && QT_QPA_PLATFORM=xcb exec timeout 60 "$program") &
 program_pid=$!
@@ -44,14 +70,10 @@ program_pid=$!
 window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Dorvane$' | head -n1)
 [ -n "$window" ] || fail "no window named Dorvane"
 
-# Without a window manager there is no frame: the window takes the stored
-# place and size itself.
-geometry=$(xdotool getwindowgeometry "$window")
-grep -q "Position: 223,258" <<<"$geometry" || fail "window placed at: $geometry"
-grep -q "Geometry: 579x480" <<<"$geometry" || fail "window size: $geometry"
-
 case $mode in
   close-window)
+    geometry=$(geometry_of "$window")
+    [ "$geometry" = "223,258 579x480" ] || fail "window at $geometry"
     "$close_window" "$window"
     expected=0
     ;;
@@ -59,6 +81,15 @@ case $mode in
     # The middle of Button3 (456,232 89x41) in client coordinates.
     xdotool mousemove --window "$window" 500 252 click 1
     expected=1
+    ;;
+  framed)
+    # The program fits its client area once the frame's size is known.
+    frame_fits() { [ "$(geometry_of "$(parent_of "$window")")" = "223,258 579x480" ]; }
+    wait_for frame_fits ||
+      fail "frame at $(geometry_of "$(parent_of "$window")"), client at $(geometry_of "$window")"
+    xdotool windowactivate --sync "$window"
+    xdotool key alt+F4
+    expected=0
     ;;
   *) fail "unknown mode $mode" ;;
 esac
