@@ -207,6 +207,19 @@ TEST_F(RecordFileTest, UnreadableFileIsLeftAlone) {
   EXPECT_EQ(DirectoryEntries(), std::vector<std::string>{"kiroku.dat"});
 }
 
+// Only a missing file is created: one that exists but cannot be opened
+// (here a link that points at itself) is not replaced.
+TEST_F(RecordFileTest, UnopenableFileIsNotReplaced) {
+  std::filesystem::create_symlink("kiroku.dat", "kiroku.dat");
+  RecordTable table;
+  table.fill(12345);
+  LoadRecordTable(table);
+  EXPECT_EQ(table, (RecordTable{N, N, N, N, N, N, N, N, N, N}));
+  EXPECT_TRUE(std::filesystem::is_symlink("kiroku.dat"));
+  EXPECT_EQ(std::filesystem::read_symlink("kiroku.dat"), "kiroku.dat");
+  EXPECT_EQ(DirectoryEntries(), std::vector<std::string>{"kiroku.dat"});
+}
+
 struct UpdateCase {
   const char* name;
   std::int32_t sizeIndex;
