@@ -11,7 +11,7 @@ packages=(
   qt6-base-dev libgl-dev
   fonts-ipafont-gothic fonts-ipafont-mincho
   xvfb xdotool x11-utils
-  time desktop-file-utils appstream
+  time desktop-file-utils appstream locales
 )
 
 sudo_cmd=()
@@ -24,4 +24,9 @@ done
 if [ "${#missing[@]}" -gt 0 ]; then
   "${sudo_cmd[@]}" apt-get update
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+# A non-English locale, so that the tests can show that dates stay English.
+if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+  "${sudo_cmd[@]}" localedef -i de_DE -f UTF-8 de_DE.UTF-8
 fi
