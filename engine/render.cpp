@@ -37,9 +37,13 @@ void RenderDecimal(std::int32_t wordCount, std::int32_t digitsPerWord,
   }
 
   text[at++] = 'e';
-  // The exponent has at most as many digits as an int32; 11 bytes suffice.
-  char* end = std::to_chars(text + at, text + at + 11, d - leading).ptr;
-  *end = '\0';
+  // The exponent is formatted aside first: the caller's buffer may end right
+  // after its NUL, so no pointer past that may be formed.
+  char exponent[12];
+  const char* end =
+      std::to_chars(exponent, exponent + sizeof exponent, d - leading).ptr;
+  for (const char* c = exponent; c != end; ++c) text[at++] = *c;
+  text[at] = '\0';
 }
 
 }  // namespace dorvane

@@ -1,5 +1,6 @@
 #include "engine/series.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <new>
 #include <utility>
@@ -25,12 +26,20 @@ SeriesArrays& SeriesArrays::operator=(SeriesArrays&& other) noexcept {
 
 SeriesArrays::~SeriesArrays() { ReleaseSeriesArrays(*this); }
 
+SeriesAllocationError::SeriesAllocationError(std::size_t arrayBytes) noexcept {
+  std::snprintf(message_, sizeof message_,
+                "not enough memory for the series arrays (%zu bytes each)",
+                arrayBytes);
+}
+
+const char* SeriesAllocationError::what() const noexcept { return message_; }
+
 namespace {
 
 FixedDecimal AllocateZeroedWords(std::int32_t count) {
   const std::size_t bytes = static_cast<std::size_t>(count) * sizeof(Word);
   auto* words = static_cast<FixedDecimal>(std::malloc(bytes));
-  if (words == nullptr) throw std::bad_alloc();
+  if (words == nullptr) throw SeriesAllocationError(bytes);
   for (std::int32_t k = 0; k < count; ++k) words[k] = 0;
   return words;
 }

@@ -2,7 +2,9 @@
 // passes over base-10000 fixed-point arrays.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <new>
 
 #include "engine/fixed_decimal.h"
 
@@ -42,8 +44,21 @@ struct PassParameters {
 inline constexpr PassParameters kFirstPass{80, 25, true};
 inline constexpr PassParameters kSecondPass{956, 57121, false};
 
+// Thrown by AllocateSeriesArrays when the heap cannot supply an array. It is
+// a std::bad_alloc whose message says which memory was missing.
+class SeriesAllocationError : public std::bad_alloc {
+ public:
+  explicit SeriesAllocationError(std::size_t arrayBytes) noexcept;
+  const char* what() const noexcept override;
+
+ private:
+  // Held inline: no further allocation while memory is short.
+  char message_[96];
+};
+
 // Allocates the three arrays for digitCount decimals and zeroes every word.
-// Throws std::bad_alloc (with nothing left allocated) when memory is short.
+// Throws SeriesAllocationError (with nothing left allocated) when memory is
+// short.
 SeriesArrays AllocateSeriesArrays(std::int32_t digitCount);
 
 // Frees sum, quotient and term, in that order. Safe to call twice.

@@ -206,12 +206,19 @@ TEST_P(AllocationTest, GivesThreeZeroedArraysOfLastPlusOneWords) {
 INSTANTIATE_TEST_SUITE_P(DigitCounts, AllocationTest,
                          ::testing::ValuesIn(kPassRows), DigitCountName);
 
+TEST(AllocationFailureTest, IsABadAllocThatNamesTheMemory) {
+  const SeriesAllocationError failure(100012);
+  const std::bad_alloc& asBadAlloc = failure;
+  EXPECT_STREQ(asBadAlloc.what(),
+               "not enough memory for the series arrays (100012 bytes each)");
+}
+
 #ifndef DORVANE_SANITIZE
 // In a child process with a capped address space, arrays too large for what
 // is left: the first array fits and the second does not. The failure must
-// come out as a std::bad_alloc from AllocateSeriesArrays, which thereby never
-// hands over arrays a pass could run on, and the array already taken must be
-// given back (a block of its size can be had again afterwards).
+// come out of AllocateSeriesArrays as a std::bad_alloc that says what was
+// missing (so no arrays are ever handed to a pass), and the array already
+// taken must be given back: a block of its size can be had again afterwards.
 // The sanitizer build reserves far more address space than it uses, so the
 // cap cannot be applied there.
 void AllocateUnderAddressSpaceCap() {
@@ -233,8 +240,10 @@ void AllocateUnderAddressSpaceCap() {
   try {
     SeriesArrays arrays = AllocateSeriesArrays(kDigits);
     std::_Exit(2);  // all three arrays came: the cap did not hold
-  } catch (const std::bad_alloc& failure) {
-    if (std::strlen(failure.what()) == 0) std::_Exit(3);
+  } catch (const SeriesAllocationError& failure) {
+    if (std::strstr(failure.what(), "not enough memory") == nullptr) {
+      std::_Exit(3);
+    }
   } catch (...) {
     std::_Exit(4);
   }
