@@ -101,10 +101,13 @@ TEST(CrashSafety, KilledRunsNeverLeaveAPartialFile) {
     kill(pid, SIGKILL);
     int status = 0;
     waitpid(pid, &status, 0);
-    if (WIFSIGNALED(status)) {
+    const bool killed = WIFSIGNALED(status);
+    if (killed) {
       ++kills;
     } else {
       ++finished;
+      ASSERT_TRUE(WIFEXITED(status));
+      EXPECT_EQ(WEXITSTATUS(status), 0);
     }
 
     const std::string result = ReadBytes(dir / "pi.dat");
@@ -112,6 +115,9 @@ TEST(CrashSafety, KilledRunsNeverLeaveAPartialFile) {
         << "pi.dat has " << result.size() << " bytes after a kill at "
         << delay.count() << " us";
     newResultsSeen += result == newResult;
+    if (!killed) {
+      EXPECT_TRUE(result == newResult) << "a finished run left the old pi.dat";
+    }
 
     const std::vector<long> records = ParseRecordFile(ReadBytes(dir / "kiroku.dat"));
     ASSERT_EQ(records.size(), 10u) << "kiroku.dat after a kill at "
