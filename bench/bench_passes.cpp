@@ -5,11 +5,13 @@
 // best is kept). DORVANE_KERNEL chooses the kernel as it does for the
 // program. The last line of the output is
 //   speedup 100000: <straight seconds / fast seconds>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "engine/kernel.h"
 #include "engine/series.h"
@@ -30,6 +32,13 @@ double TimeBothPasses(std::int32_t digits, Pass pass, SeriesArrays& arrays) {
   return std::chrono::duration<double>(stop - start).count();
 }
 
+const char* InstructionSet(std::string_view kernel) {
+  if (kernel == "avx3") return "AVX-512, 8 doubles a vector";
+  if (kernel == "avx2") return "AVX2 and FMA, 4 doubles a vector";
+  if (kernel == "sse4") return "SSE4.1, 2 doubles a vector";
+  return "plain C++ for the baseline x86-64";
+}
+
 bool SameSum(const SeriesArrays& a, const SeriesArrays& b) {
   return a.last == b.last &&
          std::memcmp(a.sum, b.sum, sizeof(dorvane::Word) * (a.last + 1)) == 0;
@@ -40,7 +49,8 @@ bool SameSum(const SeriesArrays& a, const SeriesArrays& b) {
 int main(int argc, char** argv) {
   const int repeats = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
   const std::string_view kernel = dorvane::ActiveKernelName();
-  std::printf("kernel: %.*s\n", static_cast<int>(kernel.size()), kernel.data());
+  std::printf("kernel: %.*s (%s)\n", static_cast<int>(kernel.size()),
+              kernel.data(), InstructionSet(kernel));
   double speedup = 0.0;
   for (const std::int32_t digits : {10000, 100000}) {
     SeriesArrays straight;

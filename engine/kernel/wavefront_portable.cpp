@@ -12,6 +12,7 @@
 //
 // Arithmetic: doubles holding integers, divisions by reciprocals; see
 // engine/kernel/reciprocal.h for why every quotient is exact.
+#include <cassert>
 #include <cstdint>
 
 #include "engine/kernel/reciprocal.h"
@@ -67,6 +68,8 @@ inline void Step(Lanes& s, const Reciprocal& squared, const double* termIn,
 }
 
 void RunPortableBlock(const Block& b) {
+  assert(b.first >= 0 && b.first + 2 * kLanes < b.last);
+  assert(b.denominator + 2 * (kLanes - 1) <= kMaxDivisor);
   Lanes s;
   const Reciprocal squared(b.squaredDivisor);
   for (std::int32_t h = 0; h < kLanes; ++h) {

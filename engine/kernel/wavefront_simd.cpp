@@ -22,6 +22,7 @@
 // engine/kernel/reciprocal.h for why every quotient is exact (Floor here is
 // exact floor, and the fused multiply-adds are covered by the proof).
 #include <algorithm>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 
@@ -140,6 +141,8 @@ template <std::size_t V>
 HWY_NOINLINE void RunBlockWith(const Block& b) {
   using W = Wavefront<V>;
   constexpr std::int64_t H = static_cast<std::int64_t>(W::H);
+  assert(b.first >= 0 && b.first + 2 * H < b.last);
+  assert(b.denominator + 2 * (H - 1) <= kMaxDivisor);
   const std::int32_t first = b.first;
   const std::int32_t start = PairStart(first, b.last);
   const std::int64_t pairs = PairCount(first, b.last);
