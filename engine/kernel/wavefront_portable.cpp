@@ -1,7 +1,7 @@
 // The portable block: the skewed wavefront in plain C++, for any CPU.
 //
 // Half-step h of the block is lane h of a few small arrays. At every time
-// step each lane divides one digit of two words (see WordPair in
+// step each lane divides one digit of two words (see the word pairs in
 // engine/kernel/wavefront.h): its input is the digit that lane h - 1
 // produced at the previous time step (lane 0 reads the next pair of the
 // term array), so the H divisions of a time step are independent of one
@@ -35,7 +35,7 @@ struct Lanes {
   // The least key 2t + (digit < 10000) of a nonzero term digit: twice the
   // time step plus the offset of the digit's first nonzero word.
   double firstKey[kLanes];
-  // Term word and gathered signed quotients passed from lane to lane; lane h
+  // Term digit and gathered signed quotients passed from lane to lane; lane h
   // reads slot h of one buffer and writes slot h + 1 of the other.
   double termA[kLanes + 1] = {};
   double accA[kLanes + 1] = {};
@@ -43,7 +43,7 @@ struct Lanes {
   double accB[kLanes + 1] = {};
 };
 
-// One time step: every lane divides one word. Reads termIn/accIn[h], writes
+// One time step: every lane divides one digit. Reads termIn/accIn[h], writes
 // termOut/accOut[h + 1].
 template <bool kTrack>
 inline void Step(Lanes& s, const Reciprocal& squared, const double* termIn,
@@ -51,10 +51,10 @@ inline void Step(Lanes& s, const Reciprocal& squared, const double* termIn,
                  double time) {
   for (std::int32_t h = 0; h < kLanes; ++h) {
     const double vt = s.termRemainder[h] * kPairBase + termIn[h];
-    const double qt = static_cast<double>(static_cast<std::int32_t>(
-        vt * squared.inverse + squared.halfInverse));
+    const double qt = QuotientOf(vt, squared);
     s.termRemainder[h] = vt - qt * squared.divisor;
     const double vq = s.quotientRemainder[h] * kPairBase + qt;
+    // QuotientOf, with the reciprocal spread over the lane arrays.
     const double qq = static_cast<double>(
         static_cast<std::int32_t>(vq * s.inverse[h] + s.halfInverse[h]));
     s.quotientRemainder[h] = vq - qq * s.denominator[h];

@@ -1,8 +1,8 @@
 // The SIMD blocks: the skewed wavefront in vector lanes, compiled once per
 // instruction set with Highway and chosen at run time.
 //
-// Each division takes two words at once, as one base-10^8 digit (see
-// WordPair in engine/kernel/wavefront.h).
+// Each division takes two words at once, as one base-10^8 digit (see the
+// word pairs in engine/kernel/wavefront.h).
 //
 // Lane layout. A block has V vectors of N lanes (H = V N half-steps); lane i
 // of vector v runs half-step h = v + V i. At every time step each vector
@@ -58,8 +58,10 @@ struct Wavefront {
   VD wordBase = hn::Set(d, static_cast<double>(kWordBase));
   VD squared, squaredInverse, squaredHalfInverse;
   VD denominator[V], inverse[V], halfInverse[V];
+  // Per vector: the remainders carried by its two divisions, its last term
+  // digit and its gathered signed quotients (|acc| < H * 10^8 < 2^53, exact).
   VD termRemainder[V], quotientRemainder[V], termOut[V], accOut[V];
-  VD firstTime[V];
+  VD firstKey[V];
   decltype(hn::SetTableIndices(D(), static_cast<const std::int64_t*>(nullptr)))
       rotation;
   hn::Mask<D> laneZero = hn::FirstN(d, 1);
@@ -72,32 +74,35 @@ struct Wavefront {
     squared = hn::Set(d, sq.divisor);
     squaredInverse = hn::Set(d, sq.inverse);
     squaredHalfInverse = hn::Set(d, sq.halfInverse);
-    HWY_ALIGN double de[N], in[N], hi[N];
+    HWY_ALIGN double divisors[N], inverses[N], halfInverses[N];
     for (std::size_t v = 0; v < V; ++v) {
       for (std::size_t i = 0; i < N; ++i) {
         const Reciprocal e(b.denominator +
                            2 * static_cast<std::int32_t>(v + V * i));
-        de[i] = e.divisor;
-        in[i] = e.inverse;
-        hi[i] = e.halfInverse;
+        divisors[i] = e.divisor;
+        inverses[i] = e.inverse;
+        halfInverses[i] = e.halfInverse;
       }
-      denominator[v] = hn::Load(d, de);
-      inverse[v] = hn::Load(d, in);
-      halfInverse[v] = hn::Load(d, hi);
+      denominator[v] = hn::Load(d, divisors);
+      inverse[v] = hn::Load(d, inverses);
+      halfInverse[v] = hn::Load(d, halfInverses);
       termRemainder[v] = zero;
       quotientRemainder[v] = zero;
       termOut[v] = zero;
       accOut[v] = zero;
-      firstTime[v] = hn::Set(d, neverKey);
+      firstKey[v] = hn::Set(d, neverKey);
     }
     never = hn::Set(d, neverKey);
-    HWY_ALIGN std::int64_t idx[N];
-    for (std::size_t i = 0; i < N; ++i) idx[i] = static_cast<std::int64_t>((i + N - 1) % N);
-    rotation = hn::SetTableIndices(d, idx);
+    // Lane i takes lane i - 1; lane 0 takes the top lane.
+    HWY_ALIGN std::int64_t from[N];
+    for (std::size_t i = 0; i < N; ++i) {
+      from[i] = static_cast<std::int64_t>((i + N - 1) % N);
+    }
+    rotation = hn::SetTableIndices(d, from);
   }
 
   // One division of a digit by both divisors for the lanes of vector v.
-  // When tracking, firstTime keeps the least key 2t + (digit < 10000) of a
+  // When tracking, firstKey keeps the least key 2t + (digit < 10000) of a
   // nonzero term digit: twice the pair's position plus the offset of its
   // first nonzero word.
   template <bool kTrack>
@@ -115,13 +120,14 @@ struct Wavefront {
       const VD key = hn::IfThenElse(hn::Lt(qt, wordBase),
                                     hn::Add(twiceTime, hn::Set(d, 1.0)),
                                     twiceTime);
-      firstTime[v] =
-          hn::Min(firstTime[v], hn::IfThenElse(hn::Eq(qt, zero), never, key));
+      firstKey[v] =
+          hn::Min(firstKey[v], hn::IfThenElse(hn::Eq(qt, zero), never, key));
     }
   }
 
   // One time step: feeds input into half-step 0 and returns (in term, acc)
-  // the last half-step's output of the previous time step.
+  // the last half-step's output of the previous time step. time is the
+  // step's number, used only when tracking.
   template <bool kTrack>
   HWY_INLINE void Step(double input, double time, double& term, double& acc) {
     const VD rotatedTerm = hn::TableLookupLanes(termOut[V - 1], rotation);
@@ -181,7 +187,7 @@ HWY_NOINLINE void RunBlockWith(const Block& b) {
 
   HWY_ALIGN double keys[W::N];
   for (std::size_t v = 0; v < V; ++v) {
-    hn::Store(w.firstTime[v], w.d, keys);
+    hn::Store(w.firstKey[v], w.d, keys);
     for (std::size_t i = 0; i < W::N; ++i) {
       const std::int64_t h = static_cast<std::int64_t>(v + V * i);
       b.firstNonZero[h] = static_cast<std::int32_t>(
