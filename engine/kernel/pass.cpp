@@ -124,7 +124,9 @@ std::string_view ChooseKernel(const char* requested) {
   if (requested != nullptr) {
     if (const Implementation* impl = FindKernel(requested)) return impl->name;
   }
-  return SupportedKernels().front();
+  const auto simd = kernel::SimdImplementations();
+  return simd.empty() ? kernel::PortableImplementation().name
+                      : simd.front().name;
 }
 
 std::string_view ActiveKernelName() {

@@ -17,8 +17,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
-#include <vector>
 
 #include "engine/fixed_decimal.h"
 
@@ -118,8 +118,8 @@ inline void WritePair(FixedDecimal term, FixedDecimal sum, std::int64_t k,
 }
 
 // The SIMD implementations compiled in and supported by this CPU, best
-// first (engine/kernel/wavefront_simd.cpp).
-const std::vector<Implementation>& SimdImplementations();
+// first (engine/kernel/wavefront_simd.cpp). Allocates nothing.
+std::span<const Implementation> SimdImplementations();
 
 // The portable implementation, plain C++ for any CPU
 // (engine/kernel/wavefront_portable.cpp).

@@ -22,6 +22,7 @@
 // engine/kernel/reciprocal.h for why every quotient is exact (Floor here is
 // exact floor, and the fused multiply-adds are covered by the proof).
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
@@ -198,7 +199,7 @@ HWY_NOINLINE void RunBlockWith(const Block& b) {
 
 void RunBlock(const Block& b) { RunBlockWith<kVectors>(b); }
 
-std::int32_t HalfStepsPerBlock() {
+constexpr std::int32_t HalfStepsPerBlock() {
   return static_cast<std::int32_t>(Wavefront<kVectors>::H);
 }
 
@@ -231,33 +232,50 @@ HWY_AFTER_NAMESPACE();
 #if HWY_ONCE
 namespace dorvane::kernel {
 
-const std::vector<Implementation>& SimdImplementations() {
-  static const std::vector<Implementation> kSupported = [] {
-    struct Candidate {
-      std::int64_t target;
-      Implementation implementation;
-    };
-    std::vector<Candidate> candidates;
+namespace {
+
+struct Candidate {
+  std::int64_t target;
+  Implementation implementation;
+};
+
+// The x86 targets this file is compiled for (none elsewhere).
+constexpr std::size_t kCandidateCount = ((HWY_TARGETS & HWY_AVX3) ? 1 : 0) +
+                                        ((HWY_TARGETS & HWY_AVX2) ? 1 : 0) +
+                                        ((HWY_TARGETS & HWY_SSE4) ? 1 : 0);
+
+constexpr std::array<Candidate, kCandidateCount> kCandidates = {{
 #if HWY_TARGETS & HWY_AVX3
-    candidates.push_back({HWY_AVX3, {"avx3", N_AVX3::HalfStepsPerBlock(),
-                                     &N_AVX3::RunBlock, &N_AVX3::Divide}});
+    {HWY_AVX3, {"avx3", N_AVX3::HalfStepsPerBlock(), &N_AVX3::RunBlock,
+                &N_AVX3::Divide}},
 #endif
 #if HWY_TARGETS & HWY_AVX2
-    candidates.push_back({HWY_AVX2, {"avx2", N_AVX2::HalfStepsPerBlock(),
-                                     &N_AVX2::RunBlock, &N_AVX2::Divide}});
+    {HWY_AVX2, {"avx2", N_AVX2::HalfStepsPerBlock(), &N_AVX2::RunBlock,
+                &N_AVX2::Divide}},
 #endif
 #if HWY_TARGETS & HWY_SSE4
-    candidates.push_back({HWY_SSE4, {"sse4", N_SSE4::HalfStepsPerBlock(),
-                                     &N_SSE4::RunBlock, &N_SSE4::Divide}});
+    {HWY_SSE4, {"sse4", N_SSE4::HalfStepsPerBlock(), &N_SSE4::RunBlock,
+                &N_SSE4::Divide}},
 #endif
-    const std::int64_t supported = hwy::SupportedTargets();
-    std::vector<Implementation> result;
-    for (const Candidate& c : candidates) {
-      if ((supported & c.target) != 0) result.push_back(c.implementation);
+}};
+
+struct Supported {
+  std::array<Implementation, kCandidateCount + 1> list{};
+  std::size_t count = 0;
+};
+
+}  // namespace
+
+std::span<const Implementation> SimdImplementations() {
+  static const Supported supported = [] {
+    Supported s;
+    const std::int64_t cpu = hwy::SupportedTargets();
+    for (const Candidate& c : kCandidates) {
+      if ((cpu & c.target) != 0) s.list[s.count++] = c.implementation;
     }
-    return result;
+    return s;
   }();
-  return kSupported;
+  return {supported.list.data(), supported.count};
 }
 
 }  // namespace dorvane::kernel
