@@ -10,27 +10,16 @@
 
 namespace dorvane {
 
-namespace {
-
-// sum - pi over words 0..last, in units of word last; the largest value of
-// the result type when the two are far apart (first differing word given).
-std::int64_t DifferenceInLastUnits(ConstFixedDecimal sum,
-                                   const std::vector<std::int32_t>& pi,
-                                   std::int32_t last,
-                                   std::int32_t* farApartAt) {
+std::optional<std::int64_t> SumMinusPi(const SeriesArrays& arrays) {
   constexpr std::int64_t kFar = 100'000'000;
+  const std::vector<std::int32_t> pi = testing::PiWords(arrays.last);
   std::int64_t difference = 0;
-  for (std::int32_t k = 0; k <= last; ++k) {
-    difference = difference * kWordBase + (sum[k] - pi[k]);
-    if (std::llabs(difference) > kFar) {
-      *farApartAt = k;
-      return std::numeric_limits<std::int64_t>::max();
-    }
+  for (std::int32_t k = 0; k <= arrays.last; ++k) {
+    difference = difference * kWordBase + (arrays.sum[k] - pi[k]);
+    if (std::llabs(difference) > kFar) return std::nullopt;
   }
   return difference;
 }
-
-}  // namespace
 
 std::int64_t ExpectSumIsPi(const SeriesArrays& arrays, std::int32_t digitCount,
                            std::int64_t maxGuardError) {
@@ -48,12 +37,10 @@ std::int64_t ExpectSumIsPi(const SeriesArrays& arrays, std::int32_t digitCount,
       << arrays.sum[firstWrongWord < 0 ? 0 : firstWrongWord] << ", pi has "
       << pi[firstWrongWord < 0 ? 0 : firstWrongWord];
 
-  std::int32_t farApartAt = -1;
-  const std::int64_t difference =
-      DifferenceInLastUnits(arrays.sum, pi, last, &farApartAt);
-  EXPECT_EQ(farApartAt, -1) << "sum and pi differ from word " << farApartAt;
-  EXPECT_LE(std::llabs(difference), maxGuardError)
-      << "sum - pi = " << difference << " units of word " << last;
+  const std::optional<std::int64_t> difference = SumMinusPi(arrays);
+  EXPECT_TRUE(difference.has_value()) << "sum and pi are far apart";
+  EXPECT_LE(std::llabs(difference.value_or(0)), maxGuardError)
+      << "sum - pi = " << difference.value_or(0) << " units of word " << last;
 
   const std::int32_t wordCount = printedWords + 1;
   std::string text(static_cast<std::size_t>(ResultTextBufferSize(digitCount)),
@@ -74,7 +61,7 @@ std::int64_t ExpectSumIsPi(const SeriesArrays& arrays, std::int32_t digitCount,
                   << "at character " << at << ": \"" << text.substr(at, 20)
                   << "\" instead of \"" << expected.substr(at, 20) << "\"";
   }
-  return difference;
+  return difference.value_or(std::numeric_limits<std::int64_t>::max());
 }
 
 }  // namespace dorvane

@@ -5,10 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 
 #include "engine/series.h"
 
 namespace dorvane {
+
+// arrays.sum minus pi cut off after 4 * arrays.last decimals, in units of the
+// last word; nothing when the two differ by more than 10^8 such units.
+std::optional<std::int64_t> SumMinusPi(const SeriesArrays& arrays);
 
 // arrays.sum, after both passes for digitCount decimals, against pi: word 0
 // is 3, words 1 .. digitCount / 4 are exactly pi's decimals, the whole sum

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -117,7 +118,7 @@ TEST_P(PassTableTest, ArctanPassMatchesTheTableAndGivesPi) {
 INSTANTIATE_TEST_SUITE_P(DigitCounts, PassTableTest,
                          ::testing::ValuesIn(TestedRows()), DigitCountName);
 
-// The first pass at 10000 digits, for each implementation.
+// Single passes and short arrays, for each implementation.
 struct Implementation {
   const char* name;
   PassFunction pass;
@@ -155,6 +156,35 @@ TEST_P(FirstPassTest, AddsToTheSumItFinds) {
 
   AddInto(fromZero.last, 0, earlier.data(), fromZero.sum);
   EXPECT_EQ(std::memcmp(fromEarlier.sum, fromZero.sum, earlier.size() * sizeof(Word)), 0);
+}
+
+// Arrays far shorter than any the program uses, down to the integer word
+// and the two guard words alone, where the passes begin and end within a
+// few words and the first index often ends one past the last word. Exactly
+// sized arrays let the sanitizer build catch any access beyond the last word.
+// The sum must still be pi to within the truncation of every half-step (a
+// few units of the last word each) and the terms left out: a pass ends only
+// when the term array is below one unit of the word before the last, so what
+// follows is below a 25th of that.
+TEST_P(FirstPassTest, ShortArraysEndInBoundsAndNearPi) {
+  for (std::int32_t digitCount = 0; digitCount <= 400; digitCount += 4) {
+    SCOPED_TRACE("digit count " + std::to_string(digitCount));
+    SeriesArrays arrays = AllocateSeriesArrays(digitCount);
+    std::int32_t halfSteps = 0;
+    for (const PassParameters& parameters : {kFirstPass, kSecondPass}) {
+      PassTrace trace;
+      GetParam().pass(arrays, parameters.startValue, parameters.squaredDivisor,
+                      parameters.firstTermAdded, &trace);
+      EXPECT_EQ(trace.halfSteps % 2, 0);
+      EXPECT_EQ(trace.lastDenominator, 2 * trace.halfSteps - 1);
+      EXPECT_GE(trace.finalFirst, arrays.last);
+      EXPECT_LE(trace.finalFirst, arrays.last + 1);
+      halfSteps += trace.halfSteps;
+    }
+    const std::optional<std::int64_t> difference = SumMinusPi(arrays);
+    ASSERT_TRUE(difference.has_value());
+    EXPECT_LE(std::llabs(*difference), 3 * halfSteps + kWordBase / 25);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
