@@ -26,10 +26,11 @@ pids+=($!)
 wait_for test -s "$work/display"
 export DISPLAY=":$(cat "$work/display")"
 if command -v openbox >/dev/null; then
+  # Openbox runs the --startup command once it manages windows.
   XDG_CONFIG_HOME="$work" XDG_CACHE_HOME="$work" openbox --sm-disable \
-    >/dev/null 2>&1 &
+    --startup "touch $work/wm-ready" >/dev/null 2>&1 &
   pids+=($!)
-  wait_for xprop -root _NET_SUPPORTING_WM_CHECK >/dev/null 2>&1
+  wait_for test -e "$work/wm-ready"
 fi
 
 mkdir "$work/run"

@@ -54,7 +54,8 @@ class Parser {
       const char c = Peek();
       if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
         Advance();
-      } else if (c == '/' && pos_ + 1 < text_.size() && text_[pos_ + 1] == '/') {
+      } else if (c == '/' && pos_ + 1 < text_.size() &&
+                 text_[pos_ + 1] == '/') {
         while (!AtEnd() && Peek() != '\n') Advance();
       } else {
         break;

@@ -30,11 +30,18 @@
 namespace vcl {
 
 struct DescriptionValue {
-  enum class Kind { kInteger, kString, kIdentifier, kSet, kStringList, kBinary };
+  enum class Kind {
+    kInteger,
+    kString,
+    kIdentifier,
+    kSet,
+    kStringList,
+    kBinary
+  };
   Kind kind = Kind::kInteger;
   long long integer = 0;
-  std::string text;                // kString, kIdentifier
-  std::vector<std::string> items;  // kSet, kStringList
+  std::string text;                 // kString, kIdentifier
+  std::vector<std::string> items;   // kSet, kStringList
   std::vector<std::uint8_t> bytes;  // kBinary
 };
 

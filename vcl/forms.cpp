@@ -108,8 +108,8 @@ class PropertyReader {
       : object_(object), property_(property) {}
 
   [[noreturn]] void Fail(const std::string& what) const {
-    throw Exception("form description, line " +
-                    std::to_string(property_.line) + ": " + what);
+    throw Exception("form description, line " + std::to_string(property_.line) +
+                    ": " + what);
   }
   [[noreturn]] void Unknown() const {
     Fail("unknown property " + property_.name + " of " + object_.name + " (" +
@@ -167,7 +167,7 @@ QColor NamedColor(const PropertyReader& p) {
 }
 
 // Font properties of one object, applied on top of the parent's font.
-struct FontSpec {
+struct FontProperties {
   bool any = false;
   std::optional<bool> parent_font;
   std::optional<std::string> name;
@@ -299,7 +299,6 @@ QWidget* TForm::Widget() const noexcept { return window_.get(); }
 
 void TForm::Show() {
   window_->show();
-  window_->raise();
   window_->activateWindow();
 }
 
@@ -322,7 +321,7 @@ void TForm::CreateFromDescription(std::string_view description,
 
   // The window itself.
   vcl::Geometry frame;
-  vcl::FontSpec form_font;
+  vcl::FontProperties form_font;
   for (const vcl::DescriptionProperty& property : root.properties) {
     const PropertyReader p(root, property);
     const std::string& n = p.Name();
@@ -386,14 +385,14 @@ void TForm::CreateFromDescription(std::string_view description,
     } else if (child.class_name == "TLabel") {
       control = label = new TLabel(this, window);
     } else {
-      throw fail_at(child.line, "unknown class " + child.class_name + " of " +
-                                    child.name);
+      throw fail_at(child.line,
+                    "unknown class " + child.class_name + " of " + child.name);
     }
     control->SetName(child.name);
     QWidget* widget = control->Handle();
 
     vcl::Geometry geometry;
-    vcl::FontSpec font;
+    vcl::FontProperties font;
     std::optional<int> tab_order;
     for (const vcl::DescriptionProperty& property : child.properties) {
       const PropertyReader p(child, property);
@@ -517,8 +516,7 @@ std::string TApplication::Title() const {
 
 void TApplication::ShowException(const std::exception& e) {
   QMessageBox box(QMessageBox::Critical, QString::fromStdString(Title()),
-                  QString::fromUtf8(e.what()), QMessageBox::Ok,
-                  DialogParent());
+                  QString::fromUtf8(e.what()), QMessageBox::Ok, DialogParent());
   box.setTextFormat(Qt::PlainText);
   box.exec();
 }

@@ -58,11 +58,11 @@ HandlerBinding BindHandler(Form* form, const char* name,
 }  // namespace vcl
 
 // Shorthands for a form's constructor: the member's name is written once.
-#define VCL_FIELD(member)                                          \
-  ::vcl::BindField(this, #member,                                  \
+#define VCL_FIELD(member)         \
+  ::vcl::BindField(this, #member, \
                    &std::remove_pointer_t<decltype(this)>::member)
-#define VCL_HANDLER(handler)                                       \
-  ::vcl::BindHandler(this, #handler,                               \
+#define VCL_HANDLER(handler)         \
+  ::vcl::BindHandler(this, #handler, \
                      &std::remove_pointer_t<decltype(this)>::handler)
 
 // A top-level window. A form class derives from TForm and builds itself in

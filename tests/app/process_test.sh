@@ -57,18 +57,22 @@ wait_for test -s "$work/x/display" || fail "Xvfb did not start: $(cat "$work/x/l
 export DISPLAY=":$(cat "$work/x/display")"
 
 if [ "$mode" = framed ]; then
+  # Openbox runs the --startup command once it manages windows; a window
+  # mapped before that may be missed.
   XDG_CONFIG_HOME="$work/x" XDG_CACHE_HOME="$work/x" \
-    openbox --sm-disable >"$work/x/wm.log" 2>&1 &
+    openbox --sm-disable --startup "touch $work/x/wm-ready" \
+    >"$work/x/wm.log" 2>&1 &
   pids+=($!)
-  wait_for xprop -root _NET_SUPPORTING_WM_CHECK >/dev/null 2>&1 ||
+  wait_for test -e "$work/x/wm-ready" ||
     fail "Openbox did not start: $(cat "$work/x/wm.log")"
 fi
 
 (cd "$work/run" && QT_QPA_PLATFORM=xcb exec timeout 60 "$program") &
 program_pid=$!
 
-window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Dorvane$' | head -n1)
-[ -n "$window" ] || fail "no window named Dorvane"
+window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Dorvane$' |
+  head -n1) || true
+[ -n "$window" ] || fail "no visible window named Dorvane"
 
 case $mode in
   close-window)

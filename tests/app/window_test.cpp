@@ -73,7 +73,8 @@ class WindowTest : public QObject {
     QCOMPARE(form_->Widget()->windowTitle(), QString("Dorvane"));
     // The window's icon (stored in the description), the program's icon
     // (MAINICON) and the copy for desktop menus show one 32 x 32 picture.
-    const QImage window_icon = Argb(form_->Widget()->windowIcon().pixmap(32).toImage());
+    const QImage window_icon =
+        Argb(form_->Widget()->windowIcon().pixmap(32).toImage());
     const QImage main_icon = Argb(QImage(":/MAINICON"));
     const QImage desktop_icon = Argb(QImage(DORVANE_DESKTOP_ICON));
     QCOMPARE(main_icon.size(), QSize(32, 32));
@@ -83,7 +84,8 @@ class WindowTest : public QObject {
     QSet<QRgb> colours;
     for (int y = 0; y < 32; ++y) {
       for (int x = 0; x < 32; ++x) {
-        if (qAlpha(main_icon.pixel(x, y)) != 0) colours.insert(main_icon.pixel(x, y));
+        if (qAlpha(main_icon.pixel(x, y)) != 0)
+          colours.insert(main_icon.pixel(x, y));
       }
     }
     QVERIFY(colours.size() > 2 && colours.size() <= 16);
@@ -104,7 +106,8 @@ class WindowTest : public QObject {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QRect>("geometry");
     QTest::addColumn<QString>("text");
-    QTest::newRow("Label1") << "Label1" << QRect(456, 16, 58, 12) << "求める桁数";
+    QTest::newRow("Label1")
+        << "Label1" << QRect(456, 16, 58, 12) << "求める桁数";
     QTest::newRow("Label2") << "Label2" << QRect(480, 40, 33, 12) << "Label2";
     QTest::newRow("Button1") << "Button1" << QRect(456, 88, 89, 41) << "計算";
     QTest::newRow("Memo1") << "Memo1" << QRect(40, 16, 385, 417) << "";
@@ -139,15 +142,24 @@ class WindowTest : public QObject {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("family");
     QTest::addColumn<int>("pixels");
-    QTest::newRow("Form1") << "" << "IPAPGothic" << 12;
-    QTest::newRow("Label1") << "Label1" << "IPAPGothic" << 12;
-    QTest::newRow("Label2") << "Label2" << "IPAPGothic" << 12;
-    QTest::newRow("Button1") << "Button1" << "IPAPGothic" << 12;
-    QTest::newRow("Button2") << "Button2" << "IPAPGothic" << 12;
-    QTest::newRow("Button3") << "Button3" << "IPAPGothic" << 12;
-    QTest::newRow("Memo1") << "Memo1" << "IPAMincho" << 16;
-    QTest::newRow("ComboBox1") << "ComboBox1" << "IPAMincho" << 12;
-    QTest::newRow("Memo2") << "Memo2" << "IPAMincho" << 12;
+    QTest::newRow("Form1") << ""
+                           << "IPAPGothic" << 12;
+    QTest::newRow("Label1") << "Label1"
+                            << "IPAPGothic" << 12;
+    QTest::newRow("Label2") << "Label2"
+                            << "IPAPGothic" << 12;
+    QTest::newRow("Button1") << "Button1"
+                             << "IPAPGothic" << 12;
+    QTest::newRow("Button2") << "Button2"
+                             << "IPAPGothic" << 12;
+    QTest::newRow("Button3") << "Button3"
+                             << "IPAPGothic" << 12;
+    QTest::newRow("Memo1") << "Memo1"
+                           << "IPAMincho" << 16;
+    QTest::newRow("ComboBox1") << "ComboBox1"
+                               << "IPAMincho" << 12;
+    QTest::newRow("Memo2") << "Memo2"
+                           << "IPAMincho" << 12;
   }
   void Fonts() {
     QFETCH(QString, name);
@@ -166,9 +178,9 @@ class WindowTest : public QObject {
 
   void TabOrder() {
     QWidget* const expected[] = {
-        form_->Button1->Widget(), form_->Memo1->Widget(),
+        form_->Button1->Widget(),   form_->Memo1->Widget(),
         form_->ComboBox1->Widget(), form_->Button2->Widget(),
-        form_->Button3->Widget(), form_->Memo2->Widget(),
+        form_->Button3->Widget(),   form_->Memo2->Widget(),
         form_->Button1->Widget()};
     QTRY_COMPARE(QApplication::focusWidget(), expected[0]);
     for (std::size_t i = 1; i < std::size(expected); ++i) {
@@ -230,16 +242,21 @@ class WindowTest : public QObject {
     QTest::newRow("chosen last item") << 9 << 0 << "" << false << 9;
     QTest::newRow("typed item text") << -1 << 0 << "   30000" << false << 2;
     QTest::newRow("typed last item text") << -1 << 0 << "  100000" << true << 9;
-    QTest::newRow("typed number without spaces") << -1 << 0 << "30000" << false << -1;
-    QTest::newRow("typed number with enter") << -1 << 0 << "30000" << true << -1;
+    QTest::newRow("typed number without spaces")
+        << -1 << 0 << "30000" << false << -1;
+    QTest::newRow("typed number with enter")
+        << -1 << 0 << "30000" << true << -1;
     QTest::newRow("typed letters") << -1 << 0 << "abc" << true << -1;
-    QTest::newRow("typed item and a space") << -1 << 0 << "   30000 " << false << -1;
+    QTest::newRow("typed item and a space")
+        << -1 << 0 << "   30000 " << false << -1;
     QTest::newRow("chosen then a digit deleted") << 2 << 1 << "" << false << -1;
     QTest::newRow("chosen then a digit added") << 2 << 0 << "0" << false << -1;
     QTest::newRow("chosen then edited back") << 2 << 1 << "0" << false << 2;
-    QTest::newRow("chosen then edited to another item") << 2 << 5 << "40000" << false << 3;
+    QTest::newRow("chosen then edited to another item")
+        << 2 << 5 << "40000" << false << 3;
     QTest::newRow("chosen then cleared") << 4 << -1 << "" << false << -1;
-    QTest::newRow("chosen then other text typed") << 4 << -1 << "50000" << true << -1;
+    QTest::newRow("chosen then other text typed")
+        << 4 << -1 << "50000" << true << -1;
   }
   void ItemIndex() {
     QFETCH(int, chosen);
@@ -259,7 +276,8 @@ class WindowTest : public QObject {
       QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
       QTest::keyClick(field, Qt::Key_Delete);
     }
-    for (int i = 0; i < backspaces; ++i) QTest::keyClick(field, Qt::Key_Backspace);
+    for (int i = 0; i < backspaces; ++i)
+      QTest::keyClick(field, Qt::Key_Backspace);
     QTest::keyClicks(field, typed);
     if (enter) QTest::keyClick(field, Qt::Key_Return);
     QCOMPARE(form_->ComboBox1->ItemIndex(), expected);
@@ -275,7 +293,8 @@ class WindowTest : public QObject {
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("message");
     QTest::newRow("Exception") << 0 << "行を追加できません";
-    QTest::newRow("std::bad_alloc") << 1 << QString::fromUtf8(std::bad_alloc().what());
+    QTest::newRow("std::bad_alloc")
+        << 1 << QString::fromUtf8(std::bad_alloc().what());
     QTest::newRow("std::runtime_error") << 2 << "disk full";
   }
   void HandlerExceptionLeavesWindowUsable() {

@@ -1,10 +1,11 @@
 // WinMain in this process: it builds the main window, runs until the window
 // is closed and returns 0.
+#include "app/winmain.h"
+
 #include <QTest>
 #include <QTimer>
 
 #include "app/Unit1.h"
-#include "app/winmain.h"
 
 class WinMainTest : public QObject {
   Q_OBJECT

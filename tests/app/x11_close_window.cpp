@@ -31,7 +31,8 @@ int main(int argc, char** argv) {
     XFree(supported);
   }
   if (!takes_part) {
-    std::fprintf(stderr, "window %s does not accept WM_DELETE_WINDOW\n", argv[1]);
+    std::fprintf(stderr, "window %s does not accept WM_DELETE_WINDOW\n",
+                 argv[1]);
     XCloseDisplay(display);
     return 1;
   }

@@ -1,16 +1,18 @@
 // The form library on its own: reading a stored description, building the
 // window from it, binding members and handlers by name, refusing unknown
 // names, and what happens to exceptions that escape handlers.
+#include "vcl/vcl.h"
+
 #include <QAbstractItemView>
 #include <QComboBox>
-#include <QLineEdit>
 #include <QFontInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
-#include <QPointer>
 #include <QTimer>
 #include <memory>
 #include <new>
@@ -18,7 +20,6 @@
 #include <string>
 
 #include "tests/vcl/box_watcher.h"
-#include "vcl/vcl.h"
 
 namespace {
 
@@ -95,21 +96,19 @@ class TTestForm : public TForm {
   }
   void FormCreate(TObject* Sender) {
     ++creates;
-    created_with_controls = Ok != nullptr && Log != nullptr &&
-                            Log->Lines->Count() == 3;
+    created_with_controls =
+        Ok != nullptr && Log != nullptr && Log->Lines->Count() == 3;
     created_visible = Widget()->isVisible();
     last_sender = Sender;
     if (create_hook) create_hook();
   }
   static inline std::function<void()> create_hook;
 
-  TTestForm(TComponent* Owner, const std::string& description)
-      : TForm(Owner) {
-    CreateFromDescription(
-        description,
-        {"TTestForm",
-         {VCL_FIELD(Ok), VCL_FIELD(Log), VCL_FIELD(Choice)},
-         {VCL_HANDLER(OkClick), VCL_HANDLER(FormCreate)}});
+  TTestForm(TComponent* Owner, const std::string& description) : TForm(Owner) {
+    CreateFromDescription(description,
+                          {"TTestForm",
+                           {VCL_FIELD(Ok), VCL_FIELD(Log), VCL_FIELD(Choice)},
+                           {VCL_HANDLER(OkClick), VCL_HANDLER(FormCreate)}});
   }
 
   int clicks = 0;
@@ -130,8 +129,7 @@ class TMainTestForm : public TTestForm {
 class TBrokenForm : public TTestForm {
  public:
   explicit TBrokenForm(TComponent* Owner)
-      : TTestForm(Owner, Replace(kDescription, "object Ok:", "object Okay:")) {
-  }
+      : TTestForm(Owner, Replace(kDescription, "object Ok:", "object Okay:")) {}
 };
 
 }  // namespace
@@ -140,7 +138,8 @@ class VclTest : public QObject {
   Q_OBJECT
 
  private:
-  std::unique_ptr<TTestForm> NewForm(const std::string& description = kDescription) {
+  std::unique_ptr<TTestForm> NewForm(
+      const std::string& description = kDescription) {
     return std::make_unique<TTestForm>(Application, description);
   }
   static void ShowAndWait(TForm* form) {
@@ -168,7 +167,8 @@ class VclTest : public QObject {
     QCOMPARE(p[1].value.text, std::string("x'y"));
     QCOMPARE(p[2].name, std::string("C.D"));
     QCOMPARE(p[2].value.text, std::string("clBtnFace"));
-    QCOMPARE(p[3].value.items, (std::vector<std::string>{"fsBold", "fsItalic"}));
+    QCOMPARE(p[3].value.items,
+             (std::vector<std::string>{"fsBold", "fsItalic"}));
     QVERIFY(p[4].value.kind == Kind::kSet && p[4].value.items.empty());
     QCOMPARE(p[5].value.items, (std::vector<std::string>{"p", ""}));
     QCOMPARE(p[6].value.bytes, (std::vector<std::uint8_t>{0x0a, 0xff, 0x10}));
@@ -180,8 +180,8 @@ class VclTest : public QObject {
   void RejectsBrokenSyntax_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("message");
-    QTest::newRow("unterminated string")
-        << "object F: TF\n  A = 'abc\nend\n" << "line 2: unterminated string";
+    QTest::newRow("unterminated string") << "object F: TF\n  A = 'abc\nend\n"
+                                         << "line 2: unterminated string";
     QTest::newRow("missing end") << "object F: TF\n  A = 1\n"
                                  << "line 3: missing 'end' of F";
     QTest::newRow("odd hex digits") << "object F: TF\n  A = {abc}\nend\n"
@@ -190,9 +190,11 @@ class VclTest : public QObject {
                               << "line 2: expected a value";
     QTest::newRow("text after end") << "object F: TF\nend\nobject G: TG\nend\n"
                                     << "line 3: text after the last 'end'";
-    QTest::newRow("no colon") << "object F TF\nend\n" << "line 1: expected ':'";
-    QTest::newRow("number too big") << "object F: TF\n  A = 99999999999999999999\nend\n"
-                                    << "line 2: bad number";
+    QTest::newRow("no colon") << "object F TF\nend\n"
+                              << "line 1: expected ':'";
+    QTest::newRow("number too big")
+        << "object F: TF\n  A = 99999999999999999999\nend\n"
+        << "line 2: bad number";
   }
   void RejectsBrokenSyntax() {
     QFETCH(QString, text);
@@ -218,9 +220,11 @@ class VclTest : public QObject {
     QCOMPARE(form->Choice->Widget()->count(), 2);
     QCOMPARE(form->Choice->Widget()->view()->sizeHintForRow(0), 14);
     // The form's font reaches controls without their own.
-    QCOMPARE(QFontInfo(form->Ok->Widget()->font()).family(), QString("IPAPGothic"));
+    QCOMPARE(QFontInfo(form->Ok->Widget()->font()).family(),
+             QString("IPAPGothic"));
     QCOMPARE(form->Ok->Widget()->font().pixelSize(), 13);
-    QCOMPARE(QFontInfo(form->Log->Widget()->font()).family(), QString("IPAMincho"));
+    QCOMPARE(QFontInfo(form->Log->Widget()->font()).family(),
+             QString("IPAMincho"));
     QCOMPARE(form->Log->Widget()->font().pixelSize(), 16);
     // Every control is owned by the form, in creation order.
     QCOMPARE(form->Components().size(), std::size_t{4});
@@ -283,36 +287,45 @@ class VclTest : public QObject {
     QTest::addColumn<QString>("from");
     QTest::addColumn<QString>("to");
     QTest::addColumn<QString>("message");
-    QTest::newRow("unknown property") << "    TabOrder = 0\n"
-                                      << "    TabOrder = 0\n    Default = True\n"
-                                      << "line 37: unknown property Default of Ok (TButton)";
-    QTest::newRow("unknown handler") << "OnClick = OkClick" << "OnClick = OKClick"
+    QTest::newRow("unknown property")
+        << "    TabOrder = 0\n"
+        << "    TabOrder = 0\n    Default = True\n"
+        << "line 37: unknown property Default of Ok (TButton)";
+    QTest::newRow("unknown handler") << "OnClick = OkClick"
+                                     << "OnClick = OKClick"
                                      << "unknown handler OKClick for OnClick";
     QTest::newRow("unknown form handler") << "OnCreate = FormCreate"
                                           << "OnCreate = FormShow"
                                           << "unknown handler FormShow";
-    QTest::newRow("unknown class") << "Note: TLabel" << "Note: TStaticText"
+    QTest::newRow("unknown class") << "Note: TLabel"
+                                   << "Note: TStaticText"
                                    << "unknown class TStaticText of Note";
-    QTest::newRow("other form class") << "TestForm: TTestForm" << "TestForm: TForm2"
+    QTest::newRow("other form class") << "TestForm: TTestForm"
+                                      << "TestForm: TForm2"
                                       << "the form is of class TForm2";
-    QTest::newRow("control missing") << "object Log: TMemo" << "object Log2: TMemo"
+    QTest::newRow("control missing") << "object Log: TMemo"
+                                     << "object Log2: TMemo"
                                      << "no control named Log";
     QTest::newRow("control of another class")
         << "object Choice: TComboBox\n    Left = 180\n    Top = 80\n"
            "    Width = 80\n    Height = 20\n    ItemHeight = 14\n"
            "    Items.Strings = (\n      'a'\n      'b')"
         << "object Choice: TMemo"
-                                              << "control Choice is not of the class";
-    QTest::newRow("two controls of one name") << "object Choice: TComboBox"
-                                              << "object Log: TComboBox"
-                                              << "line 39: a second object named Log";
-    QTest::newRow("event of another class") << "    Caption = '注意'"
-                                            << "    OnClick = OkClick"
-                                            << "unknown property OnClick of Note (TLabel)";
-    QTest::newRow("labels take no focus") << "    Caption = '注意'"
-                                          << "    TabOrder = 3"
-                                          << "unknown property TabOrder of Note";
-    QTest::newRow("positive font height") << "Font.Height = -13" << "Font.Height = 13"
+        << "control Choice is not of the class";
+    QTest::newRow("two controls of one name")
+        << "object Choice: TComboBox"
+        << "object Log: TComboBox"
+        << "line 39: a second object named Log";
+    QTest::newRow("event of another class")
+        << "    Caption = '注意'"
+        << "    OnClick = OkClick"
+        << "unknown property OnClick of Note (TLabel)";
+    QTest::newRow("labels take no focus")
+        << "    Caption = '注意'"
+        << "    TabOrder = 3"
+        << "unknown property TabOrder of Note";
+    QTest::newRow("positive font height") << "Font.Height = -13"
+                                          << "Font.Height = 13"
                                           << "Font.Height must be negative";
     QTest::newRow("unknown colour") << "  Caption = 'It''s a test'"
                                     << "  Color = clPink"
@@ -348,7 +361,8 @@ class VclTest : public QObject {
     QTest::addColumn<QString>("message");
     QTest::newRow("library Exception") << 0 << "メモに書けません";
     QTest::newRow("std::runtime_error") << 1 << "runtime failure";
-    QTest::newRow("std::bad_alloc") << 2 << QString::fromUtf8(std::bad_alloc().what());
+    QTest::newRow("std::bad_alloc")
+        << 2 << QString::fromUtf8(std::bad_alloc().what());
     QTest::newRow("not a std::exception") << 3 << "unknown exception";
   }
   void ShowsExceptionsFromHandlers() {
@@ -406,24 +420,26 @@ class VclTest : public QObject {
     using B = QMessageBox;
     QTest::newRow("MB_OK") << MB_OK << int(B::Ok) << IDOK << int(B::NoIcon)
                            << int(B::Ok);
-    QTest::newRow("MB_OK|MB_ICONWARNING") << (MB_OK | MB_ICONWARNING) << int(B::Ok)
-                                          << IDOK << int(B::Warning) << int(B::Ok);
-    QTest::newRow("MB_ICONERROR") << MB_ICONERROR << int(B::Ok) << IDOK
-                                  << int(B::Critical) << int(B::Ok);
-    QTest::newRow("MB_OKCANCEL, cancel") << (MB_OKCANCEL | MB_ICONQUESTION)
-                                         << int(B::Cancel) << IDCANCEL
-                                         << int(B::Question) << int(B::Ok | B::Cancel);
-    QTest::newRow("MB_YESNO, no") << (MB_YESNO | MB_ICONINFORMATION) << int(B::No)
-                                  << IDNO << int(B::Information) << int(B::Yes | B::No);
-    QTest::newRow("MB_YESNOCANCEL, yes") << MB_YESNOCANCEL << int(B::Yes) << IDYES
-                                         << int(B::NoIcon)
-                                         << int(B::Yes | B::No | B::Cancel);
+    QTest::newRow("MB_OK|MB_ICONWARNING")
+        << (MB_OK | MB_ICONWARNING) << int(B::Ok) << IDOK << int(B::Warning)
+        << int(B::Ok);
+    QTest::newRow("MB_ICONERROR")
+        << MB_ICONERROR << int(B::Ok) << IDOK << int(B::Critical) << int(B::Ok);
+    QTest::newRow("MB_OKCANCEL, cancel")
+        << (MB_OKCANCEL | MB_ICONQUESTION) << int(B::Cancel) << IDCANCEL
+        << int(B::Question) << int(B::Ok | B::Cancel);
+    QTest::newRow("MB_YESNO, no")
+        << (MB_YESNO | MB_ICONINFORMATION) << int(B::No) << IDNO
+        << int(B::Information) << int(B::Yes | B::No);
+    QTest::newRow("MB_YESNOCANCEL, yes")
+        << MB_YESNOCANCEL << int(B::Yes) << IDYES << int(B::NoIcon)
+        << int(B::Yes | B::No | B::Cancel);
     QTest::newRow("MB_ABORTRETRYIGNORE, ignore")
         << MB_ABORTRETRYIGNORE << int(B::Ignore) << IDIGNORE << int(B::NoIcon)
         << int(B::Abort | B::Retry | B::Ignore);
-    QTest::newRow("MB_RETRYCANCEL, retry") << MB_RETRYCANCEL << int(B::Retry)
-                                           << IDRETRY << int(B::NoIcon)
-                                           << int(B::Retry | B::Cancel);
+    QTest::newRow("MB_RETRYCANCEL, retry")
+        << MB_RETRYCANCEL << int(B::Retry) << IDRETRY << int(B::NoIcon)
+        << int(B::Retry | B::Cancel);
   }
   void MessageBoxShowsTextCaptionAndButtons() {
     QFETCH(int, flags);
@@ -432,7 +448,8 @@ class VclTest : public QObject {
     QFETCH(int, icon);
     QFETCH(int, buttons);
     BoxWatcher boxes(static_cast<QMessageBox::StandardButton>(answer));
-    QCOMPARE(Application->MessageBox("桁数を<b>設定</b>", "円周率", flags), result);
+    QCOMPARE(Application->MessageBox("桁数を<b>設定</b>", "円周率", flags),
+             result);
     QCOMPARE(boxes.Seen().size(), std::size_t{1});
     const BoxWatcher::Box& box = boxes.Seen()[0];
     QCOMPARE(box.text, QString("桁数を<b>設定</b>"));
@@ -450,7 +467,8 @@ class VclTest : public QObject {
   void MessageBoxRefusesUnknownFlags() {
     QFETCH(int, flags);
     BoxWatcher boxes;
-    QVERIFY_THROWS_EXCEPTION(Exception, Application->MessageBox("a", "b", flags));
+    QVERIFY_THROWS_EXCEPTION(Exception,
+                             Application->MessageBox("a", "b", flags));
     QCOMPARE(boxes.Seen().size(), std::size_t{0});
   }
 
