@@ -1,7 +1,7 @@
 // dorvane-bench: times both passes of the formula, straight and on the fast
 // kernel, at 10000 and 100000 digits, on fresh arrays each time.
 //
-// Usage: dorvane-bench [repeats]   (default 3 fast runs per digit count; the
+// Usage: dorvane-bench [repeats]   (default 5 fast runs per digit count; the
 // best is kept). DORVANE_KERNEL chooses the kernel as it does for the
 // program. The last line of the output is
 //   speedup 100000: <straight seconds / fast seconds>
@@ -47,7 +47,7 @@ bool SameSum(const SeriesArrays& a, const SeriesArrays& b) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int repeats = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+  const int repeats = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
   const std::string_view kernel = dorvane::ActiveKernelName();
   std::printf("kernel: %.*s (%s)\n", static_cast<int>(kernel.size()),
               kernel.data(), InstructionSet(kernel));
