@@ -65,7 +65,9 @@ void TStrings::Add(std::string_view text) {
   QTextCursor cursor(edit_->document());
   cursor.movePosition(QTextCursor::End);
   if (!cursor.block().text().isEmpty()) cursor.insertBlock();
-  cursor.insertText(FromUtf8(text));
+  // A line break inside the text, LF or CR LF, starts another line.
+  cursor.insertText(
+      FromUtf8(text).replace(QLatin1String("\r\n"), QLatin1String("\n")));
   cursor.insertBlock();
   edit_->setTextCursor(cursor);
   edit_->ensureCursorVisible();

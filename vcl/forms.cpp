@@ -293,6 +293,7 @@ TForm::~TForm() {
   // The window takes the controls' widgets with it; the control objects
   // themselves go with the components this form owns.
   window_.reset();
+  Application->FormDestroyed(this);
 }
 
 QWidget* TForm::Widget() const noexcept { return window_.get(); }
@@ -496,6 +497,10 @@ void TApplication::Run() {
   running_ = true;
   QApplication::exec();
   running_ = false;
+}
+
+void TApplication::FormDestroyed(TForm* form) {
+  if (form == main_form_) main_form_ = nullptr;
 }
 
 void TApplication::FormClosed(TForm* form) {

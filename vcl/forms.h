@@ -166,8 +166,10 @@ class TApplication : public TComponent {
   // Caption of the error boxes: the program's name.
   std::string Title() const;
 
-  // Called by a form whose window has been closed.
+  // Called by a form whose window has been closed, and by a form being
+  // destroyed.
   void FormClosed(TForm* form);
+  void FormDestroyed(TForm* form);
 
  private:
   QWidget* DialogParent() const;

@@ -245,6 +245,10 @@ class VclTest : public QObject {
     QCOMPARE(lines[0], std::string());
     QCOMPARE(lines[1], std::string("π = 3.14"));
     QVERIFY_THROWS_EXCEPTION(Exception, lines[2]);
+    lines.Add("a\r\nb");
+    QCOMPARE(lines.Count(), 4);
+    QCOMPARE(lines[2], std::string("a"));
+    QCOMPARE(lines[3], std::string("b"));
   }
 
   void LabelsLieBeneathOtherControls() {
@@ -514,6 +518,9 @@ class VclTest : public QObject {
     QCOMPARE(boxes.Seen()[0].text, QString("first click fails"));
     delete second;
     delete main;
+    // A destroyed main form is forgotten: Run has nothing to show.
+    QCOMPARE(Application->MainForm(), nullptr);
+    Application->Run();
   }
 
   void OwnerDestroysItsComponents() {
