@@ -2,6 +2,10 @@
 
 #include <cstdlib>
 
+#include "app/memo_command_ui.h"
+#include "commands/compute_command.h"
+#include "commands/records_view.h"
+
 TForm1* Form1 = nullptr;
 
 TForm1::TForm1(TComponent* Owner) : TForm(Owner) {
@@ -22,8 +26,15 @@ void TForm1::FormCreate(TObject* /*Sender*/) { Memo1->Clear(); }
 // The exit button ends the process at once, with status 1.
 void TForm1::Button3Click(TObject* /*Sender*/) { std::exit(1); }
 
-// Compute.
-void TForm1::Button1Click(TObject* /*Sender*/) {}
+// Compute: pi to the selected number of digits, through every file.
+void TForm1::Button1Click(TObject* /*Sender*/) {
+  MemoCommandUi ui(Memo1);
+  dorvane::RunComputeCommand(ComboBox1->ItemIndex(), ui,
+                             WindowComputeEnvironment());
+}
 
-// Records view.
-void TForm1::Button2Click(TObject* /*Sender*/) {}
+// Records view: the best time of every digit count.
+void TForm1::Button2Click(TObject* /*Sender*/) {
+  MemoCommandUi ui(Memo1);
+  dorvane::RunRecordsViewCommand(ui);
+}

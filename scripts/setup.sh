@@ -10,7 +10,7 @@ packages=(
   clang libclang-rt-14-dev
   qt6-base-dev libgl-dev
   fonts-ipafont-gothic fonts-ipafont-mincho
-  xvfb xdotool x11-utils
+  xvfb xdotool x11-utils openbox libx11-dev imagemagick
   time desktop-file-utils appstream locales
 )
 

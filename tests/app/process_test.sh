@@ -12,7 +12,11 @@
 #   framed:       under Openbox. Checks that the frame, title bar included,
 #                 takes the stored place and size, closes the window with
 #                 Alt+F4 and expects exit status 0.
-# Every mode also checks that the working directory is still empty.
+#   compute:      no window manager. Chooses the first digit count in the
+#                 drop-down, presses "計算", confirms the completion box,
+#                 checks the files the computation wrote, then closes the
+#                 window and expects exit status 0.
+# Every other mode also checks that the working directory is still empty.
 set -euo pipefail
 program=$1
 close_window=$2
@@ -95,6 +99,30 @@ case $mode in
     xdotool key alt+F4
     expected=0
     ;;
+  compute)
+    # Open the drop-down with its arrow (ComboBox1 is at 456,32 89x20), take
+    # the first item with the keyboard (Home, Enter), then press Button1 (456,88 89x41).
+    xdotool mousemove --window "$window" 537 42 click 1
+    xdotool key Home Return
+    xdotool mousemove --window "$window" 500 108 click 1
+    box=$(timeout 60 xdotool search --sync --onlyvisible --name '^円周率$' |
+      head -n1) || true
+    [ -n "$box" ] || fail "no box after pressing 計算"
+    xdotool windowfocus --sync "$box"
+    xdotool key Return
+    box_closed() { ! xdotool search --onlyvisible --name '^円周率$' >/dev/null; }
+    wait_for box_closed || fail "the box did not close"
+    size_of() { stat -c %s "$work/run/$1"; }
+    [ "$(size_of pi.dat)" -eq 11128 ] || fail "pi.dat has $(size_of pi.dat) bytes"
+    [ "$(size_of pi.log)" -eq 75 ] || fail "pi.log has $(size_of pi.log) bytes"
+    [ ! -e "$work/run/pai.dat" ] || fail "pai.dat is still there"
+    head -c 12 "$work/run/pi.log" | iconv -f CP932 -t UTF-8 | grep -qx '   10000桁を' ||
+      fail "pi.log does not begin with the digit count"
+    best=$(head -n1 "$work/run/kiroku.dat" | tr -d '\r')
+    [[ "$best" =~ ^[0-9]+$ ]] || fail "no best time recorded: '$best'"
+    "$close_window" "$window"
+    expected=0
+    ;;
   *) fail "unknown mode $mode" ;;
 esac
 
@@ -103,6 +131,10 @@ wait "$program_pid" || status=$?
 program_pid=
 [ "$status" -eq "$expected" ] || fail "exit status $status, expected $expected"
 
+if [ "$mode" = compute ]; then
+  echo "ok: $mode, exit status $status, pi.dat, pi.log and kiroku.dat written"
+  exit 0
+fi
 leftovers=$(ls -A "$work/run")
 [ -z "$leftovers" ] || fail "files left behind: $leftovers"
 echo "ok: $mode, exit status $status, no files left"

@@ -1,0 +1,18 @@
+#include "app/memo_command_ui.h"
+
+void MemoCommandUi::ClearLines() { memo_->Clear(); }
+
+void MemoCommandUi::AddLine(std::string_view line) { memo_->Lines->Add(line); }
+
+void MemoCommandUi::ShowBox(std::string_view text, std::string_view caption,
+                            dorvane::BoxIcon icon) {
+  int flags = MB_OK;
+  if (icon == dorvane::BoxIcon::Warning) flags |= MB_ICONWARNING;
+  if (icon == dorvane::BoxIcon::Error) flags |= MB_ICONERROR;
+  Application->MessageBox(text, caption, flags);
+}
+
+dorvane::ComputeEnvironment& WindowComputeEnvironment() {
+  static dorvane::ComputeEnvironment environment;
+  return environment;
+}

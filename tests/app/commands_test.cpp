@@ -1,0 +1,374 @@
+// The compute and records commands as a person meets them in the window:
+// each test runs in a fresh working directory, presses the real buttons and
+// answers the real boxes.
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "app/Unit1.h"
+#include "app/memo_command_ui.h"
+#include "files/text.h"
+#include "tests/support/pi_reference.h"
+#include "tests/vcl/box_watcher.h"
+
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+// Saturday 19 June 1999, 14:21:01 UTC.
+constexpr std::time_t kStartDate = 929802061;
+
+QByteArray ReadFile(const QString& name) {
+  QFile file(name);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return file.readAll();
+}
+
+void WriteFile(const QString& name, const QByteArray& bytes) {
+  QFile file(name);
+  QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  file.write(bytes);
+}
+
+QByteArray TenNoRecords() { return QByteArray("-1\r\n").repeated(10); }
+
+QByteArray ShiftJis(const std::string& utf8) {
+  return QByteArray::fromStdString(dorvane::ToShiftJis(utf8));
+}
+
+// pi.dat for the first `digits` decimals, built plainly: "3.", an empty
+// line, then lines of ten groups of ten, an empty line after every tenth
+// line, and one more line end at the end.
+QByteArray ExpectedResultFile(int digits) {
+  const std::string decimals = dorvane::testing::PiDecimals(digits);
+  std::string text = "3.\r\n\r\n";
+  for (int line = 0; line < digits / 100; ++line) {
+    for (int group = 0; group < 10; ++group) {
+      if (group > 0) text += ' ';
+      text += decimals.substr(static_cast<std::size_t>(line * 100 + group * 10), 10);
+    }
+    text += "\r\n";
+    if (line % 10 == 9) text += "\r\n";
+  }
+  text += "\r\n";
+  return QByteArray::fromStdString(text);
+}
+
+// A clock that stands still: the wall clock at kStartDate, the monotonic
+// clock at the given instants, one per reading, the last one repeated.
+dorvane::CommandClock FixedClock(std::vector<milliseconds> instants) {
+  auto readings = std::make_shared<std::vector<milliseconds>>(std::move(instants));
+  auto next = std::make_shared<std::size_t>(0);
+  return {[] { return kStartDate; },
+          [readings, next]() -> std::chrono::steady_clock::duration {
+            const std::size_t i = std::min(*next, readings->size() - 1);
+            ++*next;
+            return (*readings)[i];
+          }};
+}
+
+}  // namespace
+
+class CommandsTest : public QObject {
+  Q_OBJECT
+
+ private:
+  TForm1* form_ = nullptr;
+  QTemporaryDir* directory_ = nullptr;
+  QString previous_;
+
+  QStringList MemoLines() const {
+    QStringList lines;
+    for (int i = 0; i < form_->Memo1->Lines->Count(); ++i) {
+      lines << QString::fromStdString((*form_->Memo1->Lines)[i]);
+    }
+    return lines;
+  }
+
+  // Opens the drop-down's list and clicks item i, as a person would.
+  void Choose(int i) {
+    QComboBox* combo = form_->ComboBox1->Widget();
+    combo->showPopup();
+    QAbstractItemView* view = combo->view();
+    QTRY_VERIFY(view->isVisible());
+    const QRect row = view->visualRect(view->model()->index(i, 0));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, row.center());
+    QTRY_VERIFY(!view->isVisible());
+  }
+
+  // Presses a button and answers every box it shows with OK.
+  std::vector<BoxWatcher::Box> Press(TButton* button) {
+    BoxWatcher boxes;
+    QTest::mouseClick(button->Widget(), Qt::LeftButton);
+    return boxes.Seen();
+  }
+
+ private slots:
+  void initTestCase() {
+    qputenv("TZ", "UTC");
+    tzset();
+    Application->Initialize();
+  }
+
+  void init() {
+    directory_ = new QTemporaryDir;
+    QVERIFY(directory_->isValid());
+    previous_ = QDir::currentPath();
+    QDir::setCurrent(directory_->path());
+    WindowComputeEnvironment() = {};
+    form_ = new TForm1(Application);
+    form_->Show();
+    QVERIFY(QTest::qWaitForWindowExposed(form_->Widget()));
+  }
+
+  void cleanup() {
+    delete form_;
+    form_ = nullptr;
+    WindowComputeEnvironment() = {};
+    QDir::setCurrent(previous_);
+    delete directory_;
+    directory_ = nullptr;
+  }
+
+  void NoSelectionWarnsAndTouchesOnlyTheRecordFile() {
+    form_->Memo1->Lines->Add("line from before");
+    const auto boxes = Press(form_->Button1);
+
+    QCOMPARE(boxes.size(), 1u);
+    QCOMPARE(boxes[0].text, QString("桁数を設定してください。"));
+    QCOMPARE(boxes[0].title, QString("円周率"));
+    QCOMPARE(boxes[0].icon, QMessageBox::Warning);
+    QCOMPARE(boxes[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(MemoLines(), QStringList{"line from before"});
+    QCOMPARE(ReadFile("kiroku.dat"), TenNoRecords());
+    for (const char* name : {"pi.dat", "pai.dat", "pi.log"}) {
+      QVERIFY2(!QFile::exists(name), name);
+    }
+  }
+
+  void TenThousandDigitsEndToEnd() {
+    Choose(0);
+    const auto boxes = Press(form_->Button1);
+
+    QCOMPARE(boxes.size(), 1u);
+    QCOMPARE(boxes[0].text, QString("計算が終了しました。"));
+    QCOMPARE(boxes[0].title, QString("円周率"));
+    QCOMPARE(boxes[0].icon, QMessageBox::NoIcon);
+
+    const QStringList lines = MemoLines();
+    QCOMPARE(lines.size(), 4);
+    QVERIFY2(QRegularExpression(
+                 "^計算開始日時：[A-Z][a-z]{2} [A-Z][a-z]{2} \\d\\d "
+                 "\\d\\d:\\d\\d:\\d\\d \\d{4} $")
+                 .match(lines[0])
+                 .hasMatch(),
+             qPrintable(lines[0]));
+    QVERIFY2(QRegularExpression("^ {3}\\d時間 \\d\\d分 \\d\\d秒      ５の除算を終了。$")
+                 .match(lines[1])
+                 .hasMatch(),
+             qPrintable(lines[1]));
+    QVERIFY2(QRegularExpression("^ {3}\\d時間 \\d\\d分 \\d\\d秒  ２３９の除算を終了。$")
+                 .match(lines[2])
+                 .hasMatch(),
+             qPrintable(lines[2]));
+    QCOMPARE(lines[3], QString("計算結果をpi.datに出力しました。"));
+
+    QCOMPARE(ReadFile("pi.dat"), ExpectedResultFile(10000));
+    QVERIFY(!QFile::exists("pai.dat"));
+    const QByteArray log = ReadFile("pi.log");
+    QCOMPARE(log.size(), 75);
+    QVERIFY(log.startsWith(ShiftJis("   10000桁を")));
+    QVERIFY(log.endsWith("\r\n"));
+    const QByteArray record = ReadFile("kiroku.dat");
+    QVERIFY2(QRegularExpression("^\\d+\\r\\n(-1\\r\\n){9}$")
+                 .match(QString::fromLatin1(record))
+                 .hasMatch(),
+             record.constData());
+  }
+
+  void TwoRunsInARow() {
+    WindowComputeEnvironment().clock = FixedClock({seconds(0), seconds(3), seconds(5)});
+    Choose(0);
+    Press(form_->Button1);
+    WindowComputeEnvironment().clock = FixedClock({seconds(0), seconds(4), seconds(9)});
+    Choose(1);
+    Press(form_->Button1);
+
+    QCOMPARE(MemoLines(),
+             (QStringList{"計算開始日時：Sat Jun 19 14:21:01 1999 ",
+                          "   0時間 00分 04秒      ５の除算を終了。",
+                          "   0時間 00分 09秒  ２３９の除算を終了。",
+                          "計算結果をpi.datに出力しました。"}));
+    QCOMPARE(ReadFile("pi.dat"), ExpectedResultFile(20000));
+    QCOMPARE(ReadFile("pi.log"),
+             ShiftJis("   10000桁を 0時間 00分 05秒で計算しました。日時 Sat Jun 19 "
+                      "14:21:01 1999\r\n"
+                      "   20000桁を 0時間 00分 09秒で計算しました。日時 Sat Jun 19 "
+                      "14:21:01 1999\r\n"));
+    QCOMPARE(ReadFile("kiroku.dat"), "5\r\n9\r\n" + QByteArray("-1\r\n").repeated(8));
+  }
+
+  // Both lines count from the start instant; the second one is the time
+  // that is logged and recorded, cut to whole seconds.
+  void ElapsedTimes_data() {
+    QTest::addColumn<int>("firstMs");
+    QTest::addColumn<int>("totalMs");
+    QTest::addColumn<QString>("firstLine");
+    QTest::addColumn<QString>("secondLine");
+    QTest::addColumn<QString>("logged");
+    QTest::addColumn<QByteArray>("recorded");
+
+    QTest::newRow("59 s then 60 s") << 59000 << 60000
+        << "   0時間 00分 59秒      ５の除算を終了。"
+        << "   0時間 01分 00秒  ２３９の除算を終了。" << " 0時間 01分 00秒" << QByteArray("60");
+    QTest::newRow("65 s then 3725 s") << 65000 << 3725000
+        << "   0時間 01分 05秒      ５の除算を終了。"
+        << "   1時間 02分 05秒  ２３９の除算を終了。" << " 1時間 02分 05秒" << QByteArray("3725");
+    QTest::newRow("3599 s then 3600 s") << 3599000 << 3600000
+        << "   0時間 59分 59秒      ５の除算を終了。"
+        << "   1時間 00分 00秒  ２３９の除算を終了。" << " 1時間 00分 00秒" << QByteArray("3600");
+    QTest::newRow("40 s and 30 s more") << 40000 << 70000
+        << "   0時間 00分 40秒      ５の除算を終了。"
+        << "   0時間 01分 10秒  ２３９の除算を終了。" << " 0時間 01分 10秒" << QByteArray("70");
+    QTest::newRow("fractions are cut") << 999 << 59999
+        << "   0時間 00分 00秒      ５の除算を終了。"
+        << "   0時間 00分 59秒  ２３９の除算を終了。" << " 0時間 00分 59秒" << QByteArray("59");
+    QTest::newRow("100 hours") << 3600000 << 360000000
+        << "   1時間 00分 00秒      ５の除算を終了。"
+        << " 100時間 00分 00秒  ２３９の除算を終了。" << "100時間 00分 00秒" << QByteArray("360000");
+  }
+
+  void ElapsedTimes() {
+    QFETCH(int, firstMs);
+    QFETCH(int, totalMs);
+    QFETCH(QString, firstLine);
+    QFETCH(QString, secondLine);
+    QFETCH(QString, logged);
+    QFETCH(QByteArray, recorded);
+    // The monotonic clock does not start at zero.
+    const milliseconds start(5'000'000);
+    WindowComputeEnvironment().clock = FixedClock(
+        {start, start + milliseconds(firstMs), start + milliseconds(totalMs)});
+    Choose(0);
+    Press(form_->Button1);
+
+    const QStringList lines = MemoLines();
+    QCOMPARE(lines.size(), 4);
+    QCOMPARE(lines[0], QString("計算開始日時：Sat Jun 19 14:21:01 1999 "));
+    QCOMPARE(lines[1], firstLine);
+    QCOMPARE(lines[2], secondLine);
+    QCOMPARE(ReadFile("pi.log"),
+             ShiftJis("   10000桁を" + logged.toStdString() +
+                      "で計算しました。日時 Sat Jun 19 14:21:01 1999\r\n"));
+    QCOMPARE(ReadFile("kiroku.dat"),
+             recorded + "\r\n" + QByteArray("-1\r\n").repeated(9));
+  }
+
+  void AWrongResultGetsNoRecord() {
+    WindowComputeEnvironment().afterPasses = [](dorvane::SeriesArrays& arrays) {
+      arrays.sum[1234] = (arrays.sum[1234] + 5) % 10000;
+    };
+    Choose(0);
+    const auto boxes = Press(form_->Button1);
+
+    QCOMPARE(boxes.size(), 1u);
+    QCOMPARE(boxes[0].text, QString("計算結果が正しくありません。"));
+    QCOMPARE(boxes[0].title, QString("円周率"));
+    QCOMPARE(boxes[0].icon, QMessageBox::Critical);
+    QCOMPARE(MemoLines().size(), 4);
+    QCOMPARE(ReadFile("pi.dat").size(), 11128);
+    QVERIFY(ReadFile("pi.dat") != ExpectedResultFile(10000));
+    QVERIFY(!QFile::exists("pi.log"));
+    QCOMPARE(ReadFile("kiroku.dat"), TenNoRecords());
+  }
+
+  // A directory named pi.dat cannot be replaced, whoever runs the program.
+  void AnUnwritableResultIsShownAndNotClaimed() {
+    QVERIFY(QDir().mkdir("pi.dat"));
+    Choose(0);
+    const auto boxes = Press(form_->Button1);
+
+    QCOMPARE(boxes.size(), 1u);
+    QCOMPARE(boxes[0].icon, QMessageBox::Critical);
+    QVERIFY2(boxes[0].text.startsWith("pi.dat: "), qPrintable(boxes[0].text));
+    QCOMPARE(MemoLines().size(), 3);  // no result line
+    QVERIFY(!QFile::exists("pi.log"));
+    QCOMPARE(ReadFile("kiroku.dat"), TenNoRecords());
+    // The window is still usable.
+    const auto again = Press(form_->Button2);
+    QVERIFY(again.empty());
+    QCOMPARE(MemoLines().size(), 10);
+  }
+
+  void RecordsView_data() {
+    QTest::addColumn<QByteArray>("file");  // "missing" for no file
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QByteArray>("fileAfter");
+
+    const QString none = "  -- まだ未計算です。";
+    const QStringList labels = {"    1万桁", "    2万桁", "    3万桁", "    4万桁",
+                                "    5万桁", "    6万桁", "    7万桁", "    8万桁",
+                                "    9万桁", "   10万桁"};
+    QStringList allNone;
+    for (const QString& label : labels) allNone << label + none;
+
+    QTest::newRow("missing") << QByteArray("missing") << allNone << TenNoRecords();
+
+    const QByteArray nine = "0\r\n59\r\n60\r\n3599\r\n3600\r\n3725\r\n7\r\n8\r\n9\r\n";
+    QTest::newRow("nine lines")
+        << nine
+        << QStringList{labels[0] + "   0時間 00分 00秒", labels[1] + "   0時間 00分 59秒",
+                       labels[2] + "   0時間 01分 00秒", labels[3] + "   0時間 59分 59秒",
+                       labels[4] + "   1時間 00分 00秒", labels[5] + "   1時間 02分 05秒",
+                       labels[6] + "   0時間 00分 07秒", labels[7] + "   0時間 00分 08秒",
+                       labels[8] + "   0時間 00分 09秒", labels[9] + none}
+        << nine;
+
+    const QByteArray outOfRange = "36000000\r\n-2\r\n" + QByteArray("-1\r\n").repeated(8);
+    QTest::newRow("out of range") << outOfRange << allNone << outOfRange;
+
+    const QByteArray largest = "-1\r\n-1\r\n-1\r\n-1\r\n35999999\r\n" +
+                               QByteArray("-1\r\n").repeated(5);
+    QStringList largestLines = allNone;
+    largestLines[4] = labels[4] + "9999時間 59分 59秒";
+    QTest::newRow("35999999") << largest << largestLines << largest;
+
+    const QByteArray text = "1\r\n2\r\n3\r\nabc\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10\r\n";
+    QStringList textLines = allNone;
+    textLines[0] = labels[0] + "   0時間 00分 01秒";
+    textLines[1] = labels[1] + "   0時間 00分 02秒";
+    textLines[2] = labels[2] + "   0時間 00分 03秒";
+    QTest::newRow("abc on line 4") << text << textLines << text;
+  }
+
+  void RecordsView() {
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, lines);
+    QFETCH(QByteArray, fileAfter);
+    if (file != "missing") WriteFile("kiroku.dat", file);
+    form_->Memo1->Lines->Add("line from before");
+
+    for (int press = 0; press < 2; ++press) {
+      QVERIFY(Press(form_->Button2).empty());
+      QCOMPARE(MemoLines(), lines);
+      QCOMPARE(ReadFile("kiroku.dat"), fileAfter);
+    }
+    for (const char* name : {"pi.dat", "pai.dat", "pi.log"}) {
+      QVERIFY2(!QFile::exists(name), name);
+    }
+  }
+};
+
+QTEST_MAIN(CommandsTest)
+#include "commands_test.moc"
