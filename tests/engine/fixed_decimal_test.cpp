@@ -5,14 +5,14 @@
 // outside must keep whatever they held, which shows that nothing outside
 // first..last is read or written. The arrays are exactly as long as the row
 // gives them, so a sanitizer build also catches any access past their end.
+#include "engine/fixed_decimal.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <ostream>
 #include <string>
 #include <vector>
-
-#include "engine/fixed_decimal.h"
 
 namespace dorvane {
 namespace {
@@ -27,9 +27,9 @@ struct PrimitiveCase {
   std::int32_t last;
   std::int32_t first;
   std::int32_t divisor;  // divisions only
-  Words operand;         // source, addend or subtrahend; empty for DivideInPlace
-  Words target;          // the number of DivideInPlace
-  Words expected;        // target after the call
+  Words operand;   // source, addend or subtrahend; empty for DivideInPlace
+  Words target;    // the number of DivideInPlace
+  Words expected;  // target after the call
 };
 
 void PrintTo(const PrimitiveCase& c, std::ostream* os) { *os << c.name; }
@@ -64,6 +64,7 @@ Words WithOutside(const PrimitiveCase& c, Words words, Word fill) {
   return words;
 }
 
+// clang-format off
 const PrimitiveCase kPrimitiveCases[] = {
     // The worked examples.
     {"DivideInPlaceStartValueBy25", Primitive::kDivideInPlace, 2, 0, 25, {},
@@ -165,6 +166,7 @@ const PrimitiveCase kPrimitiveCases[] = {
     {"DivideInPlaceSecondPassDivisor", Primitive::kDivideInPlace, 2, 0, 57121,
      {}, {9996, 1749, 9999}, {0, 1749, 9999}},
 };
+// clang-format on
 
 class PrimitiveTest : public ::testing::TestWithParam<PrimitiveCase> {};
 

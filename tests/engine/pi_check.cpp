@@ -54,7 +54,8 @@ std::int64_t ExpectSumIsPi(const SeriesArrays& arrays, std::int32_t digitCount,
   const std::string expected = "3." + testing::PiDecimals(digitCount) + "e0";
   if (text != expected) {
     std::size_t at = 0;
-    while (at < text.size() && at < expected.size() && text[at] == expected[at]) {
+    while (at < text.size() && at < expected.size() &&
+           text[at] == expected[at]) {
       ++at;
     }
     ADD_FAILURE() << "the text differs from \"3.\", pi's decimals and \"e0\" "

@@ -1,6 +1,8 @@
 // RenderDecimal: the head and exponent made of the integer word, four digits
 // for every further word, the end marker, and nothing written past the NUL.
 // The text of pi itself is checked with the series passes.
+#include "engine/render.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,7 +12,6 @@
 #include <vector>
 
 #include "engine/fixed_decimal.h"
-#include "engine/render.h"
 
 namespace dorvane {
 namespace {
@@ -27,6 +28,7 @@ struct RenderCase {
 
 void PrintTo(const RenderCase& c, std::ostream* os) { *os << c.name; }
 
+// clang-format off
 const RenderCase kRenderCases[] = {
     // Integer words: head and exponent.
     {"IntegerWord0", 2, 4, {0, 1234}, "0.1234e0"},
@@ -54,13 +56,15 @@ const RenderCase kRenderCases[] = {
     {"TwoDigitsPerWord", 3, 2, {31, 41, 5}, "3.14105e1"},
     {"TwoDigitsPerWordSmallHead", 3, 2, {3, 14, 15}, "3.1415e0"},
 };
+// clang-format on
 
 class RenderTest : public ::testing::TestWithParam<RenderCase> {};
 
 TEST_P(RenderTest, WritesTheTableText) {
   const RenderCase& c = GetParam();
-  std::string buffer(static_cast<std::size_t>(c.digitsPerWord * c.wordCount + 4 + 16),
-                     kUnwritten);
+  std::string buffer(
+      static_cast<std::size_t>(c.digitsPerWord * c.wordCount + 4 + 16),
+      kUnwritten);
   RenderDecimal(c.wordCount, c.digitsPerWord, c.number.data(), buffer.data());
   const std::size_t length = buffer.find('\0');
   ASSERT_NE(length, std::string::npos) << "no NUL written";

@@ -4,6 +4,8 @@
 // passes once per implementation, in one test, because a pass at 100000
 // digits takes seconds. The straight passes are the reference; ArctanPass
 // must do exactly the same.
+#include "engine/series.h"
+
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -19,7 +21,6 @@
 #include <vector>
 
 #include "engine/fixed_decimal.h"
-#include "engine/series.h"
 #include "tests/engine/pi_check.h"
 
 namespace dorvane {
@@ -33,24 +34,23 @@ struct PassRow {
   std::int32_t secondPassHalfSteps;
   std::int32_t secondPassLastDenominator;
   std::int32_t secondPassFinalFirst;  // L or L + 1
-  // sum - pi after both passes, in units of the last word, where known.
-  std::int64_t guardError;
-  bool guardErrorKnown;
+  // |sum - pi| after both passes, in units of the last word, where known.
+  std::optional<std::int64_t> guardError;
 };
 
 void PrintTo(const PassRow& row, std::ostream* os) { *os << row.digitCount; }
 
 constexpr PassRow kPassRows[] = {
-    {10000, 2502, 7158, 14315, 2104, 4207, 2502, 11, true},
-    {20000, 5002, 14312, 28623, 4206, 8411, 5002, 0, false},
-    {30000, 7502, 21466, 42931, 6310, 12619, 7503, 0, false},
-    {40000, 10002, 28618, 57235, 8412, 16823, 10003, 0, false},
-    {50000, 12502, 35772, 71543, 10514, 21027, 12503, 0, false},
-    {60000, 15002, 42926, 85851, 12616, 25231, 15003, 0, false},
-    {70000, 17502, 50078, 100155, 14718, 29435, 17502, 0, false},
-    {80000, 20002, 57232, 114463, 16820, 33639, 20002, 0, false},
-    {90000, 22502, 64386, 128771, 18922, 37843, 22502, 0, false},
-    {100000, 25002, 71540, 143079, 21026, 42051, 25003, 47, true},
+    {10000, 2502, 7158, 14315, 2104, 4207, 2502, 11},
+    {20000, 5002, 14312, 28623, 4206, 8411, 5002, std::nullopt},
+    {30000, 7502, 21466, 42931, 6310, 12619, 7503, std::nullopt},
+    {40000, 10002, 28618, 57235, 8412, 16823, 10003, std::nullopt},
+    {50000, 12502, 35772, 71543, 10514, 21027, 12503, std::nullopt},
+    {60000, 15002, 42926, 85851, 12616, 25231, 15003, std::nullopt},
+    {70000, 17502, 50078, 100155, 14718, 29435, 17502, std::nullopt},
+    {80000, 20002, 57232, 114463, 16820, 33639, 20002, std::nullopt},
+    {90000, 22502, 64386, 128771, 18922, 37843, 22502, std::nullopt},
+    {100000, 25002, 71540, 143079, 21026, 42051, 25003, 47},
 };
 
 // The digit counts a test run covers: all ten, or the two smallest in the
@@ -100,8 +100,8 @@ void RunBothPassesAndCheck(PassFunction pass, const PassRow& row) {
   EXPECT_EQ(second.finalFirst, row.secondPassFinalFirst);
 
   const std::int64_t guardError = ExpectSumIsPi(arrays, row.digitCount);
-  if (row.guardErrorKnown) {
-    EXPECT_EQ(std::llabs(guardError), row.guardError);
+  if (row.guardError.has_value()) {
+    EXPECT_EQ(std::llabs(guardError), *row.guardError);
   }
 }
 
@@ -134,7 +134,8 @@ TEST_P(FirstPassTest, SumBeginsWith16ArctanOneFifth) {
                   kFirstPass.firstTermAdded, nullptr);
   // 16 arctan(1/5) = 3.15832895759809213392079624311...
   const std::vector<Word> head(arrays.sum, arrays.sum + 8);
-  EXPECT_EQ(head, (std::vector<Word>{3, 1583, 2895, 7598, 921, 3392, 796, 2431}));
+  EXPECT_EQ(head,
+            (std::vector<Word>{3, 1583, 2895, 7598, 921, 3392, 796, 2431}));
 }
 
 TEST_P(FirstPassTest, AddsToTheSumItFinds) {
@@ -150,12 +151,13 @@ TEST_P(FirstPassTest, AddsToTheSumItFinds) {
   earlier[0] = 1;
   earlier[1] = 5000;
   std::memcpy(fromEarlier.sum, earlier.data(), earlier.size() * sizeof(Word));
-  GetParam().pass(fromEarlier, kFirstPass.startValue,
-                  kFirstPass.squaredDivisor, kFirstPass.firstTermAdded,
-                  nullptr);
+  GetParam().pass(fromEarlier, kFirstPass.startValue, kFirstPass.squaredDivisor,
+                  kFirstPass.firstTermAdded, nullptr);
 
   AddInto(fromZero.last, 0, earlier.data(), fromZero.sum);
-  EXPECT_EQ(std::memcmp(fromEarlier.sum, fromZero.sum, earlier.size() * sizeof(Word)), 0);
+  EXPECT_EQ(
+      std::memcmp(fromEarlier.sum, fromZero.sum, earlier.size() * sizeof(Word)),
+      0);
 }
 
 // Arrays far shorter than any the program uses, down to the integer word
@@ -219,7 +221,8 @@ TEST_P(AllocationTest, GivesThreeZeroedArraysOfLastPlusOneWords) {
   EXPECT_NE(arrays.quotient, arrays.sum);
   EXPECT_NE(arrays.term, arrays.sum);
   std::int32_t nonZero = 0;
-  for (const ConstFixedDecimal array : {arrays.term, arrays.quotient, arrays.sum}) {
+  for (const ConstFixedDecimal array :
+       {arrays.term, arrays.quotient, arrays.sum}) {
     for (std::int32_t k = 0; k <= arrays.last; ++k) {
       if (array[k] != 0) ++nonZero;
     }

@@ -45,7 +45,8 @@ std::string PiDecimals(std::int32_t count) {
   const std::size_t significant = static_cast<std::size_t>(count) + 1;
   for (std::int32_t extraDigits = 40;; extraDigits *= 2) {
     const double digits = static_cast<double>(significant) + extraDigits;
-    const auto bits = static_cast<mpfr_prec_t>(std::ceil(digits * std::log2(10.0)));
+    const auto bits =
+        static_cast<mpfr_prec_t>(std::ceil(digits * std::log2(10.0)));
     MpfrNumber below(bits);
     MpfrNumber above(bits);
     mpfr_const_pi(below.value, MPFR_RNDD);
@@ -62,7 +63,8 @@ std::vector<std::int32_t> PiWords(std::int32_t fractionalWords) {
     throw std::invalid_argument("PiWords: word count out of range");
   }
   const std::string decimals = PiDecimals(4 * fractionalWords);
-  std::vector<std::int32_t> words(static_cast<std::size_t>(fractionalWords) + 1);
+  std::vector<std::int32_t> words(static_cast<std::size_t>(fractionalWords) +
+                                  1);
   words[0] = 3;
   for (std::size_t k = 1; k < words.size(); ++k) {
     std::int32_t word = 0;

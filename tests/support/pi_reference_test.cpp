@@ -13,7 +13,8 @@ namespace {
 TEST(PiDecimalsTest, GivesTheFirstDecimals) {
   EXPECT_EQ(PiDecimals(0), "");
   EXPECT_EQ(PiDecimals(1), "1");
-  EXPECT_EQ(PiDecimals(50), "14159265358979323846264338327950288419716939937510");
+  EXPECT_EQ(PiDecimals(50),
+            "14159265358979323846264338327950288419716939937510");
 }
 
 TEST(PiDecimalsTest, EndsTheFirstTenThousandAsPublished) {
@@ -28,7 +29,8 @@ TEST(PiDecimalsTest, CutsOffInsteadOfRounding) {
   const std::string longer = PiDecimals(800);
   EXPECT_EQ(longer.substr(761, 7), "9999998");
   for (const std::int32_t count : {762, 765, 767, 768}) {
-    EXPECT_EQ(PiDecimals(count), longer.substr(0, static_cast<std::size_t>(count)))
+    EXPECT_EQ(PiDecimals(count),
+              longer.substr(0, static_cast<std::size_t>(count)))
         << count << " decimals";
   }
 }
