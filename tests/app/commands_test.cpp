@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/Unit1.h"
+#include "tests/app/choose_item.h"
 #include "app/memo_command_ui.h"
 #include "files/text.h"
 #include "tests/support/pi_reference.h"
@@ -96,16 +97,7 @@ class CommandsTest : public QObject {
     return lines;
   }
 
-  // Opens the drop-down's list and clicks item i, as a person would.
-  void Choose(int i) {
-    QComboBox* combo = form_->ComboBox1->Widget();
-    combo->showPopup();
-    QAbstractItemView* view = combo->view();
-    QTRY_VERIFY(view->isVisible());
-    const QRect row = view->visualRect(view->model()->index(i, 0));
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, row.center());
-    QTRY_VERIFY(!view->isVisible());
-  }
+  void Choose(int i) { ChooseItem(form_->ComboBox1->Widget(), i); }
 
   // Presses a button and answers every box it shows with OK.
   std::vector<BoxWatcher::Box> Press(TButton* button) {

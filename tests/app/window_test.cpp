@@ -15,6 +15,7 @@
 #include <stdexcept>
 
 #include "app/Unit1.h"
+#include "tests/app/choose_item.h"
 #include "tests/vcl/box_watcher.h"
 
 namespace {
@@ -44,16 +45,7 @@ class WindowTest : public QObject {
     return nullptr;
   }
 
-  // Opens the drop-down's list and clicks item i, as a person would.
-  void Choose(int i) {
-    QComboBox* combo = form_->ComboBox1->Widget();
-    combo->showPopup();
-    QAbstractItemView* view = combo->view();
-    QTRY_VERIFY(view->isVisible());
-    const QRect row = view->visualRect(view->model()->index(i, 0));
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, row.center());
-    QTRY_VERIFY(!view->isVisible());
-  }
+  void Choose(int i) { ChooseItem(form_->ComboBox1->Widget(), i); }
 
  private slots:
   void initTestCase() { Application->Initialize(); }

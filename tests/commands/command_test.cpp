@@ -2,14 +2,8 @@
 // a fresh working directory each.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <climits>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,6 +13,7 @@
 #include "commands/messages.h"
 #include "commands/records_view.h"
 #include "files/file_error.h"
+#include "tests/files/scratch_directory.h"
 #include "tests/support/pi_reference.h"
 
 namespace dorvane {
@@ -45,32 +40,6 @@ class RecordingUi final : public CommandUi {
   }
 };
 
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-
-class InTempDirectory : public ::testing::Test {
- protected:
-  void SetUp() override {
-    previous_ = fs::current_path();
-    std::string pattern =
-        (fs::temp_directory_path() / "dorvane-commands-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    directory_ = pattern;
-    fs::current_path(directory_);
-  }
-  void TearDown() override {
-    fs::current_path(previous_);
-    fs::remove_all(directory_);
-  }
-
- private:
-  fs::path previous_;
-  fs::path directory_;
-};
-
 const std::string kTenNoRecords = [] {
   std::string s;
   for (int i = 0; i < 10; ++i) s += "-1\r\n";
@@ -90,7 +59,11 @@ TEST(Fingerprints, MatchTheIndependentExpansionForEveryDigitCount) {
   EXPECT_FALSE(ExpectedFingerprint(15000).has_value());
 }
 
-using ComputeCommand = InTempDirectory;
+using ComputeCommand = files_test::ScratchDirectoryTest;
+
+std::string ReadBytes(const std::string& name) {
+  return files_test::ReadBytes(name).value_or("");
+}
 
 TEST_F(ComputeCommand, InvalidSelectionsWarnAndTouchOnlyTheRecordFile) {
   for (const std::int32_t index : {-1, 10, INT_MIN, INT_MAX}) {
