@@ -31,15 +31,13 @@ cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 cmake --build build-sanitize -j "$jobs"
 run_ctest --test-dir build-sanitize --output-on-failure -j "$jobs" -L unit
 
-if [ -f tests/files/fuzz/CMakeLists.txt ]; then
-  echo "== fuzzing the record loader (bounded)"
-  cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_CXX_COMPILER=clang++ -DDORVANE_BUILD_GUI=OFF \
-    -DDORVANE_BUILD_BENCH=OFF -DDORVANE_BUILD_FUZZERS=ON -DBUILD_TESTING=ON
-  cmake --build build-fuzz -j "$jobs" --target fuzz_record_loader
-  bash tests/files/fuzz/run.sh build-fuzz/tests/files/fuzz/fuzz_record_loader
-  passed=$((passed + 1))
-fi
+echo "== fuzzing the record loader (bounded)"
+cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_CXX_COMPILER=clang++ -DDORVANE_BUILD_GUI=OFF \
+  -DDORVANE_BUILD_BENCH=OFF -DDORVANE_BUILD_FUZZERS=ON -DBUILD_TESTING=ON
+cmake --build build-fuzz -j "$jobs" --target fuzz_record_loader
+bash tests/files/fuzz/run.sh build-fuzz/tests/files/fuzz/fuzz_record_loader
+passed=$((passed + 1))
 
 echo
 echo "all: $passed passed, 0 failed"
