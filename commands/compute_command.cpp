@@ -53,19 +53,20 @@ ComputeOutcome RunComputeCommand(std::int32_t sizeIndex, CommandUi& ui,
   bool verified = false;
   {
     SeriesArrays arrays = AllocateSeriesArrays(digitCount);
-    ArctanPass(arrays, kFirstPass.startValue, kFirstPass.squaredDivisor,
-               kFirstPass.firstTermAdded);
-    outcome.firstPass = environment.clock.monotonicNow() - startInstant;
+    // Runs one pass and shows the time since the start instant.
+    const auto timedPass = [&](const PassParameters& pass,
+                               std::string_view doneText) {
+      ArctanPass(arrays, pass.startValue, pass.squaredDivisor,
+                 pass.firstTermAdded);
+      const auto elapsed = environment.clock.monotonicNow() - startInstant;
+      ui.AddLine(HoursMinutesSecondsText(SplitElapsed(WholeSeconds(elapsed))) +
+                 std::string(doneText));
+      return elapsed;
+    };
+    outcome.firstPass = timedPass(kFirstPass, messages::kFirstPassDone);
     outcome.firstPassSeconds = WholeSeconds(outcome.firstPass);
-    ui.AddLine(HoursMinutesSecondsText(SplitElapsed(outcome.firstPassSeconds)) +
-               std::string(messages::kFirstPassDone));
-
-    ArctanPass(arrays, kSecondPass.startValue, kSecondPass.squaredDivisor,
-               kSecondPass.firstTermAdded);
-    outcome.total = environment.clock.monotonicNow() - startInstant;
+    outcome.total = timedPass(kSecondPass, messages::kSecondPassDone);
     outcome.totalSeconds = WholeSeconds(outcome.total);
-    ui.AddLine(HoursMinutesSecondsText(SplitElapsed(outcome.totalSeconds)) +
-               std::string(messages::kSecondPassDone));
 
     if (environment.afterPasses) environment.afterPasses(arrays);
 
