@@ -11,13 +11,13 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "commands/command_ui.h"
 #include "commands/compute_command.h"
 #include "tests/cli/run_process.h"
+#include "tests/files/scratch_directory.h"
 
 namespace dorvane {
 namespace {
@@ -50,9 +50,9 @@ class TempDir {
   fs::path path_;
 };
 
+// The bytes of a file, or nothing when it cannot be read.
 std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
+  return files_test::ReadBytes(path.string()).value_or("");
 }
 
 struct UsageCase {

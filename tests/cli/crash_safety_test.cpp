@@ -11,15 +11,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <random>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "tests/cli/run_process.h"
+#include "tests/files/scratch_directory.h"
 
 namespace dorvane {
 namespace {
@@ -29,13 +27,9 @@ using Clock = std::chrono::steady_clock;
 
 const std::string kCli = DORVANE_CLI_PATH;
 
+// The bytes of a file, or nothing when it cannot be read.
 std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void WriteBytes(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
+  return files_test::ReadBytes(path.string()).value_or("");
 }
 
 std::string RecordFile(const std::vector<long>& values) {
@@ -85,8 +79,8 @@ TEST(CrashSafety, KilledRunsNeverLeaveAPartialFile) {
   int newRecordsSeen = 0;
   int newResultsSeen = 0;
   while (Clock::now() - testStart < budget && kills + finished < 400) {
-    WriteBytes(dir / "pi.dat", oldResult);
-    WriteBytes(dir / "kiroku.dat", RecordFile(oldRecords));
+    files_test::WriteBytes((dir / "pi.dat").string(), oldResult);
+    files_test::WriteBytes((dir / "kiroku.dat").string(), RecordFile(oldRecords));
     // Half of the kills aim at the last fifth of the run, where the files
     // are written.
     const double fraction =
