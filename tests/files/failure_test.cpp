@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "files/append_line.h"
 #include "files/file_error.h"
 #include "files/record_file.h"
 #include "files/result_file.h"
@@ -133,6 +134,25 @@ TEST_F(FailedSaveTest, KirokuDatThatIsADirectoryIsLeftAlone) {
   EXPECT_NO_THROW(UpdateBestTime(table, 0, 5));
   EXPECT_TRUE(std::filesystem::is_directory("kiroku.dat"));
   EXPECT_EQ(DirectoryEntries(), std::vector<std::string>{"kiroku.dat"});
+}
+
+// A line cut short by the size limit is taken back whole: the file ends with
+// its earlier bytes, never with part of a line.
+TEST_F(FailedSaveTest, AppendedLineIsWholeOrNotThere) {
+  const std::string old = "first line\r\n";
+  WriteBytes("pi.log", old);
+  {
+    FileSizeLimit limit(old.size() + 10);
+    try {
+      AppendWholeLine("pi.log", "a line longer than ten bytes\r\n");
+      ADD_FAILURE() << "no error raised";
+    } catch (const FileError& error) {
+      EXPECT_EQ(error.fileName(), "pi.log");
+      EXPECT_EQ(error.errorNumber(), EFBIG);
+    }
+  }
+  EXPECT_EQ(ReadBytes("pi.log"), old);
+  EXPECT_EQ(DirectoryEntries(), std::vector<std::string>{"pi.log"});
 }
 
 }  // namespace

@@ -1,0 +1,21 @@
+// Adding one line to the end of a file that other runs may be adding to at
+// the same time (the run log, the run history).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace dorvane {
+
+// Appends line (which carries its own line end) to fileName, creating the
+// file when it is missing. The line lands whole or not at all:
+// - appenders in other processes and threads are held off with an exclusive
+//   lock on the file for the length of the append, so lines never interleave;
+// - a write that stops short (a full disk, a file-size limit) is undone by
+//   cutting the file back to the length it had before, so no partial line is
+//   ever left behind.
+// Throws FileError naming fileName and the reason when the line could not be
+// added; the file then holds exactly its earlier bytes.
+void AppendWholeLine(const std::string& fileName, std::string_view line);
+
+}  // namespace dorvane

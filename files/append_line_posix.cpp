@@ -1,0 +1,63 @@
+// POSIX: O_APPEND puts each write at the current end of the file, and
+// flock() serialises appenders across processes (the lock goes with the
+// open file description and is released by close, also when a process dies).
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "files/append_line.h"
+#include "files/file_error.h"
+
+namespace dorvane {
+
+namespace {
+
+// Closes the descriptor on every way out.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+void AppendWholeLine(const std::string& fileName, std::string_view line) {
+  const Descriptor file(::open(
+      fileName.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666));
+  if (file.get() < 0) throw FileError(fileName, errno);
+  while (::flock(file.get(), LOCK_EX) != 0) {
+    if (errno != EINTR) throw FileError(fileName, errno);
+  }
+  struct stat before {};
+  if (::fstat(file.get(), &before) != 0) throw FileError(fileName, errno);
+
+  std::string_view rest = line;
+  while (!rest.empty()) {
+    const ssize_t written = ::write(file.get(), rest.data(), rest.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      const int error = written < 0 ? errno : EIO;
+      // Holding the lock, nobody else has appended since: cutting back to
+      // the old length removes exactly what this call wrote.
+      if (rest.size() != line.size()) {
+        [[maybe_unused]] const int cut =
+            ::ftruncate(file.get(), before.st_size);
+      }
+      throw FileError(fileName, error);
+    }
+    rest.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+}  // namespace dorvane

@@ -1,0 +1,83 @@
+// Appending whole lines: to a new or an existing file, and from several
+// processes at once.
+#include "files/append_line.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "files/file_error.h"
+#include "tests/files/scratch_directory.h"
+
+namespace dorvane::files_test {
+namespace {
+
+using AppendLineTest = ScratchDirectoryTest;
+
+TEST_F(AppendLineTest, CreatesAMissingFileAndKeepsEarlierBytes) {
+  AppendWholeLine("log.txt", "one\r\n");
+  EXPECT_EQ(ReadBytes("log.txt"), "one\r\n");
+  AppendWholeLine("log.txt", "two\r\n");
+  EXPECT_EQ(ReadBytes("log.txt"), "one\r\ntwo\r\n");
+}
+
+TEST_F(AppendLineTest, FailureNamesTheFile) {
+  try {
+    AppendWholeLine("missing-folder/log.txt", "x\r\n");
+    ADD_FAILURE() << "no error raised";
+  } catch (const FileError& error) {
+    EXPECT_EQ(error.fileName(), "missing-folder/log.txt");
+  }
+}
+
+// Two processes add 500 lines each, every line long enough that an
+// unlocked, unordered writer would tear it: the file ends up with 1000
+// whole lines, 500 of each writer.
+TEST_F(AppendLineTest, ConcurrentWritersNeverInterleave) {
+  constexpr int kLinesEach = 500;
+  const auto lineOf = [](char writer, int n) {
+    return std::string(300, writer) + std::to_string(n) + "\r\n";
+  };
+  std::vector<pid_t> children;
+  for (const char writer : {'a', 'b'}) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      int status = 0;
+      try {
+        for (int n = 0; n < kLinesEach; ++n) {
+          AppendWholeLine("log.txt", lineOf(writer, n));
+        }
+      } catch (...) {
+        status = 1;
+      }
+      ::_exit(status);
+    }
+    children.push_back(pid);
+  }
+  for (const pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  const std::string bytes = ReadBytes("log.txt").value_or("");
+  int next[2] = {0, 0};
+  std::size_t pos = 0;
+  while (pos < bytes.size()) {
+    const std::size_t end = bytes.find("\r\n", pos);
+    ASSERT_NE(end, std::string::npos) << "a line without its end";
+    const std::string line = bytes.substr(pos, end + 2 - pos);
+    const int w = line[0] == 'a' ? 0 : 1;
+    ASSERT_EQ(line, lineOf(line[0], next[w])) << "torn line at byte " << pos;
+    ++next[w];
+    pos = end + 2;
+  }
+  EXPECT_EQ(next[0], kLinesEach);
+  EXPECT_EQ(next[1], kLinesEach);
+}
+
+}  // namespace
+}  // namespace dorvane::files_test
