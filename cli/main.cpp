@@ -12,6 +12,7 @@
 #include "commands/command_ui.h"
 #include "commands/compute_command.h"
 #include "commands/records_view.h"
+#include "engine/digit_counts.h"
 #include "engine/kernel.h"
 
 namespace {
@@ -72,7 +73,7 @@ int UsageError(const std::string& message) {
 
 // The size index of a digit count given exactly as one of the ten counts.
 std::optional<std::int32_t> ParseDigits(std::string_view text) {
-  for (std::int32_t i = 0; i < dorvane::kSizeCountOfList; ++i) {
+  for (std::int32_t i = 0; i < dorvane::kSizeCount; ++i) {
     if (text == std::to_string(dorvane::DigitCountOf(i))) return i;
   }
   return std::nullopt;

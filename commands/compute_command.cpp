@@ -37,7 +37,7 @@ ComputeOutcome RunComputeCommand(std::int32_t sizeIndex, CommandUi& ui,
   RecordTable table;
   LoadRecordTable(table);
 
-  if (sizeIndex < 0 || sizeIndex >= kSizeCountOfList) {
+  if (sizeIndex < 0 || sizeIndex >= kSizeCount) {
     ui.ShowBox(messages::kSelectDigits, messages::kCaption, BoxIcon::Warning);
     return outcome;
   }

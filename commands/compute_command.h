@@ -12,15 +12,10 @@
 
 #include "commands/clock.h"
 #include "commands/command_ui.h"
+#include "engine/digit_counts.h"
 #include "engine/series.h"
 
 namespace dorvane {
-
-inline constexpr std::int32_t kSizeCountOfList = 10;
-
-constexpr std::int32_t DigitCountOf(std::int32_t sizeIndex) {
-  return sizeIndex * 10000 + 10000;
-}
 
 // What one press of the compute button did.
 struct ComputeOutcome {

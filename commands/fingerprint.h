@@ -12,11 +12,12 @@ namespace dorvane {
 // step is a bijection of the state for a given byte.
 std::uint64_t ResultFingerprint(std::string_view text);
 
-// The fingerprint of the ResultText of pi for a digit count of the list, or
-// nothing for another count.
+// The fingerprint of the text RenderDecimal gives for pi at digitCount ("3.",
+// digitCount decimals, "e0"), for each of the ten digit counts, or nothing
+// for another count.
 std::optional<std::uint64_t> ExpectedFingerprint(std::int32_t digitCount);
 
-// True when text is exactly the ResultText of pi for digitCount.
+// True when text is exactly that text of pi for digitCount.
 bool IsTrueExpansion(std::int32_t digitCount, std::string_view text);
 
 }  // namespace dorvane

@@ -5,6 +5,7 @@
 
 #include "commands/elapsed.h"
 #include "commands/messages.h"
+#include "engine/digit_counts.h"
 #include "files/record_file.h"
 
 namespace dorvane {
@@ -12,7 +13,7 @@ namespace dorvane {
 namespace {
 
 // The digit count in units of ten thousand, right-aligned in five columns.
-constexpr std::array<std::string_view, kSizeCount> kSizeLabels = {
+constexpr std::array<std::string_view, kSizeCount> SizeLabels = {
     "    1万桁", "    2万桁", "    3万桁", "    4万桁", "    5万桁",
     "    6万桁", "    7万桁", "    8万桁", "    9万桁", "   10万桁"};
 
@@ -24,7 +25,7 @@ std::vector<std::string> RecordsViewLines() {
   std::vector<std::string> lines;
   lines.reserve(kSizeCount);
   for (int i = 0; i < kSizeCount; ++i) {
-    std::string line(kSizeLabels[static_cast<std::size_t>(i)]);
+    std::string line(SizeLabels[static_cast<std::size_t>(i)]);
     const std::int32_t entry = table[static_cast<std::size_t>(i)];
     if (entry == NoRecord) {
       line += messages::kNotComputed;

@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "files/file_error.h"
+#include "files/file_io.h"
 
 namespace dorvane {
 
@@ -16,20 +17,6 @@ namespace {
 
 // Distinguishes the temporary files of one process.
 std::atomic<unsigned> temporaryCounter{0};
-
-// Writes all of bytes to fd, retrying after interruptions and short writes.
-// Returns 0 or the errno value of the failed write.
-int WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return 0;
-}
 
 // Flushes the directory entry of the rename to the disk. A failure here
 // cannot be undone (the new content is already in place), so it is ignored.

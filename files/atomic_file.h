@@ -36,8 +36,6 @@ class AtomicFile {
   // over fileName. Call at most once; after a failure the object is spent.
   void Commit();
 
-  const std::string& temporaryName() const noexcept { return tempName_; }
-
  private:
   static constexpr std::size_t kBufferSize = 64 * 1024;
 

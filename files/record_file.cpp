@@ -2,12 +2,12 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <memory>
 #include <stdexcept>
 #include <string>
 
 #include "files/atomic_file.h"
 #include "files/file_error.h"
+#include "files/file_io.h"
 #include "files/text.h"
 
 namespace dorvane {
@@ -15,10 +15,6 @@ namespace dorvane {
 namespace {
 
 constexpr const char* kRecordFileName = "kiroku.dat";
-
-struct FileCloser {
-  void operator()(std::FILE* file) const noexcept { std::fclose(file); }
-};
 
 // The file read byte by byte, with the end-of-file indicator of a C stream:
 // it is set by the read that runs into the end of the file, and stays set.
@@ -52,8 +48,6 @@ bool IsSpace(int c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' ||
          c == '\r';
 }
-
-bool IsDigit(int c) { return c >= '0' && c <= '9'; }
 
 // One "%d" read: skips white space, takes an optional sign and the digits
 // behind it, and leaves the first byte after them unread. Returns false when
@@ -91,8 +85,7 @@ bool InRecordRange(std::int64_t value) {
 
 void LoadRecordTable(RecordTable& table) {
   table.fill(NoRecord);
-  std::unique_ptr<std::FILE, FileCloser> file(
-      std::fopen(kRecordFileName, "rb"));
+  InputFile file(std::fopen(kRecordFileName, "rb"));
   if (!file) {
     if (errno == ENOENT) SaveRecordTable(table);
     return;

@@ -6,15 +6,15 @@
 #include <array>
 #include <cstdint>
 
+#include "engine/digit_counts.h"
+
 namespace dorvane {
 
 // The value of an entry that holds no time.
 inline constexpr std::int32_t NoRecord = -1;
 // The longest time an entry can hold: 9999 hours 59 minutes 59 seconds.
 inline constexpr std::int32_t MaxRecordSeconds = 35999999;
-// One entry per digit count: entry i belongs to (i + 1) * 10000 digits.
-inline constexpr int kSizeCount = 10;
-
+// One entry per digit count: entry i belongs to DigitCountOf(i) digits.
 using RecordTable = std::array<std::int32_t, kSizeCount>;
 
 // Fills table from "kiroku.dat" in the current directory. Afterwards every

@@ -2,12 +2,12 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <memory>
 #include <stdexcept>
 #include <string_view>
 
 #include "files/atomic_file.h"
 #include "files/file_error.h"
+#include "files/file_io.h"
 #include "files/text.h"
 
 namespace dorvane {
@@ -20,13 +20,6 @@ constexpr const char* kResultFileName = "pi.dat";
 constexpr int kDigitsPerGroup = 10;
 constexpr int kGroupsPerLine = 10;
 constexpr int kLinesPerBlock = 10;
-
-struct FileCloser {
-  void operator()(std::FILE* file) const noexcept { std::fclose(file); }
-};
-using InputFile = std::unique_ptr<std::FILE, FileCloser>;
-
-bool IsDigit(int c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 

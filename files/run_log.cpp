@@ -3,10 +3,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <string_view>
 
+#include "files/file_io.h"
 #include "files/text.h"
 
 namespace dorvane {
@@ -51,15 +51,7 @@ void AppendRunLog(std::int32_t digitCount, std::int32_t hours,
   const int fd =
       ::open(kLogFileName, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) return;
-  std::string_view rest = line;
-  while (!rest.empty()) {
-    const ssize_t written = ::write(fd, rest.data(), rest.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
-    rest.remove_prefix(static_cast<std::size_t>(written));
-  }
+  WriteAll(fd, line);  // a failed write is not reported
   ::close(fd);
 }
 

@@ -15,6 +15,9 @@ namespace dorvane {
 // platform.
 inline constexpr std::string_view kLineEnd = "\r\n";
 
+// True for the bytes '0' .. '9'.
+constexpr bool IsDigit(int c) { return c >= '0' && c <= '9'; }
+
 // The reading t in local time (the TZ setting is read afresh on each call),
 // as "Www Mmm DD hh:mm:ss YYYY\n": English three-letter weekday and month
 // whatever the locale, the day of the month zero-padded to two digits, the

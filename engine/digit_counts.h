@@ -1,0 +1,28 @@
+// The ten digit counts a computation can ask for, 10000 .. 100000 in steps
+// of 10000, and the size index 0 .. 9 that stands for each of them: the
+// entry of the drop-down, of the record table and of the records view.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+namespace dorvane {
+
+// How many digit counts there are; size indices run from 0 to kSizeCount - 1.
+inline constexpr std::int32_t kSizeCount = 10;
+
+// The digit count of a size index 0 .. kSizeCount - 1.
+constexpr std::int32_t DigitCountOf(std::int32_t sizeIndex) {
+  return sizeIndex * 10000 + 10000;
+}
+
+// The size index of one of the ten digit counts, or nothing for any other
+// number.
+constexpr std::optional<std::int32_t> SizeIndexOf(std::int32_t digitCount) {
+  for (std::int32_t i = 0; i < kSizeCount; ++i) {
+    if (DigitCountOf(i) == digitCount) return i;
+  }
+  return std::nullopt;
+}
+
+}  // namespace dorvane
