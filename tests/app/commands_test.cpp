@@ -7,11 +7,11 @@
 #include <QFile>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QTest>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,7 +19,9 @@
 #include "tests/app/choose_item.h"
 #include "app/memo_command_ui.h"
 #include "files/text.h"
+#include "tests/support/expected_files.h"
 #include "tests/support/pi_reference.h"
+#include "tests/support/scratch_directory.h"
 #include "tests/vcl/box_watcher.h"
 
 namespace {
@@ -30,40 +32,32 @@ using std::chrono::seconds;
 // Saturday 19 June 1999, 14:21:01 UTC.
 constexpr std::time_t kStartDate = 929802061;
 
-QByteArray ReadFile(const QString& name) {
-  QFile file(name);
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  return file.readAll();
+using dorvane::NoRecord;
+using dorvane::RecordTable;
+
+// The bytes of a file in the current directory, empty when it cannot be
+// read.
+QByteArray ReadFile(const char* name) {
+  return QByteArray::fromStdString(
+      dorvane::testing::ReadBytes(name).value_or(""));
 }
 
-void WriteFile(const QString& name, const QByteArray& bytes) {
-  QFile file(name);
-  QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  file.write(bytes);
+QByteArray Records(const RecordTable& table) {
+  return QByteArray::fromStdString(dorvane::testing::RecordLines(table));
 }
 
-QByteArray TenNoRecords() { return QByteArray("-1\r\n").repeated(10); }
+QByteArray TenNoRecords() {
+  return QByteArray::fromStdString(dorvane::testing::TenNoRecordLines());
+}
 
 QByteArray ShiftJis(const std::string& utf8) {
   return QByteArray::fromStdString(dorvane::ToShiftJis(utf8));
 }
 
-// pi.dat for the first `digits` decimals, built plainly: "3.", an empty
-// line, then lines of ten groups of ten, an empty line after every tenth
-// line, and one more line end at the end.
+// pi.dat for the first `digits` decimals of pi.
 QByteArray ExpectedResultFile(int digits) {
-  const std::string decimals = dorvane::testing::PiDecimals(digits);
-  std::string text = "3.\r\n\r\n";
-  for (int line = 0; line < digits / 100; ++line) {
-    for (int group = 0; group < 10; ++group) {
-      if (group > 0) text += ' ';
-      text += decimals.substr(static_cast<std::size_t>(line * 100 + group * 10), 10);
-    }
-    text += "\r\n";
-    if (line % 10 == 9) text += "\r\n";
-  }
-  text += "\r\n";
-  return QByteArray::fromStdString(text);
+  return QByteArray::fromStdString(dorvane::testing::PlainResultLayout(
+      dorvane::testing::PiDecimals(digits)));
 }
 
 // A clock that stands still: the wall clock at kStartDate, the monotonic
@@ -86,8 +80,7 @@ class CommandsTest : public QObject {
 
  private:
   TForm1* form_ = nullptr;
-  QTemporaryDir* directory_ = nullptr;
-  QString previous_;
+  std::optional<dorvane::testing::CurrentScratchDirectory> directory_;
 
   QStringList MemoLines() const {
     QStringList lines;
@@ -114,10 +107,7 @@ class CommandsTest : public QObject {
   }
 
   void init() {
-    directory_ = new QTemporaryDir;
-    QVERIFY(directory_->isValid());
-    previous_ = QDir::currentPath();
-    QDir::setCurrent(directory_->path());
+    directory_.emplace();
     WindowComputeEnvironment() = {};
     form_ = new TForm1(Application);
     form_->Show();
@@ -128,9 +118,7 @@ class CommandsTest : public QObject {
     delete form_;
     form_ = nullptr;
     WindowComputeEnvironment() = {};
-    QDir::setCurrent(previous_);
-    delete directory_;
-    directory_ = nullptr;
+    directory_.reset();
   }
 
   void NoSelectionWarnsAndTouchesOnlyTheRecordFile() {
@@ -208,7 +196,9 @@ class CommandsTest : public QObject {
                       "14:21:01 1999\r\n"
                       "   20000桁を 0時間 00分 09秒で計算しました。日時 Sat Jun 19 "
                       "14:21:01 1999\r\n"));
-    QCOMPARE(ReadFile("kiroku.dat"), "5\r\n9\r\n" + QByteArray("-1\r\n").repeated(8));
+    QCOMPARE(ReadFile("kiroku.dat"),
+             Records({5, 9, NoRecord, NoRecord, NoRecord, NoRecord, NoRecord,
+                      NoRecord, NoRecord, NoRecord}));
   }
 
   // Both lines count from the start instant; the second one is the time
@@ -219,26 +209,26 @@ class CommandsTest : public QObject {
     QTest::addColumn<QString>("firstLine");
     QTest::addColumn<QString>("secondLine");
     QTest::addColumn<QString>("logged");
-    QTest::addColumn<QByteArray>("recorded");
+    QTest::addColumn<int>("recorded");
 
     QTest::newRow("59 s then 60 s") << 59000 << 60000
         << "   0時間 00分 59秒      ５の除算を終了。"
-        << "   0時間 01分 00秒  ２３９の除算を終了。" << " 0時間 01分 00秒" << QByteArray("60");
+        << "   0時間 01分 00秒  ２３９の除算を終了。" << " 0時間 01分 00秒" << 60;
     QTest::newRow("65 s then 3725 s") << 65000 << 3725000
         << "   0時間 01分 05秒      ５の除算を終了。"
-        << "   1時間 02分 05秒  ２３９の除算を終了。" << " 1時間 02分 05秒" << QByteArray("3725");
+        << "   1時間 02分 05秒  ２３９の除算を終了。" << " 1時間 02分 05秒" << 3725;
     QTest::newRow("3599 s then 3600 s") << 3599000 << 3600000
         << "   0時間 59分 59秒      ５の除算を終了。"
-        << "   1時間 00分 00秒  ２３９の除算を終了。" << " 1時間 00分 00秒" << QByteArray("3600");
+        << "   1時間 00分 00秒  ２３９の除算を終了。" << " 1時間 00分 00秒" << 3600;
     QTest::newRow("40 s and 30 s more") << 40000 << 70000
         << "   0時間 00分 40秒      ５の除算を終了。"
-        << "   0時間 01分 10秒  ２３９の除算を終了。" << " 0時間 01分 10秒" << QByteArray("70");
+        << "   0時間 01分 10秒  ２３９の除算を終了。" << " 0時間 01分 10秒" << 70;
     QTest::newRow("fractions are cut") << 999 << 59999
         << "   0時間 00分 00秒      ５の除算を終了。"
-        << "   0時間 00分 59秒  ２３９の除算を終了。" << " 0時間 00分 59秒" << QByteArray("59");
+        << "   0時間 00分 59秒  ２３９の除算を終了。" << " 0時間 00分 59秒" << 59;
     QTest::newRow("100 hours") << 3600000 << 360000000
         << "   1時間 00分 00秒      ５の除算を終了。"
-        << " 100時間 00分 00秒  ２３９の除算を終了。" << "100時間 00分 00秒" << QByteArray("360000");
+        << " 100時間 00分 00秒  ２３９の除算を終了。" << "100時間 00分 00秒" << 360000;
   }
 
   void ElapsedTimes() {
@@ -247,7 +237,7 @@ class CommandsTest : public QObject {
     QFETCH(QString, firstLine);
     QFETCH(QString, secondLine);
     QFETCH(QString, logged);
-    QFETCH(QByteArray, recorded);
+    QFETCH(int, recorded);
     // The monotonic clock does not start at zero.
     const milliseconds start(5'000'000);
     WindowComputeEnvironment().clock = FixedClock(
@@ -264,7 +254,8 @@ class CommandsTest : public QObject {
              ShiftJis("   10000桁を" + logged.toStdString() +
                       "で計算しました。日時 Sat Jun 19 14:21:01 1999\r\n"));
     QCOMPARE(ReadFile("kiroku.dat"),
-             recorded + "\r\n" + QByteArray("-1\r\n").repeated(9));
+             Records({recorded, NoRecord, NoRecord, NoRecord, NoRecord,
+                      NoRecord, NoRecord, NoRecord, NoRecord, NoRecord}));
   }
 
   void AWrongResultGetsNoRecord() {
@@ -327,11 +318,14 @@ class CommandsTest : public QObject {
                        labels[8] + "   0時間 00分 09秒", labels[9] + none}
         << nine;
 
-    const QByteArray outOfRange = "36000000\r\n-2\r\n" + QByteArray("-1\r\n").repeated(8);
+    const QByteArray outOfRange =
+        Records({36000000, -2, NoRecord, NoRecord, NoRecord, NoRecord,
+                 NoRecord, NoRecord, NoRecord, NoRecord});
     QTest::newRow("out of range") << outOfRange << allNone << outOfRange;
 
-    const QByteArray largest = "-1\r\n-1\r\n-1\r\n-1\r\n35999999\r\n" +
-                               QByteArray("-1\r\n").repeated(5);
+    const QByteArray largest =
+        Records({NoRecord, NoRecord, NoRecord, NoRecord, 35999999, NoRecord,
+                 NoRecord, NoRecord, NoRecord, NoRecord});
     QStringList largestLines = allNone;
     largestLines[4] = labels[4] + "9999時間 59分 59秒";
     QTest::newRow("35999999") << largest << largestLines << largest;
@@ -348,7 +342,9 @@ class CommandsTest : public QObject {
     QFETCH(QByteArray, file);
     QFETCH(QStringList, lines);
     QFETCH(QByteArray, fileAfter);
-    if (file != "missing") WriteFile("kiroku.dat", file);
+    if (file != "missing") {
+      dorvane::testing::WriteBytes("kiroku.dat", file.toStdString());
+    }
     form_->Memo1->Lines->Add("line from before");
 
     for (int press = 0; press < 2; ++press) {

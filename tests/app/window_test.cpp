@@ -3,6 +3,7 @@
 // keeps working after a handler fails.
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QFile>
 #include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,7 +16,9 @@
 #include <stdexcept>
 
 #include "app/Unit1.h"
+#include "app/memo_command_ui.h"
 #include "tests/app/choose_item.h"
+#include "tests/support/scratch_directory.h"
 #include "tests/vcl/box_watcher.h"
 
 namespace {
@@ -57,6 +60,7 @@ class WindowTest : public QObject {
   }
 
   void cleanup() {
+    WindowComputeEnvironment() = {};
     delete form_;
     form_ = nullptr;
   }
@@ -213,10 +217,27 @@ class WindowTest : public QObject {
              form_->Label1->Widget());
   }
 
-  void HandlersAreBound() {
-    for (TButton* b : {form_->Button1, form_->Button2, form_->Button3}) {
-      QVERIFY(static_cast<bool>(b->OnClick));
-    }
+  // Each button runs its own command: 記録 lists the ten records, 計算 with
+  // nothing selected asks for a digit count. 終了 ends the process with 1;
+  // the process test dorvane_process_exit-button clicks it.
+  void EachButtonRunsItsOwnCommand() {
+    const dorvane::testing::CurrentScratchDirectory directory;
+    BoxWatcher boxes;
+    QTest::mouseClick(form_->Button2->Widget(), Qt::LeftButton);
+    QVERIFY(boxes.Seen().empty());
+    QCOMPARE(form_->Memo1->Lines->Count(), 10);
+    QCOMPARE((*form_->Memo1->Lines)[0],
+             std::string("    1万桁  -- まだ未計算です。"));
+    QCOMPARE((*form_->Memo1->Lines)[9],
+             std::string("   10万桁  -- まだ未計算です。"));
+
+    QTest::mouseClick(form_->Button1->Widget(), Qt::LeftButton);
+    QCOMPARE(boxes.Seen().size(), std::size_t{1});
+    QCOMPARE(boxes.Seen()[0].text, QString("桁数を設定してください。"));
+    QCOMPARE(boxes.Seen()[0].icon, QMessageBox::Warning);
+    QCOMPARE(form_->Memo1->Lines->Count(), 10);
+
+    QVERIFY(static_cast<bool>(form_->Button3->OnClick));
     QVERIFY(static_cast<bool>(form_->OnCreate));
   }
 
@@ -280,7 +301,8 @@ class WindowTest : public QObject {
   }
 
   // An exception in a handler ends it and is shown in the error box; the
-  // window stays open and usable.
+  // window stays open and usable. The compute button's own handler meets
+  // each kind after its two passes.
   void HandlerExceptionLeavesWindowUsable_data() {
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("message");
@@ -292,29 +314,34 @@ class WindowTest : public QObject {
   void HandlerExceptionLeavesWindowUsable() {
     QFETCH(int, kind);
     QFETCH(QString, message);
-    bool finished = false;
-    form_->Button1->OnClick = [&](TObject*) {
-      form_->Memo1->Lines->Add("before");
+    const dorvane::testing::CurrentScratchDirectory directory;
+    WindowComputeEnvironment().afterPasses = [kind](dorvane::SeriesArrays&) {
       if (kind == 0) throw Exception("行を追加できません");
       if (kind == 1) throw std::bad_alloc();
       throw std::runtime_error("disk full");
-      finished = true;
     };
+    Choose(0);
     BoxWatcher boxes;
     QTest::mouseClick(form_->Button1->Widget(), Qt::LeftButton);
     QCOMPARE(boxes.Seen().size(), std::size_t{1});
     QCOMPARE(boxes.Seen()[0].text, message);
     QCOMPARE(boxes.Seen()[0].icon, QMessageBox::Critical);
-    QVERIFY(!finished);
     QVERIFY(form_->Widget()->isVisible());
-    // The handler ran up to the exception and the window goes on working.
-    QCOMPARE((*form_->Memo1->Lines)[0], std::string("before"));
-    Choose(5);
-    QCOMPARE(form_->ComboBox1->ItemIndex(), 5);
-    form_->Button1->OnClick = [&](TObject*) { finished = true; };
+    // The handler ran up to the exception (the start line and one line per
+    // pass) and no further: no result line, no result, no log line.
+    QCOMPARE(form_->Memo1->Lines->Count(), 3);
+    for (const char* name : {"pai.dat", "pi.dat", "pi.log"}) {
+      QVERIFY2(!QFile::exists(name), name);
+    }
+    // The window goes on working: the same button now computes.
+    WindowComputeEnvironment() = {};
+    Choose(1);
+    QCOMPARE(form_->ComboBox1->ItemIndex(), 1);
     QTest::mouseClick(form_->Button1->Widget(), Qt::LeftButton);
-    QVERIFY(finished);
-    QCOMPARE(boxes.Seen().size(), std::size_t{1});
+    QCOMPARE(boxes.Seen().size(), std::size_t{2});
+    QCOMPARE(boxes.Seen()[1].text, QString("計算が終了しました。"));
+    QCOMPARE(form_->Memo1->Lines->Count(), 4);
+    QVERIFY(QFile::exists("pi.dat"));
   }
 };
 

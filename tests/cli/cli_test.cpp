@@ -6,18 +6,18 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 
-#include <stdlib.h>
-
-#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "commands/command_ui.h"
 #include "commands/compute_command.h"
+#include "files/record_file.h"
 #include "tests/cli/run_process.h"
-#include "tests/files/scratch_directory.h"
+#include "tests/support/expected_files.h"
+#include "tests/support/recording_ui.h"
+#include "tests/support/scratch_directory.h"
 
 namespace dorvane {
 namespace {
@@ -27,33 +27,10 @@ using testing::RunProcess;
 
 const std::string kCli = DORVANE_CLI_PATH;
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern =
-        (fs::temp_directory_path() / "dorvane-cli-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
-    path_ = pattern;
-  }
-  ~TempDir() { fs::remove_all(path_); }
-  const fs::path& path() const { return path_; }
-  std::string str() const { return path_.string(); }
-  std::vector<std::string> Entries() const {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(path_)) {
-      names.push_back(e.path().filename().string());
-    }
-    return names;
-  }
-
- private:
-  fs::path path_;
-};
-
-// The bytes of a file, or nothing when it cannot be read.
-std::string ReadBytes(const fs::path& path) {
-  return files_test::ReadBytes(path.string()).value_or("");
-}
+using testing::DirectoryEntries;
+using testing::ReadBytes;
+using testing::RecordLines;
+using testing::ScratchDirectory;
 
 struct UsageCase {
   const char* name;
@@ -63,12 +40,12 @@ struct UsageCase {
 class UsageError : public ::testing::TestWithParam<UsageCase> {};
 
 TEST_P(UsageError, ExitsWithTwoAndAMessageAndTouchesNoFile) {
-  TempDir dir;
-  const auto result = RunProcess(kCli, GetParam().args, dir.str());
+  ScratchDirectory dir;
+  const auto result = RunProcess(kCli, GetParam().args, dir.path().string());
   EXPECT_EQ(result.exitStatus, 2);
   EXPECT_NE(result.err.find("dorvane-cli: "), std::string::npos) << result.err;
   EXPECT_TRUE(result.out.empty()) << result.out;
-  EXPECT_TRUE(dir.Entries().empty());
+  EXPECT_TRUE(DirectoryEntries(dir.path()).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -92,16 +69,16 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& row) { return row.param.name; });
 
 TEST(Cli, HelpPrintsTheUsage) {
-  TempDir dir;
-  const auto result = RunProcess(kCli, {"--help"}, dir.str());
+  ScratchDirectory dir;
+  const auto result = RunProcess(kCli, {"--help"}, dir.path().string());
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_NE(result.out.find("Usage: dorvane-cli DIGITS"), std::string::npos);
-  EXPECT_TRUE(dir.Entries().empty());
+  EXPECT_TRUE(DirectoryEntries(dir.path()).empty());
 }
 
 TEST(Cli, RecordsOfAMissingAndAFilledRecordFile) {
-  TempDir dir;
-  auto result = RunProcess(kCli, {"--records"}, dir.str());
+  ScratchDirectory dir;
+  auto result = RunProcess(kCli, {"--records"}, dir.path().string());
   EXPECT_EQ(result.exitStatus, 0);
   std::string expected;
   const char* labels[] = {"    1", "    2", "    3", "    4", "    5",
@@ -110,14 +87,12 @@ TEST(Cli, RecordsOfAMissingAndAFilledRecordFile) {
     expected += std::string(label) + "万桁  -- まだ未計算です。\n";
   }
   EXPECT_EQ(result.out, expected);
-  std::string tenNoRecords;
-  for (int i = 0; i < 10; ++i) tenNoRecords += "-1\r\n";
-  EXPECT_EQ(ReadBytes(dir.path() / "kiroku.dat"), tenNoRecords);
+  EXPECT_EQ(ReadBytes(dir.path() / "kiroku.dat"), testing::TenNoRecordLines());
 
-  std::ofstream(dir.path() / "kiroku.dat", std::ios::binary)
-      << "0\r\n59\r\n-1\r\n3600\r\n35999999\r\n36000000\r\n3725\r\n-1\r\n"
-         "-1\r\n12\r\n";
-  result = RunProcess(kCli, {"--records"}, dir.str());
+  testing::WriteBytes(dir.path() / "kiroku.dat",
+                      RecordLines({0, 59, NoRecord, 3600, 35999999, 36000000,
+                                   3725, NoRecord, NoRecord, 12}));
+  result = RunProcess(kCli, {"--records"}, dir.path().string());
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(result.out,
             "    1万桁   0時間 00分 00秒\n"
@@ -133,8 +108,8 @@ TEST(Cli, RecordsOfAMissingAndAFilledRecordFile) {
 }
 
 TEST(Cli, JsonCarriesTheRawFigures) {
-  TempDir dir;
-  const auto result = RunProcess(kCli, {"--json", "10000"}, dir.str());
+  ScratchDirectory dir;
+  const auto result = RunProcess(kCli, {"--json", "10000"}, dir.path().string());
   ASSERT_EQ(result.exitStatus, 0) << result.err;
   QJsonParseError error;
   const QJsonDocument doc =
@@ -159,18 +134,11 @@ TEST(Cli, JsonCarriesTheRawFigures) {
             static_cast<int>(o.value("seconds").toDouble()));
 }
 
-class RecordingUi final : public CommandUi {
- public:
-  void ClearLines() override {}
-  void AddLine(std::string_view) override {}
-  void ShowBox(std::string_view, std::string_view, BoxIcon) override {}
-};
-
-// The terminal runs the window's command: the same files, byte for byte
-// where no clock is involved.
+// The terminal runs the window's command: the same lines and files, byte for
+// byte where no clock is involved.
 TEST(Cli, AFullRunWritesTheFilesOfTheWindowsCommand) {
-  TempDir cliDir;
-  const auto result = RunProcess(kCli, {"10000"}, cliDir.str());
+  ScratchDirectory cliDir;
+  const auto result = RunProcess(kCli, {"10000"}, cliDir.path().string());
   ASSERT_EQ(result.exitStatus, 0) << result.err;
   const QStringList lines =
       QString::fromStdString(result.out).split('\n', Qt::SkipEmptyParts);
@@ -180,36 +148,46 @@ TEST(Cli, AFullRunWritesTheFilesOfTheWindowsCommand) {
   EXPECT_TRUE(lines[2].endsWith(QString::fromUtf8("  ２３９の除算を終了。")));
   EXPECT_EQ(lines[3], QString::fromUtf8("計算結果をpi.datに出力しました。"));
 
-  TempDir windowDir;
-  const fs::path previous = fs::current_path();
-  fs::current_path(windowDir.path());
-  RecordingUi ui;
+  testing::CurrentScratchDirectory windowDir;
+  testing::RecordingUi ui;
   const ComputeOutcome outcome = RunComputeCommand(0, ui);
-  fs::current_path(previous);
   ASSERT_TRUE(outcome.verified);
+  ASSERT_EQ(ui.lines.size(), 4u);
+  // The same lines but for the clock readings in them.
+  EXPECT_EQ(QString::fromStdString(ui.lines[3]), lines[3]);
+  for (const int i : {1, 2}) {
+    const std::string& line = ui.lines[i];
+    const std::string afterTime = line.substr(line.find("秒") + 3);
+    EXPECT_FALSE(afterTime.empty()) << line;
+    EXPECT_TRUE(lines[i].endsWith(QString::fromStdString(afterTime))) << line;
+  }
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.boxes[0].icon, BoxIcon::None);
 
   EXPECT_EQ(ReadBytes(cliDir.path() / "pi.dat"),
             ReadBytes(windowDir.path() / "pi.dat"));
-  const std::string cliLog = ReadBytes(cliDir.path() / "pi.log");
-  const std::string windowLog = ReadBytes(windowDir.path() / "pi.log");
+  const std::string cliLog = ReadBytes(cliDir.path() / "pi.log").value_or("");
+  const std::string windowLog =
+      ReadBytes(windowDir.path() / "pi.log").value_or("");
   ASSERT_EQ(cliLog.size(), 75u);
   ASSERT_EQ(windowLog.size(), 75u);
   EXPECT_EQ(cliLog.substr(0, 12), windowLog.substr(0, 12));  // digit count
   EXPECT_EQ(cliLog.substr(26, 23), windowLog.substr(26, 23));  // fixed text
   EXPECT_EQ(cliLog.substr(73), "\r\n");
-  const std::string cliRecord = ReadBytes(cliDir.path() / "kiroku.dat");
-  EXPECT_EQ(cliRecord.substr(cliRecord.find('\n') + 1),
-            std::string("-1\r\n-1\r\n-1\r\n-1\r\n-1\r\n-1\r\n-1\r\n-1\r\n-1\r\n"));
-  std::vector<std::string> entries = cliDir.Entries();
-  std::sort(entries.begin(), entries.end());
-  EXPECT_EQ(entries,
+  const std::string cliRecord =
+      ReadBytes(cliDir.path() / "kiroku.dat").value_or("");
+  EXPECT_EQ(cliRecord,
+            RecordLines({std::atoi(cliRecord.c_str()), NoRecord, NoRecord,
+                         NoRecord, NoRecord, NoRecord, NoRecord, NoRecord,
+                         NoRecord, NoRecord}));
+  EXPECT_EQ(DirectoryEntries(cliDir.path()),
             (std::vector<std::string>{"kiroku.dat", "pi.dat", "pi.log"}));
 }
 
 TEST(Cli, AnUnwritableResultFailsWithOne) {
-  TempDir dir;
+  ScratchDirectory dir;
   fs::create_directory(dir.path() / "pi.dat");
-  const auto result = RunProcess(kCli, {"10000"}, dir.str());
+  const auto result = RunProcess(kCli, {"10000"}, dir.path().string());
   EXPECT_EQ(result.exitStatus, 1);
   EXPECT_NE(result.err.find("pi.dat"), std::string::npos) << result.err;
   EXPECT_FALSE(fs::exists(dir.path() / "pi.log"));

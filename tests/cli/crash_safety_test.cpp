@@ -17,7 +17,9 @@
 #include <vector>
 
 #include "tests/cli/run_process.h"
-#include "tests/files/scratch_directory.h"
+#include "files/record_file.h"
+#include "tests/support/expected_files.h"
+#include "tests/support/scratch_directory.h"
 
 namespace dorvane {
 namespace {
@@ -27,15 +29,9 @@ using Clock = std::chrono::steady_clock;
 
 const std::string kCli = DORVANE_CLI_PATH;
 
-// The bytes of a file, or nothing when it cannot be read.
-std::string ReadBytes(const fs::path& path) {
-  return files_test::ReadBytes(path.string()).value_or("");
-}
-
-std::string RecordFile(const std::vector<long>& values) {
-  std::string text;
-  for (const long v : values) text += std::to_string(v) + "\r\n";
-  return text;
+// The bytes of a file, empty when it cannot be read.
+std::string BytesOf(const fs::path& path) {
+  return testing::ReadBytes(path).value_or("");
 }
 
 // The values of a record file of exactly ten "%d\r\n" lines, or nothing.
@@ -52,24 +48,21 @@ std::vector<long> ParseRecordFile(const std::string& bytes) {
 }
 
 TEST(CrashSafety, KilledRunsNeverLeaveAPartialFile) {
-  std::string pattern =
-      (fs::temp_directory_path() / "dorvane-crash-XXXXXX").string();
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  const fs::path dir = pattern;
+  const testing::ScratchDirectory scratch;
+  const fs::path& dir = scratch.path();
 
   // The two complete result files: an older, shorter one and the one a
   // finished 100000-digit run writes.
   ASSERT_EQ(testing::RunProcess(kCli, {"10000"}, dir.string()).exitStatus, 0);
-  const std::string oldResult = ReadBytes(dir / "pi.dat");
+  const std::string oldResult = BytesOf(dir / "pi.dat");
   const auto fullStart = Clock::now();
   ASSERT_EQ(testing::RunProcess(kCli, {"100000"}, dir.string()).exitStatus, 0);
   const auto fullRun = Clock::now() - fullStart;
-  const std::string newResult = ReadBytes(dir / "pi.dat");
+  const std::string newResult = BytesOf(dir / "pi.dat");
   ASSERT_EQ(newResult.size(), 111208u);
 
   // Every entry holds a value; the 100000-digit one is beaten by any run.
-  const std::vector<long> oldRecords = {5,  10, 20, 40, 60,
-                                        90, 120, 160, 200, 35999999};
+  const RecordTable oldRecords = {5, 10, 20, 40, 60, 90, 120, 160, 200, 35999999};
 
   std::mt19937 random(20261215);
   const auto budget = std::chrono::seconds(60);
@@ -79,8 +72,8 @@ TEST(CrashSafety, KilledRunsNeverLeaveAPartialFile) {
   int newRecordsSeen = 0;
   int newResultsSeen = 0;
   while (Clock::now() - testStart < budget && kills + finished < 400) {
-    files_test::WriteBytes((dir / "pi.dat").string(), oldResult);
-    files_test::WriteBytes((dir / "kiroku.dat").string(), RecordFile(oldRecords));
+    testing::WriteBytes(dir / "pi.dat", oldResult);
+    testing::WriteBytes(dir / "kiroku.dat", testing::RecordLines(oldRecords));
     // Half of the kills aim at the last fifth of the run, where the files
     // are written.
     const double fraction =
@@ -104,7 +97,7 @@ TEST(CrashSafety, KilledRunsNeverLeaveAPartialFile) {
       EXPECT_EQ(WEXITSTATUS(status), 0);
     }
 
-    const std::string result = ReadBytes(dir / "pi.dat");
+    const std::string result = BytesOf(dir / "pi.dat");
     ASSERT_TRUE(result == oldResult || result == newResult)
         << "pi.dat has " << result.size() << " bytes after a kill at "
         << delay.count() << " us";
@@ -113,7 +106,7 @@ TEST(CrashSafety, KilledRunsNeverLeaveAPartialFile) {
       EXPECT_TRUE(result == newResult) << "a finished run left the old pi.dat";
     }
 
-    const std::vector<long> records = ParseRecordFile(ReadBytes(dir / "kiroku.dat"));
+    const std::vector<long> records = ParseRecordFile(BytesOf(dir / "kiroku.dat"));
     ASSERT_EQ(records.size(), 10u) << "kiroku.dat after a kill at "
                                    << delay.count() << " us";
     for (std::size_t i = 0; i < 9; ++i) EXPECT_EQ(records[i], oldRecords[i]);
@@ -121,7 +114,6 @@ TEST(CrashSafety, KilledRunsNeverLeaveAPartialFile) {
                 (records[9] >= 0 && records[9] < oldRecords[9]));
     newRecordsSeen += records[9] != oldRecords[9];
   }
-  fs::remove_all(dir);
 
   std::printf(
       "crash safety: %d runs killed, %d finished, in %.1f s (a full run took "

@@ -13,41 +13,24 @@
 #include "commands/messages.h"
 #include "commands/records_view.h"
 #include "files/file_error.h"
-#include "tests/files/scratch_directory.h"
+#include "engine/digit_counts.h"
+#include "tests/support/expected_files.h"
 #include "tests/support/pi_reference.h"
+#include "tests/support/recording_ui.h"
+#include "tests/support/scratch_directory_fixture.h"
 
 namespace dorvane {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Box {
-  std::string text;
-  std::string caption;
-  BoxIcon icon;
-};
-
-class RecordingUi final : public CommandUi {
- public:
-  std::vector<std::string> lines;
-  std::vector<Box> boxes;
-
-  void ClearLines() override { lines.clear(); }
-  void AddLine(std::string_view line) override { lines.emplace_back(line); }
-  void ShowBox(std::string_view text, std::string_view caption,
-               BoxIcon icon) override {
-    boxes.push_back({std::string(text), std::string(caption), icon});
-  }
-};
-
-const std::string kTenNoRecords = [] {
-  std::string s;
-  for (int i = 0; i < 10; ++i) s += "-1\r\n";
-  return s;
-}();
+using testing::ReadBytes;
+using testing::RecordingUi;
+using testing::TenNoRecordLines;
 
 TEST(Fingerprints, MatchTheIndependentExpansionForEveryDigitCount) {
-  for (std::int32_t digits = 10000; digits <= 100000; digits += 10000) {
+  for (std::int32_t i = 0; i < kSizeCount; ++i) {
+    const std::int32_t digits = DigitCountOf(i);
     const std::string text = "3." + testing::PiDecimals(digits) + "e0";
     SCOPED_TRACE(digits);
     EXPECT_TRUE(IsTrueExpansion(digits, text));
@@ -59,11 +42,7 @@ TEST(Fingerprints, MatchTheIndependentExpansionForEveryDigitCount) {
   EXPECT_FALSE(ExpectedFingerprint(15000).has_value());
 }
 
-using ComputeCommand = files_test::ScratchDirectoryTest;
-
-std::string ReadBytes(const std::string& name) {
-  return files_test::ReadBytes(name).value_or("");
-}
+using ComputeCommand = testing::ScratchDirectoryTest;
 
 TEST_F(ComputeCommand, InvalidSelectionsWarnAndTouchOnlyTheRecordFile) {
   for (const std::int32_t index : {-1, 10, INT_MIN, INT_MAX}) {
@@ -77,7 +56,7 @@ TEST_F(ComputeCommand, InvalidSelectionsWarnAndTouchOnlyTheRecordFile) {
     EXPECT_EQ(ui.boxes[0].text, messages::kSelectDigits);
     EXPECT_EQ(ui.boxes[0].caption, messages::kCaption);
     EXPECT_EQ(ui.boxes[0].icon, BoxIcon::Warning);
-    EXPECT_EQ(ReadBytes("kiroku.dat"), kTenNoRecords);
+    EXPECT_EQ(ReadBytes("kiroku.dat"), TenNoRecordLines());
     for (const char* name : {"pi.dat", "pai.dat", "pi.log"}) {
       EXPECT_FALSE(fs::exists(name)) << name;
     }
@@ -103,7 +82,7 @@ TEST_F(ComputeCommand, AWrongResultIsKeptButNeitherLoggedNorRecorded) {
   EXPECT_EQ(fs::file_size("pi.dat"), 11128u);
   EXPECT_FALSE(fs::exists("pai.dat"));
   EXPECT_FALSE(fs::exists("pi.log"));
-  EXPECT_EQ(ReadBytes("kiroku.dat"), kTenNoRecords);
+  EXPECT_EQ(ReadBytes("kiroku.dat"), TenNoRecordLines());
 }
 
 TEST_F(ComputeCommand, ARightResultIsLoggedAndRecorded) {
@@ -119,8 +98,9 @@ TEST_F(ComputeCommand, ARightResultIsLoggedAndRecorded) {
   ASSERT_TRUE(outcome.bestSeconds.has_value());
   EXPECT_EQ(*outcome.bestSeconds, outcome.totalSeconds);
   EXPECT_EQ(ReadBytes("kiroku.dat"),
-            std::to_string(outcome.totalSeconds) + "\r\n" +
-                kTenNoRecords.substr(4));
+            testing::RecordLines({outcome.totalSeconds, NoRecord, NoRecord,
+                                  NoRecord, NoRecord, NoRecord, NoRecord,
+                                  NoRecord, NoRecord, NoRecord}));
 }
 
 // A directory in the place of a result file makes its write fail, even for
@@ -140,7 +120,7 @@ TEST_F(ComputeCommand, AnUnwritableResultEndsTheCommandBeforeLogAndRecord) {
     EXPECT_EQ(ui.lines.size(), 3u);  // no result line
     EXPECT_TRUE(ui.boxes.empty());
     EXPECT_FALSE(fs::exists("pi.log"));
-    EXPECT_EQ(ReadBytes("kiroku.dat"), kTenNoRecords);
+    EXPECT_EQ(ReadBytes("kiroku.dat"), TenNoRecordLines());
     fs::remove(blocked);
   }
 }

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "files/file_error.h"
-#include "tests/files/scratch_directory.h"
+#include "tests/support/scratch_directory_fixture.h"
 
-namespace dorvane::files_test {
+namespace dorvane::testing {
 namespace {
 
 using AppendLineTest = ScratchDirectoryTest;
@@ -80,4 +80,4 @@ TEST_F(AppendLineTest, ConcurrentWritersNeverInterleave) {
 }
 
 }  // namespace
-}  // namespace dorvane::files_test
+}  // namespace dorvane::testing

@@ -17,9 +17,10 @@
 #include "files/file_error.h"
 #include "files/record_file.h"
 #include "files/result_file.h"
-#include "tests/files/scratch_directory.h"
+#include "tests/support/expected_files.h"
+#include "tests/support/scratch_directory_fixture.h"
 
-namespace dorvane::files_test {
+namespace dorvane::testing {
 namespace {
 
 // Limits the size of files this process writes until destroyed.
@@ -156,4 +157,4 @@ TEST_F(FailedSaveTest, AppendedLineIsWholeOrNotThere) {
 }
 
 }  // namespace
-}  // namespace dorvane::files_test
+}  // namespace dorvane::testing

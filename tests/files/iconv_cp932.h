@@ -7,7 +7,7 @@
 
 #include <string>
 
-namespace dorvane::files_test {
+namespace dorvane::testing {
 
 // The CP932 bytes of utf8, converted by iconv; fails the test when the
 // converter is missing or refuses the text.
@@ -30,4 +30,4 @@ inline std::string IconvCp932(const std::string& utf8) {
   return output;
 }
 
-}  // namespace dorvane::files_test
+}  // namespace dorvane::testing

@@ -9,14 +9,13 @@
 #include <string>
 
 #include "tests/files/scanf_record_model.h"
-#include "tests/files/scratch_directory.h"
+#include "tests/support/expected_files.h"
+#include "tests/support/scratch_directory_fixture.h"
 
-namespace dorvane::files_test {
+namespace dorvane::testing {
 namespace {
 
 constexpr std::int32_t N = NoRecord;
-const std::string kTenNoRecords =
-    RecordLines(RecordTable{N, N, N, N, N, N, N, N, N, N});
 
 struct LoadCase {
   const char* name;
@@ -157,7 +156,7 @@ TEST_F(RecordFileTest, LoadRowsAgreeWithScanf) {
 TEST_F(RecordFileTest, MissingFileIsCreatedWithTenNoRecordLines) {
   RecordTable table{};
   LoadRecordTable(table);
-  EXPECT_EQ(ReadBytes("kiroku.dat"), kTenNoRecords);
+  EXPECT_EQ(ReadBytes("kiroku.dat"), TenNoRecordLines());
   EXPECT_EQ(ReadBytes("kiroku.dat")->size(), 40u);
 }
 
@@ -279,4 +278,4 @@ TEST_F(RecordFileTest, UpdateRejectsASizeIndexOutsideTheTable) {
 }
 
 }  // namespace
-}  // namespace dorvane::files_test
+}  // namespace dorvane::testing

@@ -11,12 +11,13 @@
 #include <vector>
 
 #include "files/file_error.h"
-#include "tests/files/scratch_directory.h"
+#include "tests/support/expected_files.h"
+#include "tests/support/scratch_directory_fixture.h"
 #ifdef DORVANE_HAVE_PI_REFERENCE
 #include "tests/support/pi_reference.h"
 #endif
 
-namespace dorvane::files_test {
+namespace dorvane::testing {
 namespace {
 
 const std::string kTwentyDigits = "01234567890123456789";
@@ -71,22 +72,6 @@ TEST_P(LayoutTest, PiDatBytes) {
 INSTANTIATE_TEST_SUITE_P(Texts, LayoutTest, ::testing::ValuesIn(kLayoutCases),
                          [](const auto& row) { return row.param.name; });
 
-// The layout of "3.", the decimals and "e0", built the plain way: line by
-// line and group by group.
-std::string PlainLayout(const std::string& decimals) {
-  std::string out = "3.\r\n\r\n";
-  const std::size_t lineCount = decimals.size() / 100;
-  for (std::size_t line = 0; line < lineCount; ++line) {
-    for (std::size_t group = 0; group < 10; ++group) {
-      if (group > 0) out += ' ';
-      out += decimals.substr(line * 100 + group * 10, 10);
-    }
-    out += "\r\n";
-    if ((line + 1) % 10 == 0) out += "\r\n";
-  }
-  return out + "\r\n";
-}
-
 std::vector<std::string> SplitLines(const std::string& bytes) {
   std::vector<std::string> lines;
   std::size_t start = 0;
@@ -122,7 +107,7 @@ class FullLayoutTest : public ScratchDirectoryTest,
     EXPECT_EQ(DirectoryEntries(), std::vector<std::string>{"pi.dat"});
     const std::string bytes = ReadBytes("pi.dat").value_or("");
     EXPECT_EQ(bytes.size(), GetParam().byteCount);
-    EXPECT_EQ(bytes, PlainLayout(decimals));
+    EXPECT_EQ(bytes, PlainResultLayout(decimals));
     std::vector<std::string> lines = SplitLines(bytes);
     EXPECT_EQ(lines.size(), GetParam().lineCount);
     return lines;
@@ -267,4 +252,4 @@ TEST_F(ResultFileTest, NullTextIsRejected) {
 }
 
 }  // namespace
-}  // namespace dorvane::files_test
+}  // namespace dorvane::testing

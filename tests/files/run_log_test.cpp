@@ -8,9 +8,9 @@
 #include <string>
 
 #include "tests/files/iconv_cp932.h"
-#include "tests/files/scratch_directory.h"
+#include "tests/support/scratch_directory_fixture.h"
 
-namespace dorvane::files_test {
+namespace dorvane::testing {
 namespace {
 
 // Saturday 19 June 1999 14:21:01 and Monday 3 January 2000 09:05:07 in the
@@ -157,4 +157,4 @@ TEST_F(RunLogTest, UnwritableLogIsNotReported) {
 }
 
 }  // namespace
-}  // namespace dorvane::files_test
+}  // namespace dorvane::testing

@@ -13,7 +13,7 @@
 
 #include "files/record_file.h"
 
-namespace dorvane::files_test {
+namespace dorvane::testing {
 
 struct ScanfRecordLoad {
   RecordTable table;
@@ -45,4 +45,4 @@ inline ScanfRecordLoad ScanfLoadRecordFile(const char* path) {
   return load;
 }
 
-}  // namespace dorvane::files_test
+}  // namespace dorvane::testing

@@ -13,7 +13,7 @@
 
 #include "tests/files/iconv_cp932.h"
 
-namespace dorvane::files_test {
+namespace dorvane::testing {
 namespace {
 
 // Sets TZ for one test and restores the old setting afterwards.
@@ -238,4 +238,4 @@ TEST(ToShiftJis, ErrorNamesTheCharacter) {
 }
 
 }  // namespace
-}  // namespace dorvane::files_test
+}  // namespace dorvane::testing

@@ -359,7 +359,8 @@ class VclTest : public QObject {
   }
 
   // An exception escaping a handler ends it, is shown in the error box, and
-  // the window goes on working.
+  // the window goes on working. A handler that throws nothing runs to its
+  // end and shows no box. message: the error box's text, empty for none.
   void ShowsExceptionsFromHandlers_data() {
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("message");
@@ -368,13 +369,15 @@ class VclTest : public QObject {
     QTest::newRow("std::bad_alloc")
         << 2 << QString::fromUtf8(std::bad_alloc().what());
     QTest::newRow("not a std::exception") << 3 << "unknown exception";
+    QTest::newRow("nothing thrown") << 4 << QString();
   }
   void ShowsExceptionsFromHandlers() {
     QFETCH(int, kind);
     QFETCH(QString, message);
     auto form = NewForm();
     ShowAndWait(form.get());
-    bool after_throw = false;
+    const std::size_t boxCount = message.isEmpty() ? 0 : 1;
+    bool ranToTheEnd = false;
     form->on_ok = [&] {
       switch (kind) {
         case 0:
@@ -383,24 +386,28 @@ class VclTest : public QObject {
           throw std::runtime_error("runtime failure");
         case 2:
           throw std::bad_alloc();
-        default:
+        case 3:
           throw 42;
+        default:
+          break;
       }
-      after_throw = true;
+      ranToTheEnd = true;
     };
     BoxWatcher boxes;
     QTest::mouseClick(form->Ok->Widget(), Qt::LeftButton);
-    QCOMPARE(boxes.Seen().size(), std::size_t{1});
-    QCOMPARE(boxes.Seen()[0].text, message);
-    QCOMPARE(boxes.Seen()[0].icon, QMessageBox::Critical);
-    QCOMPARE(boxes.Seen()[0].title, QCoreApplication::applicationName());
-    QVERIFY(!after_throw);
+    QCOMPARE(boxes.Seen().size(), boxCount);
+    if (boxCount > 0) {
+      QCOMPARE(boxes.Seen()[0].text, message);
+      QCOMPARE(boxes.Seen()[0].icon, QMessageBox::Critical);
+      QCOMPARE(boxes.Seen()[0].title, QCoreApplication::applicationName());
+    }
+    QCOMPARE(ranToTheEnd, boxCount == 0);
     // Still open and answering.
     QVERIFY(form->Widget()->isVisible());
     form->on_ok = nullptr;
     QTest::mouseClick(form->Ok->Widget(), Qt::LeftButton);
     QCOMPARE(form->clicks, 2);
-    QCOMPARE(boxes.Seen().size(), std::size_t{1});
+    QCOMPARE(boxes.Seen().size(), boxCount);
   }
 
   void ShowsExceptionsFromOnCreate() {

@@ -112,8 +112,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const char* name = "kiroku.dat";
   WriteFile(name, data, size);
   const std::string before(reinterpret_cast<const char*>(data), size);
-  const dorvane::files_test::ScanfRecordLoad model =
-      dorvane::files_test::ScanfLoadRecordFile(name);
+  const dorvane::testing::ScanfRecordLoad model =
+      dorvane::testing::ScanfLoadRecordFile(name);
   const std::vector<long long> numbers = LeadingNumbers(data, size);
 
   RecordTable table;
