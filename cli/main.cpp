@@ -20,22 +20,23 @@ namespace {
 using dorvane::BoxIcon;
 
 constexpr std::string_view kUsage =
-    "Usage: dorvane-cli DIGITS\n"
-    "       dorvane-cli --json DIGITS\n"
-    "       dorvane-cli --records\n"
-    "       dorvane-cli --help\n"
-    "\n"
-    "Computes pi to DIGITS decimals (10000, 20000, ..., 100000) in the current\n"
-    "directory: writes pi.dat, appends a line to pi.log and keeps the best time\n"
-    "per digit count in kiroku.dat.\n"
-    "\n"
-    "  --json     print one JSON object with the raw times instead of the\n"
-    "             progress lines\n"
-    "  --records  list the best time of every digit count\n"
-    "  --help     show this text\n"
-    "\n"
-    "Exit status: 0 on success, 1 when the run failed (a file could not be\n"
-    "written, or the result was wrong), 2 for a wrong command line.\n";
+    R"(Usage: dorvane-cli DIGITS
+       dorvane-cli --json DIGITS
+       dorvane-cli --records
+       dorvane-cli --help
+
+Computes pi to DIGITS decimals (10000, 20000, ..., 100000) in the current
+directory: writes pi.dat, appends a line to pi.log and keeps the best time
+per digit count in kiroku.dat.
+
+  --json     print one JSON object with the raw times instead of the
+             progress lines
+  --records  list the best time of every digit count
+  --help     show this text
+
+Exit status: 0 on success, 1 when the run failed (a file could not be
+written, or the result was wrong), 2 for a wrong command line.
+)";
 
 // Prints the progress lines; boxes with an icon are failures and go to
 // standard error. The completion box has nothing to add on a terminal.
@@ -100,14 +101,13 @@ std::string JsonText(const dorvane::ComputeOutcome& o) {
   std::snprintf(times, sizeof times,
                 "\"first_pass_seconds\": %.3f, \"seconds\": %.3f",
                 Seconds(o.firstPass), Seconds(o.total));
-  std::string json = "{\"digits\": " + std::to_string(o.digitCount) + ", " +
-                     times + ", \"started\": \"" + IsoLocalTime(o.startDate) +
-                     "\", \"kernel\": \"" +
-                     std::string(dorvane::ActiveKernelName()) +
-                     "\", \"verified\": " + (o.verified ? "true" : "false") +
-                     ", \"best_seconds\": " +
-                     (o.bestSeconds ? std::to_string(*o.bestSeconds) : "null") +
-                     "}";
+  std::string json =
+      "{\"digits\": " + std::to_string(o.digitCount) + ", " + times +
+      ", \"started\": \"" + IsoLocalTime(o.startDate) + "\", \"kernel\": \"" +
+      std::string(dorvane::ActiveKernelName()) +
+      "\", \"verified\": " + (o.verified ? "true" : "false") +
+      ", \"best_seconds\": " +
+      (o.bestSeconds ? std::to_string(*o.bestSeconds) : "null") + "}";
   return json;
 }
 

@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "app/Unit1.h"
-#include "tests/app/choose_item.h"
 #include "app/memo_command_ui.h"
 #include "files/text.h"
+#include "tests/app/choose_item.h"
 #include "tests/support/expected_files.h"
 #include "tests/support/pi_reference.h"
 #include "tests/support/scratch_directory.h"
@@ -63,7 +63,8 @@ QByteArray ExpectedResultFile(int digits) {
 // A clock that stands still: the wall clock at kStartDate, the monotonic
 // clock at the given instants, one per reading, the last one repeated.
 dorvane::CommandClock FixedClock(std::vector<milliseconds> instants) {
-  auto readings = std::make_shared<std::vector<milliseconds>>(std::move(instants));
+  auto readings =
+      std::make_shared<std::vector<milliseconds>>(std::move(instants));
   auto next = std::make_shared<std::size_t>(0);
   return {[] { return kStartDate; },
           [readings, next]() -> std::chrono::steady_clock::duration {
@@ -148,17 +149,19 @@ class CommandsTest : public QObject {
 
     const QStringList lines = MemoLines();
     QCOMPARE(lines.size(), 4);
+    QVERIFY2(
+        QRegularExpression("^計算開始日時：[A-Z][a-z]{2} [A-Z][a-z]{2} \\d\\d "
+                           "\\d\\d:\\d\\d:\\d\\d \\d{4} $")
+            .match(lines[0])
+            .hasMatch(),
+        qPrintable(lines[0]));
     QVERIFY2(QRegularExpression(
-                 "^計算開始日時：[A-Z][a-z]{2} [A-Z][a-z]{2} \\d\\d "
-                 "\\d\\d:\\d\\d:\\d\\d \\d{4} $")
-                 .match(lines[0])
-                 .hasMatch(),
-             qPrintable(lines[0]));
-    QVERIFY2(QRegularExpression("^ {3}\\d時間 \\d\\d分 \\d\\d秒      ５の除算を終了。$")
+                 "^ {3}\\d時間 \\d\\d分 \\d\\d秒      ５の除算を終了。$")
                  .match(lines[1])
                  .hasMatch(),
              qPrintable(lines[1]));
-    QVERIFY2(QRegularExpression("^ {3}\\d時間 \\d\\d分 \\d\\d秒  ２３９の除算を終了。$")
+    QVERIFY2(QRegularExpression(
+                 "^ {3}\\d時間 \\d\\d分 \\d\\d秒  ２３９の除算を終了。$")
                  .match(lines[2])
                  .hasMatch(),
              qPrintable(lines[2]));
@@ -178,10 +181,12 @@ class CommandsTest : public QObject {
   }
 
   void TwoRunsInARow() {
-    WindowComputeEnvironment().clock = FixedClock({seconds(0), seconds(3), seconds(5)});
+    WindowComputeEnvironment().clock =
+        FixedClock({seconds(0), seconds(3), seconds(5)});
     Choose(0);
     Press(form_->Button1);
-    WindowComputeEnvironment().clock = FixedClock({seconds(0), seconds(4), seconds(9)});
+    WindowComputeEnvironment().clock =
+        FixedClock({seconds(0), seconds(4), seconds(9)});
     Choose(1);
     Press(form_->Button1);
 
@@ -191,11 +196,12 @@ class CommandsTest : public QObject {
                           "   0時間 00分 09秒  ２３９の除算を終了。",
                           "計算結果をpi.datに出力しました。"}));
     QCOMPARE(ReadFile("pi.dat"), ExpectedResultFile(20000));
-    QCOMPARE(ReadFile("pi.log"),
-             ShiftJis("   10000桁を 0時間 00分 05秒で計算しました。日時 Sat Jun 19 "
-                      "14:21:01 1999\r\n"
-                      "   20000桁を 0時間 00分 09秒で計算しました。日時 Sat Jun 19 "
-                      "14:21:01 1999\r\n"));
+    QCOMPARE(
+        ReadFile("pi.log"),
+        ShiftJis("   10000桁を 0時間 00分 05秒で計算しました。日時 Sat Jun 19 "
+                 "14:21:01 1999\r\n"
+                 "   20000桁を 0時間 00分 09秒で計算しました。日時 Sat Jun 19 "
+                 "14:21:01 1999\r\n"));
     QCOMPARE(ReadFile("kiroku.dat"),
              Records({5, 9, NoRecord, NoRecord, NoRecord, NoRecord, NoRecord,
                       NoRecord, NoRecord, NoRecord}));
@@ -211,24 +217,30 @@ class CommandsTest : public QObject {
     QTest::addColumn<QString>("logged");
     QTest::addColumn<int>("recorded");
 
-    QTest::newRow("59 s then 60 s") << 59000 << 60000
-        << "   0時間 00分 59秒      ５の除算を終了。"
-        << "   0時間 01分 00秒  ２３９の除算を終了。" << " 0時間 01分 00秒" << 60;
-    QTest::newRow("65 s then 3725 s") << 65000 << 3725000
-        << "   0時間 01分 05秒      ５の除算を終了。"
-        << "   1時間 02分 05秒  ２３９の除算を終了。" << " 1時間 02分 05秒" << 3725;
-    QTest::newRow("3599 s then 3600 s") << 3599000 << 3600000
-        << "   0時間 59分 59秒      ５の除算を終了。"
-        << "   1時間 00分 00秒  ２３９の除算を終了。" << " 1時間 00分 00秒" << 3600;
-    QTest::newRow("40 s and 30 s more") << 40000 << 70000
-        << "   0時間 00分 40秒      ５の除算を終了。"
-        << "   0時間 01分 10秒  ２３９の除算を終了。" << " 0時間 01分 10秒" << 70;
-    QTest::newRow("fractions are cut") << 999 << 59999
-        << "   0時間 00分 00秒      ５の除算を終了。"
-        << "   0時間 00分 59秒  ２３９の除算を終了。" << " 0時間 00分 59秒" << 59;
-    QTest::newRow("100 hours") << 3600000 << 360000000
-        << "   1時間 00分 00秒      ５の除算を終了。"
-        << " 100時間 00分 00秒  ２３９の除算を終了。" << "100時間 00分 00秒" << 360000;
+    QTest::newRow("59 s then 60 s")
+        << 59000 << 60000 << "   0時間 00分 59秒      ５の除算を終了。"
+        << "   0時間 01分 00秒  ２３９の除算を終了。"
+        << " 0時間 01分 00秒" << 60;
+    QTest::newRow("65 s then 3725 s")
+        << 65000 << 3725000 << "   0時間 01分 05秒      ５の除算を終了。"
+        << "   1時間 02分 05秒  ２３９の除算を終了。"
+        << " 1時間 02分 05秒" << 3725;
+    QTest::newRow("3599 s then 3600 s")
+        << 3599000 << 3600000 << "   0時間 59分 59秒      ５の除算を終了。"
+        << "   1時間 00分 00秒  ２３９の除算を終了。"
+        << " 1時間 00分 00秒" << 3600;
+    QTest::newRow("40 s and 30 s more")
+        << 40000 << 70000 << "   0時間 00分 40秒      ５の除算を終了。"
+        << "   0時間 01分 10秒  ２３９の除算を終了。"
+        << " 0時間 01分 10秒" << 70;
+    QTest::newRow("fractions are cut")
+        << 999 << 59999 << "   0時間 00分 00秒      ５の除算を終了。"
+        << "   0時間 00分 59秒  ２３９の除算を終了。"
+        << " 0時間 00分 59秒" << 59;
+    QTest::newRow("100 hours")
+        << 3600000 << 360000000 << "   1時間 00分 00秒      ５の除算を終了。"
+        << " 100時間 00分 00秒  ２３９の除算を終了。"
+        << "100時間 00分 00秒" << 360000;
   }
 
   void ElapsedTimes() {
@@ -300,27 +312,33 @@ class CommandsTest : public QObject {
     QTest::addColumn<QByteArray>("fileAfter");
 
     const QString none = "  -- まだ未計算です。";
-    const QStringList labels = {"    1万桁", "    2万桁", "    3万桁", "    4万桁",
-                                "    5万桁", "    6万桁", "    7万桁", "    8万桁",
-                                "    9万桁", "   10万桁"};
+    const QStringList labels = {
+        "    1万桁", "    2万桁", "    3万桁", "    4万桁", "    5万桁",
+        "    6万桁", "    7万桁", "    8万桁", "    9万桁", "   10万桁"};
     QStringList allNone;
     for (const QString& label : labels) allNone << label + none;
 
-    QTest::newRow("missing") << QByteArray("missing") << allNone << TenNoRecords();
+    QTest::newRow("missing")
+        << QByteArray("missing") << allNone << TenNoRecords();
 
-    const QByteArray nine = "0\r\n59\r\n60\r\n3599\r\n3600\r\n3725\r\n7\r\n8\r\n9\r\n";
+    const QByteArray nine =
+        "0\r\n59\r\n60\r\n3599\r\n3600\r\n3725\r\n7\r\n8\r\n9\r\n";
     QTest::newRow("nine lines")
-        << nine
-        << QStringList{labels[0] + "   0時間 00分 00秒", labels[1] + "   0時間 00分 59秒",
-                       labels[2] + "   0時間 01分 00秒", labels[3] + "   0時間 59分 59秒",
-                       labels[4] + "   1時間 00分 00秒", labels[5] + "   1時間 02分 05秒",
-                       labels[6] + "   0時間 00分 07秒", labels[7] + "   0時間 00分 08秒",
-                       labels[8] + "   0時間 00分 09秒", labels[9] + none}
+        << nine << QStringList{labels[0] + "   0時間 00分 00秒",
+                               labels[1] + "   0時間 00分 59秒",
+                               labels[2] + "   0時間 01分 00秒",
+                               labels[3] + "   0時間 59分 59秒",
+                               labels[4] + "   1時間 00分 00秒",
+                               labels[5] + "   1時間 02分 05秒",
+                               labels[6] + "   0時間 00分 07秒",
+                               labels[7] + "   0時間 00分 08秒",
+                               labels[8] + "   0時間 00分 09秒",
+                               labels[9] + none}
         << nine;
 
     const QByteArray outOfRange =
-        Records({36000000, -2, NoRecord, NoRecord, NoRecord, NoRecord,
-                 NoRecord, NoRecord, NoRecord, NoRecord});
+        Records({36000000, -2, NoRecord, NoRecord, NoRecord, NoRecord, NoRecord,
+                 NoRecord, NoRecord, NoRecord});
     QTest::newRow("out of range") << outOfRange << allNone << outOfRange;
 
     const QByteArray largest =
@@ -330,7 +348,8 @@ class CommandsTest : public QObject {
     largestLines[4] = labels[4] + "9999時間 59分 59秒";
     QTest::newRow("35999999") << largest << largestLines << largest;
 
-    const QByteArray text = "1\r\n2\r\n3\r\nabc\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10\r\n";
+    const QByteArray text =
+        "1\r\n2\r\n3\r\nabc\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10\r\n";
     QStringList textLines = allNone;
     textLines[0] = labels[0] + "   0時間 00分 01秒";
     textLines[1] = labels[1] + "   0時間 00分 02秒";

@@ -5,7 +5,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
-
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -51,15 +50,11 @@ TEST_P(UsageError, ExitsWithTwoAndAMessageAndTouchesNoFile) {
 INSTANTIATE_TEST_SUITE_P(
     CommandLine, UsageError,
     ::testing::Values(
-        UsageCase{"NoArgument", {}},
-        UsageCase{"OtherNumber", {"12345"}},
-        UsageCase{"NotAMultiple", {"15000"}},
-        UsageCase{"TooLarge", {"110000"}},
+        UsageCase{"NoArgument", {}}, UsageCase{"OtherNumber", {"12345"}},
+        UsageCase{"NotAMultiple", {"15000"}}, UsageCase{"TooLarge", {"110000"}},
         UsageCase{"LeadingZero", {"010000"}},
-        UsageCase{"WithSpace", {" 10000"}},
-        UsageCase{"Negative", {"-10000"}},
-        UsageCase{"Text", {"abc"}},
-        UsageCase{"TwoNumbers", {"10000", "20000"}},
+        UsageCase{"WithSpace", {" 10000"}}, UsageCase{"Negative", {"-10000"}},
+        UsageCase{"Text", {"abc"}}, UsageCase{"TwoNumbers", {"10000", "20000"}},
         UsageCase{"UnknownOption", {"--fast"}},
         UsageCase{"JsonWithoutDigits", {"--json"}},
         UsageCase{"JsonWithText", {"--json", "ten"}},
@@ -109,23 +104,25 @@ TEST(Cli, RecordsOfAMissingAndAFilledRecordFile) {
 
 TEST(Cli, JsonCarriesTheRawFigures) {
   ScratchDirectory dir;
-  const auto result = RunProcess(kCli, {"--json", "10000"}, dir.path().string());
+  const auto result =
+      RunProcess(kCli, {"--json", "10000"}, dir.path().string());
   ASSERT_EQ(result.exitStatus, 0) << result.err;
   QJsonParseError error;
   const QJsonDocument doc =
       QJsonDocument::fromJson(QByteArray::fromStdString(result.out), &error);
   ASSERT_EQ(error.error, QJsonParseError::NoError)
-      << error.errorString().toStdString() << "\n" << result.out;
+      << error.errorString().toStdString() << "\n"
+      << result.out;
   const QJsonObject o = doc.object();
   EXPECT_EQ(o.value("digits").toInt(), 10000);
   ASSERT_TRUE(o.value("first_pass_seconds").isDouble());
   ASSERT_TRUE(o.value("seconds").isDouble());
   EXPECT_GE(o.value("seconds").toDouble(),
             o.value("first_pass_seconds").toDouble());
-  EXPECT_TRUE(QRegularExpression(
-                  R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d$)")
-                  .match(o.value("started").toString())
-                  .hasMatch())
+  EXPECT_TRUE(
+      QRegularExpression(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d$)")
+          .match(o.value("started").toString())
+          .hasMatch())
       << o.value("started").toString().toStdString();
   EXPECT_FALSE(o.value("kernel").toString().isEmpty());
   EXPECT_TRUE(o.value("verified").toBool());
@@ -171,15 +168,14 @@ TEST(Cli, AFullRunWritesTheFilesOfTheWindowsCommand) {
       ReadBytes(windowDir.path() / "pi.log").value_or("");
   ASSERT_EQ(cliLog.size(), 75u);
   ASSERT_EQ(windowLog.size(), 75u);
-  EXPECT_EQ(cliLog.substr(0, 12), windowLog.substr(0, 12));  // digit count
+  EXPECT_EQ(cliLog.substr(0, 12), windowLog.substr(0, 12));    // digit count
   EXPECT_EQ(cliLog.substr(26, 23), windowLog.substr(26, 23));  // fixed text
   EXPECT_EQ(cliLog.substr(73), "\r\n");
   const std::string cliRecord =
       ReadBytes(cliDir.path() / "kiroku.dat").value_or("");
-  EXPECT_EQ(cliRecord,
-            RecordLines({std::atoi(cliRecord.c_str()), NoRecord, NoRecord,
-                         NoRecord, NoRecord, NoRecord, NoRecord, NoRecord,
-                         NoRecord, NoRecord}));
+  EXPECT_EQ(cliRecord, RecordLines({std::atoi(cliRecord.c_str()), NoRecord,
+                                    NoRecord, NoRecord, NoRecord, NoRecord,
+                                    NoRecord, NoRecord, NoRecord, NoRecord}));
   EXPECT_EQ(DirectoryEntries(cliDir.path()),
             (std::vector<std::string>{"kiroku.dat", "pi.dat", "pi.log"}));
 }

@@ -2,7 +2,6 @@
 // files it keeps are always whole: kiroku.dat loads with every value, and
 // pi.dat is either the complete old file or the complete new one.
 #include <gtest/gtest.h>
-
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,8 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include "tests/cli/run_process.h"
 #include "files/record_file.h"
+#include "tests/cli/run_process.h"
 #include "tests/support/expected_files.h"
 #include "tests/support/scratch_directory.h"
 
@@ -62,7 +61,8 @@ TEST(CrashSafety, KilledRunsNeverLeaveAPartialFile) {
   ASSERT_EQ(newResult.size(), 111208u);
 
   // Every entry holds a value; the 100000-digit one is beaten by any run.
-  const RecordTable oldRecords = {5, 10, 20, 40, 60, 90, 120, 160, 200, 35999999};
+  const RecordTable oldRecords = {5,  10,  20,  40,  60,
+                                  90, 120, 160, 200, 35999999};
 
   std::mt19937 random(20261215);
   const auto budget = std::chrono::seconds(60);
@@ -106,9 +106,10 @@ TEST(CrashSafety, KilledRunsNeverLeaveAPartialFile) {
       EXPECT_TRUE(result == newResult) << "a finished run left the old pi.dat";
     }
 
-    const std::vector<long> records = ParseRecordFile(BytesOf(dir / "kiroku.dat"));
-    ASSERT_EQ(records.size(), 10u) << "kiroku.dat after a kill at "
-                                   << delay.count() << " us";
+    const std::vector<long> records =
+        ParseRecordFile(BytesOf(dir / "kiroku.dat"));
+    ASSERT_EQ(records.size(), 10u)
+        << "kiroku.dat after a kill at " << delay.count() << " us";
     for (std::size_t i = 0; i < 9; ++i) EXPECT_EQ(records[i], oldRecords[i]);
     EXPECT_TRUE(records[9] == oldRecords[9] ||
                 (records[9] >= 0 && records[9] < oldRecords[9]));

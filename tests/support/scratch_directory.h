@@ -65,8 +65,7 @@ class CurrentScratchDirectory {
 };
 
 // The bytes of a file, or nothing if it cannot be opened.
-inline std::optional<std::string> ReadBytes(
-    const std::filesystem::path& name) {
+inline std::optional<std::string> ReadBytes(const std::filesystem::path& name) {
   std::ifstream in(name, std::ios::binary);
   if (!in) return std::nullopt;
   std::ostringstream bytes;
