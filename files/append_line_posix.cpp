@@ -10,6 +10,7 @@
 
 #include "files/append_line.h"
 #include "files/file_error.h"
+#include "files/file_io.h"
 
 namespace dorvane {
 
@@ -42,21 +43,11 @@ void AppendWholeLine(const std::string& fileName, std::string_view line) {
   struct stat before {};
   if (::fstat(file.get(), &before) != 0) throw FileError(fileName, errno);
 
-  std::string_view rest = line;
-  while (!rest.empty()) {
-    const ssize_t written = ::write(file.get(), rest.data(), rest.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) {
-      const int error = written < 0 ? errno : EIO;
-      // Holding the lock, nobody else has appended since: cutting back to
-      // the old length removes exactly what this call wrote.
-      if (rest.size() != line.size()) {
-        [[maybe_unused]] const int cut =
-            ::ftruncate(file.get(), before.st_size);
-      }
-      throw FileError(fileName, error);
-    }
-    rest.remove_prefix(static_cast<std::size_t>(written));
+  if (const int error = WriteAll(file.get(), line)) {
+    // Holding the lock, nobody else has appended since: cutting back to the
+    // old length removes exactly what this call wrote, if anything.
+    [[maybe_unused]] const int cut = ::ftruncate(file.get(), before.st_size);
+    throw FileError(fileName, error);
   }
 }
 

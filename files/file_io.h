@@ -17,7 +17,8 @@ using InputFile = std::unique_ptr<std::FILE, FileCloser>;
 
 // Writes all of bytes to the file descriptor fd, retrying after
 // interruptions and short writes. Returns 0, or the errno value of the write
-// that failed.
+// that failed (EIO for a write that wrote nothing without an error); the
+// bytes before it may have been written.
 int WriteAll(int fd, std::string_view bytes);
 
 }  // namespace dorvane
