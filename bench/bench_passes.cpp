@@ -57,8 +57,7 @@ int main(int argc, char** argv) {
     const double straightSeconds = TimeBothPasses(
         digits,
         [](SeriesArrays& a, const dorvane::PassParameters& p) {
-          dorvane::ArctanPassStraight(a, p.startValue, p.squaredDivisor,
-                                      p.firstTermAdded);
+          dorvane::ArctanPassStraight(a, p);
         },
         straight);
     double fastSeconds = 0.0;
@@ -67,21 +66,22 @@ int main(int argc, char** argv) {
       const double s = TimeBothPasses(
           digits,
           [](SeriesArrays& a, const dorvane::PassParameters& p) {
-            dorvane::ArctanPass(a, p.startValue, p.squaredDivisor,
-                                p.firstTermAdded);
+            dorvane::ArctanPass(a, p);
           },
           fast);
       if (!SameSum(straight, fast)) {
-        std::fprintf(stderr, "fast passes differ from the straight ones at %d digits\n",
+        std::fprintf(stderr,
+                     "fast passes differ from the straight ones at %d digits\n",
                      static_cast<int>(digits));
         return 1;
       }
       if (r == 0 || s < fastSeconds) fastSeconds = s;
     }
     speedup = straightSeconds / fastSeconds;
-    std::printf("%6d digits: straight %.3f s, fast %.4f s (best of %d), speedup %.1f\n",
-                static_cast<int>(digits), straightSeconds, fastSeconds, repeats,
-                speedup);
+    std::printf(
+        "%6d digits: straight %.3f s, fast %.4f s (best of %d), speedup %.1f\n",
+        static_cast<int>(digits), straightSeconds, fastSeconds, repeats,
+        speedup);
   }
   std::printf("speedup 100000: %.1f\n", speedup);
   return 0;

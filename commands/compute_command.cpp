@@ -56,8 +56,7 @@ ComputeOutcome RunComputeCommand(std::int32_t sizeIndex, CommandUi& ui,
     // Runs one pass and shows the time since the start instant.
     const auto timedPass = [&](const PassParameters& pass,
                                std::string_view doneText) {
-      ArctanPass(arrays, pass.startValue, pass.squaredDivisor,
-                 pass.firstTermAdded);
+      ArctanPass(arrays, pass);
       const auto elapsed = environment.clock.monotonicNow() - startInstant;
       ui.AddLine(HoursMinutesSecondsText(SplitElapsed(WholeSeconds(elapsed))) +
                  std::string(doneText));
@@ -70,11 +69,7 @@ ComputeOutcome RunComputeCommand(std::int32_t sizeIndex, CommandUi& ui,
 
     if (environment.afterPasses) environment.afterPasses(arrays);
 
-    const auto text =
-        std::make_unique<char[]>(static_cast<std::size_t>(
-            ResultTextBufferSize(digitCount)));
-    RenderDecimal(digitCount / kDigitsPerWord + 1, kDigitsPerWord, arrays.sum,
-                  text.get());
+    const auto text = RenderPi(arrays, digitCount);
     verified = IsTrueExpansion(digitCount, text.get());
     WriteResultText(text.get());
   }  // the text buffer and the arrays are released here, before the layout

@@ -3,11 +3,9 @@
 
 namespace dorvane {
 
-void ArctanPass(SeriesArrays& arrays, std::int32_t startValue,
-                std::int32_t squaredDivisor, bool firstTermAdded,
+void ArctanPass(SeriesArrays& arrays, const PassParameters& pass,
                 PassTrace* trace) {
-  ArctanPassWithKernel(ActiveKernelName(), arrays, startValue, squaredDivisor,
-                       firstTermAdded, trace);
+  ArctanPassWithKernel(ActiveKernelName(), arrays, pass, trace);
 }
 
 }  // namespace dorvane

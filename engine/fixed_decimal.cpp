@@ -27,6 +27,31 @@ inline void LongDivide(std::int32_t last, std::int32_t first,
   }
 }
 
+// The carry (borrow) out of word first is returned, not passed on.
+inline Word Add(std::int32_t last, std::int32_t first, ConstFixedDecimal addend,
+                FixedDecimal target) {
+  assert(addend != target);
+  Word carry = 0;
+  for (std::int32_t k = last; k >= first; --k) {
+    const Word v = addend[k] + target[k] + carry;
+    carry = v >= kWordBase ? 1 : 0;
+    target[k] = v - carry * kWordBase;
+  }
+  return carry;
+}
+
+inline Word Subtract(std::int32_t last, std::int32_t first,
+                     ConstFixedDecimal subtrahend, FixedDecimal target) {
+  assert(subtrahend != target);
+  Word borrow = 0;
+  for (std::int32_t k = last; k >= first; --k) {
+    const Word v = target[k] - subtrahend[k] - borrow;
+    borrow = v < 0 ? 1 : 0;
+    target[k] = v + borrow * kWordBase;
+  }
+  return borrow;
+}
+
 }  // namespace
 
 void DivideInPlace(std::int32_t last, std::int32_t first, std::int32_t divisor,
@@ -43,24 +68,22 @@ void DivideInto(std::int32_t last, std::int32_t first, std::int32_t divisor,
 
 void AddInto(std::int32_t last, std::int32_t first, ConstFixedDecimal addend,
              FixedDecimal target) {
-  assert(addend != target);
-  Word carry = 0;
-  for (std::int32_t k = last; k >= first; --k) {
-    const Word v = addend[k] + target[k] + carry;
-    carry = v >= kWordBase ? 1 : 0;
-    target[k] = v - carry * kWordBase;
-  }
+  Add(last, first, addend, target);
 }
 
 void SubtractFrom(std::int32_t last, std::int32_t first,
                   ConstFixedDecimal subtrahend, FixedDecimal target) {
-  assert(subtrahend != target);
-  Word borrow = 0;
-  for (std::int32_t k = last; k >= first; --k) {
-    const Word v = target[k] - subtrahend[k] - borrow;
-    borrow = v < 0 ? 1 : 0;
-    target[k] = v + borrow * kWordBase;
-  }
+  Subtract(last, first, subtrahend, target);
+}
+
+Word AddIntoCarryOut(std::int32_t last, std::int32_t first,
+                     ConstFixedDecimal addend, FixedDecimal target) {
+  return Add(last, first, addend, target);
+}
+
+Word SubtractFromBorrowOut(std::int32_t last, std::int32_t first,
+                           ConstFixedDecimal subtrahend, FixedDecimal target) {
+  return Subtract(last, first, subtrahend, target);
 }
 
 }  // namespace dorvane

@@ -1,4 +1,5 @@
-// Base-10000 fixed-point numbers and the four primitives the series are made of.
+// Base-10000 fixed-point numbers and the four primitives the series are made
+// of.
 //
 // A FixedDecimal is a caller-owned array of signed 32-bit words, word 0 the
 // integer part and word k (k >= 1) the decimals 4k-3 .. 4k as one number
@@ -46,5 +47,12 @@ void AddInto(std::int32_t last, std::int32_t first, ConstFixedDecimal addend,
 // is not passed on.
 void SubtractFrom(std::int32_t last, std::int32_t first,
                   ConstFixedDecimal subtrahend, FixedDecimal target);
+
+// AddInto and SubtractFrom, returning the carry or borrow out of word first
+// (0 or 1) that they drop, for debug builds to check that there is none.
+Word AddIntoCarryOut(std::int32_t last, std::int32_t first,
+                     ConstFixedDecimal addend, FixedDecimal target);
+Word SubtractFromBorrowOut(std::int32_t last, std::int32_t first,
+                           ConstFixedDecimal subtrahend, FixedDecimal target);
 
 }  // namespace dorvane

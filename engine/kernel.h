@@ -16,7 +16,6 @@
 // this CPU is ignored: the best supported kernel runs.
 #pragma once
 
-#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -38,7 +37,7 @@ std::string_view ActiveKernelName();
 // ArctanPass on the named kernel. Throws std::invalid_argument when the name
 // is not one of SupportedKernels().
 void ArctanPassWithKernel(std::string_view kernel, SeriesArrays& arrays,
-                          std::int32_t startValue, std::int32_t squaredDivisor,
-                          bool firstTermAdded, PassTrace* trace = nullptr);
+                          const PassParameters& pass,
+                          PassTrace* trace = nullptr);
 
 }  // namespace dorvane

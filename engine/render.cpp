@@ -5,6 +5,7 @@
 #include "engine/render.h"
 
 #include <charconv>
+#include <cstddef>
 
 namespace dorvane {
 
@@ -44,6 +45,15 @@ void RenderDecimal(std::int32_t wordCount, std::int32_t digitsPerWord,
       std::to_chars(exponent, exponent + sizeof exponent, d - leading).ptr;
   for (const char* c = exponent; c != end; ++c) text[at++] = *c;
   text[at] = '\0';
+}
+
+std::unique_ptr<char[]> RenderPi(const SeriesArrays& arrays,
+                                 std::int32_t digitCount) {
+  auto text = std::make_unique_for_overwrite<char[]>(
+      static_cast<std::size_t>(ResultTextBufferSize(digitCount)));
+  RenderDecimal(digitCount / kDigitsPerWord + 1, kDigitsPerWord, arrays.sum,
+                text.get());
+  return text;
 }
 
 }  // namespace dorvane

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "engine/fixed_decimal.h"
+#include "engine/series.h"
 
 namespace dorvane {
 
@@ -20,5 +22,12 @@ constexpr std::int32_t ResultTextBufferSize(std::int32_t digitCount) {
 // the text is "3.", digitCount decimals and "e0".
 void RenderDecimal(std::int32_t wordCount, std::int32_t digitsPerWord,
                    ConstFixedDecimal number, char* text);
+
+// The text of pi from the sum after both passes for digitCount decimals:
+// RenderDecimal of digitCount / 4 + 1 words, four digits a word, into a
+// buffer of ResultTextBufferSize(digitCount) bytes taken from the heap,
+// which the caller then owns.
+std::unique_ptr<char[]> RenderPi(const SeriesArrays& arrays,
+                                 std::int32_t digitCount);
 
 }  // namespace dorvane

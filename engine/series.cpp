@@ -1,5 +1,6 @@
 #include "engine/series.h"
 
+#include <cassert>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -78,16 +79,25 @@ namespace {
 // denominator, add or subtract the quotient, then skip up to two leading
 // zero words of the power. All three primitives use the first index that
 // stands at the start of the half-step.
+// No addition or subtraction of a pass leaves a carry or borrow out of word
+// first (the fast kernel's proof rests on it); debug builds check it.
 inline void HalfStep(SeriesArrays& a, std::int32_t squaredDivisor, bool add,
                      PassState& s) {
   const std::int32_t last = a.last;
   DivideInPlace(last, s.first, squaredDivisor, a.term);
   DivideInto(last, s.first, s.denominator, a.term, a.quotient);
+#ifdef NDEBUG
   if (add) {
     AddInto(last, s.first, a.quotient, a.sum);
   } else {
     SubtractFrom(last, s.first, a.quotient, a.sum);
   }
+#else
+  const Word carryOut =
+      add ? AddIntoCarryOut(last, s.first, a.quotient, a.sum)
+          : SubtractFromBorrowOut(last, s.first, a.quotient, a.sum);
+  assert(carryOut == 0);
+#endif
   s.denominator += 2;
   ++s.halfSteps;
   for (int test = 0; test < 2; ++test) {
@@ -105,14 +115,13 @@ void FinishPassStraight(SeriesArrays& arrays, std::int32_t squaredDivisor,
   } while (state.first < arrays.last);
 }
 
-void ArctanPassStraight(SeriesArrays& arrays, std::int32_t startValue,
-                        std::int32_t squaredDivisor, bool firstTermAdded,
+void ArctanPassStraight(SeriesArrays& arrays, const PassParameters& pass,
                         PassTrace* trace) {
-  SetUpPass(arrays, startValue);
+  SetUpPass(arrays, pass.startValue);
   PassState state;
-  FinishPassStraight(arrays, squaredDivisor, firstTermAdded, state);
+  FinishPassStraight(arrays, pass.squaredDivisor, pass.firstTermAdded, state);
   if (trace != nullptr) {
-    *trace = {state.halfSteps, state.denominator - 2, state.first};
+    *trace = {state.halfSteps, state.denominator - 2, state.first, {}};
   }
 }
 

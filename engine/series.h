@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
+#include <string_view>
 
 #include "engine/fixed_decimal.h"
 
@@ -65,26 +66,26 @@ SeriesArrays AllocateSeriesArrays(std::int32_t digitCount);
 void ReleaseSeriesArrays(SeriesArrays& arrays);
 
 // What a pass did, for tests and diagnostics: the number of half-steps (one
-// series term each), the odd denominator of the last one and the first index
-// at the end of the pass.
+// series term each), the odd denominator of the last one, the first index
+// at the end of the pass and the kernel that ran its blocks (one of the
+// names in engine/kernel.h; empty for ArctanPassStraight).
 struct PassTrace {
   std::int32_t halfSteps = 0;
   std::int32_t lastDenominator = 0;
   std::int32_t finalFirst = 0;
+  std::string_view kernel;
 };
 
 // Accumulates one arctangent series into arrays.sum (its earlier content
-// stays), using the fastest kernel this machine runs. Term and quotient are
-// set up afresh. The results are identical, word for word, to
-// ArctanPassStraight.
-void ArctanPass(SeriesArrays& arrays, std::int32_t startValue,
-                std::int32_t squaredDivisor, bool firstTermAdded,
+// stays), using the kernel ActiveKernelName() names (engine/kernel.h). Term
+// and quotient are set up afresh. The results are identical, word for word,
+// to ArctanPassStraight.
+void ArctanPass(SeriesArrays& arrays, const PassParameters& pass,
                 PassTrace* trace = nullptr);
 
 // The same pass built from the four primitives alone, one half-step at a
 // time. It is the reference the fast kernel is checked against.
-void ArctanPassStraight(SeriesArrays& arrays, std::int32_t startValue,
-                        std::int32_t squaredDivisor, bool firstTermAdded,
+void ArctanPassStraight(SeriesArrays& arrays, const PassParameters& pass,
                         PassTrace* trace = nullptr);
 
 // Where a pass stands between half-steps: all words of the term array below

@@ -19,70 +19,61 @@
 //   at every end test within the block, so the straight pass would not have
 //   stopped there either. FinishPassStraight then runs the rest of the pass
 //   with the skip and the end test themselves.
+#include "engine/kernel/pass.h"
+
 #include <algorithm>
 #include <array>
-#include <cstdlib>
+#include <cassert>
 #include <stdexcept>
 #include <string>
 
-#include "engine/kernel.h"
-#include "engine/kernel/pass.h"
 #include "engine/kernel/wavefront.h"
 
-namespace dorvane {
+namespace dorvane::kernel {
 
 namespace {
 
-using kernel::Implementation;
-
-// Signed carry propagation from word last down to word first, and further
-// down if a carry were left (it never is: see above).
+// Signed carry propagation from word last down to word first. No carry is
+// left out of word first (see above).
 void Normalise(FixedDecimal sum, std::int32_t first, std::int32_t last) {
   Word carry = 0;
-  std::int32_t k = last;
-  for (; k >= first; --k) {
+  for (std::int32_t k = last; k >= first; --k) {
     const Word w = sum[k] + carry;
     // floor(w / 10000) for a w of either sign.
     carry = w >= 0 ? w / kWordBase : -((kWordBase - 1 - w) / kWordBase);
     sum[k] = w - carry * kWordBase;
   }
-  for (; carry != 0 && k >= 0; --k) {
-    const Word w = sum[k] + carry;
-    carry = w >= 0 ? w / kWordBase : -((kWordBase - 1 - w) / kWordBase);
-    sum[k] = w - carry * kWordBase;
-  }
+  assert(carry == 0);
 }
 
-// Words of the sum may gather the quotients of this many half-steps before
-// they are normalised: each adds less than 10000 in magnitude, and
-// 9999 + 150000 * 10000 + 9999 (a carry) stays well below 2^31.
-constexpr std::int32_t kHalfStepsBetweenNormalising = 150000;
-
 void RunPass(const Implementation& impl, SeriesArrays& arrays,
-             std::int32_t startValue, std::int32_t squaredDivisor,
-             bool firstTermAdded, PassTrace* trace,
-             kernel::BlockReport* report) {
-  SetUpPass(arrays, startValue);
-  PassState state;
+             const PassParameters& pass, PassTrace* trace, BlockReport* report,
+             std::int32_t halfStepsBetweenNormalising) {
   const std::int32_t h = impl.halfStepsPerBlock;
+  assert(halfStepsBetweenNormalising >= h &&
+         halfStepsBetweenNormalising <= kMaxHalfStepsBetweenNormalising);
+  SetUpPass(arrays, pass.startValue);
+  PassState state;
   const std::int32_t last = arrays.last;
-  std::array<std::int32_t, kernel::kMaxHalfStepsPerBlock> firstNonZero{};
+  std::array<std::int32_t, kMaxHalfStepsPerBlock> firstNonZero{};
   // Words first..last of the sum are unnormalised while pending > 0.
   std::int32_t pendingFirst = 0;
   std::int32_t pending = 0;
-  kernel::BlockReport blocks;
+  BlockReport blocks;
   blocks.halfStepsPerBlock = h;
-  while (squaredDivisor <= kMaxDivisor && state.first + 2 * h < last &&
+  while (pass.squaredDivisor <= kMaxDivisor && state.first + 2 * h < last &&
          state.denominator <= kMaxDivisor - 2 * (h - 1)) {
-    if (pending + h > kHalfStepsBetweenNormalising) {
+    if (pending + h > halfStepsBetweenNormalising) {
       Normalise(arrays.sum, pendingFirst, last);
+      ++blocks.normalisationsBetweenBlocks;
       pending = 0;
     }
     if (pending == 0) pendingFirst = state.first;
     blocks.lastBlockFirst = state.first;
     ++blocks.blocks;
-    impl.runBlock({arrays.term, arrays.sum, state.first, last, squaredDivisor,
-                   state.denominator, firstTermAdded, firstNonZero.data()});
+    impl.runBlock({arrays.term, arrays.sum, state.first, last,
+                   pass.squaredDivisor, state.denominator, pass.firstTermAdded,
+                   firstNonZero.data()});
     pending += h;
     std::int32_t f = state.first;
     for (std::int32_t j = 0; j < h; ++j) {
@@ -95,76 +86,41 @@ void RunPass(const Implementation& impl, SeriesArrays& arrays,
   if (pending > 0) Normalise(arrays.sum, pendingFirst, last);
   blocks.firstAfterBlocks = state.first;
   if (report != nullptr) *report = blocks;
-  FinishPassStraight(arrays, squaredDivisor, firstTermAdded, state);
+  FinishPassStraight(arrays, pass.squaredDivisor, pass.firstTermAdded, state);
   if (trace != nullptr) {
-    *trace = {state.halfSteps, state.denominator - 2, state.first};
+    *trace = {state.halfSteps, state.denominator - 2, state.first, impl.name};
   }
 }
 
-const Implementation* FindKernel(std::string_view name) {
-  for (const Implementation& impl : kernel::SimdImplementations()) {
-    if (impl.name == name) return &impl;
+const Implementation& KernelNamed(std::string_view name) {
+  const Implementation* impl = FindKernel(name);
+  if (impl == nullptr) {
+    throw std::invalid_argument("unknown or unsupported kernel: " +
+                                std::string(name));
   }
-  const Implementation& portable = kernel::PortableImplementation();
-  return portable.name == name ? &portable : nullptr;
+  return *impl;
 }
 
 }  // namespace
 
-std::vector<std::string_view> SupportedKernels() {
-  std::vector<std::string_view> names;
-  for (const Implementation& impl : kernel::SimdImplementations()) {
-    names.push_back(impl.name);
+const Implementation* FindKernel(std::string_view name) {
+  for (const Implementation& impl : SimdImplementations()) {
+    if (impl.name == name) return &impl;
   }
-  names.push_back(kernel::PortableImplementation().name);
-  return names;
+  const Implementation& portable = PortableImplementation();
+  return portable.name == name ? &portable : nullptr;
 }
-
-std::string_view ChooseKernel(const char* requested) {
-  if (requested != nullptr) {
-    if (const Implementation* impl = FindKernel(requested)) return impl->name;
-  }
-  const auto simd = kernel::SimdImplementations();
-  return simd.empty() ? kernel::PortableImplementation().name
-                      : simd.front().name;
-}
-
-std::string_view ActiveKernelName() {
-  static const std::string_view active =
-      ChooseKernel(std::getenv("DORVANE_KERNEL"));
-  return active;
-}
-
-void ArctanPassWithKernel(std::string_view kernel, SeriesArrays& arrays,
-                          std::int32_t startValue, std::int32_t squaredDivisor,
-                          bool firstTermAdded, PassTrace* trace) {
-  kernel::RunKernelPass(kernel, arrays, startValue, squaredDivisor,
-                        firstTermAdded, trace, nullptr);
-}
-
-namespace kernel {
 
 void RunKernelPass(std::string_view kernel, SeriesArrays& arrays,
-                   std::int32_t startValue, std::int32_t squaredDivisor,
-                   bool firstTermAdded, PassTrace* trace, BlockReport* report) {
-  const Implementation* impl = FindKernel(kernel);
-  if (impl == nullptr) {
-    throw std::invalid_argument("unknown or unsupported kernel: " +
-                                std::string(kernel));
-  }
-  RunPass(*impl, arrays, startValue, squaredDivisor, firstTermAdded, trace,
-          report);
+                   const PassParameters& pass, PassTrace* trace,
+                   BlockReport* report,
+                   std::int32_t halfStepsBetweenNormalising) {
+  RunPass(KernelNamed(kernel), arrays, pass, trace, report,
+          halfStepsBetweenNormalising);
 }
 
 QuotientFunction KernelDivision(std::string_view kernel) {
-  const Implementation* impl = FindKernel(kernel);
-  if (impl == nullptr) {
-    throw std::invalid_argument("unknown or unsupported kernel: " +
-                                std::string(kernel));
-  }
-  return impl->divide;
+  return KernelNamed(kernel).divide;
 }
 
-}  // namespace kernel
-
-}  // namespace dorvane
+}  // namespace dorvane::kernel

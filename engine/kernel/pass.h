@@ -1,6 +1,6 @@
 // A pass on a named kernel, with a report of how the blocks ran (for tests
 // that look for the digit counts where the last block ends just short of the
-// end of a pass).
+// end of a pass, or where the sum is normalised between blocks).
 #pragma once
 
 #include <cstdint>
@@ -18,16 +18,32 @@ struct BlockReport {
   // the end of the blocks, where the straight half-steps take over.
   std::int32_t lastBlockFirst = -1;
   std::int32_t firstAfterBlocks = 0;
+  // Normalisations of the sum between two blocks (not counting the one
+  // after the last block).
+  std::int32_t normalisationsBetweenBlocks = 0;
 };
 
-// ArctanPassWithKernel with a report. Throws std::invalid_argument for a
-// kernel name that SupportedKernels() does not list.
-void RunKernelPass(std::string_view kernel, SeriesArrays& arrays,
-                   std::int32_t startValue, std::int32_t squaredDivisor,
-                   bool firstTermAdded, PassTrace* trace, BlockReport* report);
+// Words of the sum may gather the quotients of at most this many half-steps
+// before they are normalised: each adds less than 10000 in magnitude, and
+// 9999 + 150000 * 10000 + 9999 (a carry) stays well below 2^31.
+inline constexpr std::int32_t kMaxHalfStepsBetweenNormalising = 150000;
 
-// The reciprocal division of the named kernel, for the boundary tests.
-// Throws std::invalid_argument like RunKernelPass.
+// The implementation of that name, or nullptr when SupportedKernels() does
+// not list it.
+const Implementation* FindKernel(std::string_view name);
+
+// ArctanPassWithKernel with a report and a bound on the half-steps between
+// normalisations of the sum (at least one block's worth, at most
+// kMaxHalfStepsBetweenNormalising; smaller only to test the normalising).
+// Throws std::invalid_argument for a kernel name that SupportedKernels()
+// does not list.
+void RunKernelPass(
+    std::string_view kernel, SeriesArrays& arrays, const PassParameters& pass,
+    PassTrace* trace, BlockReport* report,
+    std::int32_t halfStepsBetweenNormalising = kMaxHalfStepsBetweenNormalising);
+
+// The reciprocal division of the named kernel's blocks, for the boundary
+// tests. Throws std::invalid_argument like RunKernelPass.
 QuotientFunction KernelDivision(std::string_view kernel);
 
 }  // namespace dorvane::kernel

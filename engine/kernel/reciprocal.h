@@ -74,10 +74,12 @@ struct Reciprocal {
 inline constexpr double kPairBase = 1e8;  // B: two words of base 10000
 
 // floor(v / d) for an integral 0 <= v <= 10^8 d - 1 (see above), as a
-// double holding an integer. The truncating conversion is the floor.
-inline double QuotientOf(double v, const Reciprocal& d) {
+// double holding an integer, from d's inverse and halfInverse (as in
+// Reciprocal). The truncating conversion is the floor. The portable block
+// and its division for the tests both divide with this.
+inline double QuotientOf(double v, double inverse, double halfInverse) {
   return static_cast<double>(
-      static_cast<std::int32_t>(v * d.inverse + d.halfInverse));
+      static_cast<std::int32_t>(v * inverse + halfInverse));
 }
 
 }  // namespace dorvane::kernel

@@ -112,9 +112,10 @@ inline void WritePair(FixedDecimal term, FixedDecimal sum, std::int64_t k,
   const auto gatheredHigh = static_cast<Word>(gathered / kWordBase);
   term[k] = high;
   term[k + 1] = digit - high * kWordBase;
+  const auto gatheredLow =
+      static_cast<Word>(gathered - std::int64_t{gatheredHigh} * kWordBase);
   sum[k] += sign * gatheredHigh;
-  sum[k + 1] +=
-      sign * static_cast<Word>(gathered - std::int64_t{gatheredHigh} * kWordBase);
+  sum[k + 1] += sign * gatheredLow;
 }
 
 // The SIMD implementations compiled in and supported by this CPU, best

@@ -8,143 +8,103 @@
 // another and the loop over the lanes has no carried dependency; the
 // compiler may vectorise it with whatever the baseline instruction set
 // offers. The outputs of a time step go into the other of two buffers,
-// shifted by one lane, which is the hand-over from lane h to lane h + 1.
+// shifted by one lane, which is the hand-over from lane h to lane h + 1;
+// the last lane's output is the finished pair, H - 1 time steps after it
+// was fed in. engine/kernel/wavefront_driver-inl.h runs the time steps.
 //
 // Arithmetic: doubles holding integers, divisions by reciprocals; see
 // engine/kernel/reciprocal.h for why every quotient is exact.
-#include <cassert>
 #include <cstdint>
 
 #include "engine/kernel/reciprocal.h"
 #include "engine/kernel/wavefront.h"
+#include "engine/kernel/wavefront_driver-inl.h"
 
 namespace dorvane::kernel {
 
 namespace {
 
 constexpr std::int32_t kLanes = 32;
-static_assert(kLanes % 2 == 0 && kLanes <= kMaxHalfStepsPerBlock);
 
-struct Lanes {
-  double termRemainder[kLanes] = {};
-  double quotientRemainder[kLanes] = {};
-  double denominator[kLanes];
-  double inverse[kLanes];
-  double halfInverse[kLanes];
-  double sign[kLanes];        // +1 for the even lanes, -1 for the odd ones
-  // The least key 2t + (digit < 10000) of a nonzero term digit: twice the
-  // time step plus the offset of the digit's first nonzero word.
-  double firstKey[kLanes];
+class PortableWavefront {
+ public:
+  static constexpr std::int32_t kHalfSteps = kLanes;
+  static constexpr std::int32_t kDelay = kLanes - 1;
+
+  PortableWavefront(const Block& b, double neverKey)
+      : squared_(b.squaredDivisor) {
+    for (std::int32_t h = 0; h < kLanes; ++h) {
+      const Reciprocal e(b.denominator + 2 * h);
+      denominator_[h] = e.divisor;
+      inverse_[h] = e.inverse;
+      halfInverse_[h] = e.halfInverse;
+      sign_[h] = h % 2 == 0 ? 1.0 : -1.0;
+      firstKey_[h] = neverKey;
+    }
+  }
+
+  // Even time steps go from buffer A to B, odd ones back.
+  template <bool kTrack>
+  void Step(double input, double time, double& term, double& acc) {
+    if (even_) {
+      StepFrom<kTrack>(termA_, accA_, termB_, accB_, input, time);
+      term = termB_[kLanes];
+      acc = accB_[kLanes];
+    } else {
+      StepFrom<kTrack>(termB_, accB_, termA_, accA_, input, time);
+      term = termA_[kLanes];
+      acc = accA_[kLanes];
+    }
+    even_ = !even_;
+  }
+
+  void FirstKeys(double* keys) const {
+    for (std::int32_t h = 0; h < kLanes; ++h) keys[h] = firstKey_[h];
+  }
+
+ private:
+  // Every lane divides one digit: reads termIn/accIn[h], writes
+  // termOut/accOut[h + 1].
+  template <bool kTrack>
+  void StepFrom(double* termIn, double* accIn, double* termOut, double* accOut,
+                double input, double time) {
+    termIn[0] = input;
+    accIn[0] = 0.0;
+    for (std::int32_t h = 0; h < kLanes; ++h) {
+      const double vt = termRemainder_[h] * kPairBase + termIn[h];
+      const double qt = QuotientOf(vt, squared_.inverse, squared_.halfInverse);
+      termRemainder_[h] = vt - qt * squared_.divisor;
+      const double vq = quotientRemainder_[h] * kPairBase + qt;
+      const double qq = QuotientOf(vq, inverse_[h], halfInverse_[h]);
+      quotientRemainder_[h] = vq - qq * denominator_[h];
+      termOut[h + 1] = qt;
+      accOut[h + 1] = accIn[h] + sign_[h] * qq;
+      if constexpr (kTrack) {
+        const double key = 2.0 * time + (qt < kWordBase ? 1.0 : 0.0);
+        if (qt != 0.0 && key < firstKey_[h]) firstKey_[h] = key;
+      }
+    }
+  }
+
+  Reciprocal squared_;
+  double termRemainder_[kLanes] = {};
+  double quotientRemainder_[kLanes] = {};
+  double denominator_[kLanes];
+  double inverse_[kLanes];
+  double halfInverse_[kLanes];
+  double sign_[kLanes];  // +1 for the even lanes, -1 for the odd ones
+  double firstKey_[kLanes];
   // Term digit and gathered signed quotients passed from lane to lane; lane h
   // reads slot h of one buffer and writes slot h + 1 of the other.
-  double termA[kLanes + 1] = {};
-  double accA[kLanes + 1] = {};
-  double termB[kLanes + 1] = {};
-  double accB[kLanes + 1] = {};
+  double termA_[kLanes + 1] = {};
+  double accA_[kLanes + 1] = {};
+  double termB_[kLanes + 1] = {};
+  double accB_[kLanes + 1] = {};
+  bool even_ = true;
 };
 
-// One time step: every lane divides one digit. Reads termIn/accIn[h], writes
-// termOut/accOut[h + 1].
-template <bool kTrack>
-inline void Step(Lanes& s, const Reciprocal& squared, const double* termIn,
-                 const double* accIn, double* termOut, double* accOut,
-                 double time) {
-  for (std::int32_t h = 0; h < kLanes; ++h) {
-    const double vt = s.termRemainder[h] * kPairBase + termIn[h];
-    const double qt = QuotientOf(vt, squared);
-    s.termRemainder[h] = vt - qt * squared.divisor;
-    const double vq = s.quotientRemainder[h] * kPairBase + qt;
-    // QuotientOf, with the reciprocal spread over the lane arrays.
-    const double qq = static_cast<double>(
-        static_cast<std::int32_t>(vq * s.inverse[h] + s.halfInverse[h]));
-    s.quotientRemainder[h] = vq - qq * s.denominator[h];
-    termOut[h + 1] = qt;
-    accOut[h + 1] = accIn[h] + s.sign[h] * qq;
-    if constexpr (kTrack) {
-      const double key = 2.0 * time + (qt < kWordBase ? 1.0 : 0.0);
-      if (qt != 0.0 && key < s.firstKey[h]) s.firstKey[h] = key;
-    }
-  }
-}
-
 void RunPortableBlock(const Block& b) {
-  assert(b.first >= 0 && b.first + 2 * kLanes < b.last);
-  assert(b.denominator + 2 * (kLanes - 1) <= kMaxDivisor);
-  Lanes s;
-  const Reciprocal squared(b.squaredDivisor);
-  for (std::int32_t h = 0; h < kLanes; ++h) {
-    const Reciprocal e(b.denominator + 2 * h);
-    s.denominator[h] = e.divisor;
-    s.inverse[h] = e.inverse;
-    s.halfInverse[h] = e.halfInverse;
-    s.sign[h] = h % 2 == 0 ? 1.0 : -1.0;
-  }
-  const std::int32_t first = b.first;
-  const std::int32_t start = PairStart(first, b.last);
-  const std::int64_t pairs = PairCount(first, b.last);
-  const std::int64_t total = pairs + kLanes - 1;  // time steps
-  // Lane h reaches pair h (words up to first + 2h) at time 2h: tracking the
-  // first 2H + 2 time steps finds every first nonzero index the skip can
-  // use. A lane that saw none reports start + 2 (head - h), above
-  // first + 2h.
-  const std::int64_t head = total < 2 * kLanes + 2 ? total : 2 * kLanes + 2;
-  for (std::int32_t h = 0; h < kLanes; ++h) {
-    s.firstKey[h] = static_cast<double>(2 * head);
-  }
-  const Word sign = b.firstAdded ? 1 : -1;
-
-  // Time t feeds pair t (zero past the end) into lane 0; the last lane
-  // finishes pair t - (H - 1).
-  auto feed = [&](std::int64_t t, double* termIn) {
-    termIn[0] = t < pairs ? ReadPair(b.term, start + 2 * t, first) : 0.0;
-  };
-  auto emit = [&](std::int64_t t, const double* termOut,
-                  const double* accOut) {
-    if (t < kLanes - 1) return;
-    WritePair(b.term, b.sum, start + 2 * (t - (kLanes - 1)), first,
-              termOut[kLanes], accOut[kLanes], sign);
-  };
-  // Even time steps go from buffer A to B, odd ones back.
-  auto step = [&](std::int64_t t, bool track) {
-    const bool even = t % 2 == 0;
-    double* termIn = even ? s.termA : s.termB;
-    double* accIn = even ? s.accA : s.accB;
-    double* termOut = even ? s.termB : s.termA;
-    double* accOut = even ? s.accB : s.accA;
-    feed(t, termIn);
-    accIn[0] = 0.0;
-    if (track) {
-      Step<true>(s, squared, termIn, accIn, termOut, accOut,
-                 static_cast<double>(t));
-    } else {
-      Step<false>(s, squared, termIn, accIn, termOut, accOut, 0.0);
-    }
-    emit(t, termOut, accOut);
-  };
-
-  std::int64_t t = 0;
-  for (; t < head; ++t) step(t, true);
-  // The bulk: pairs of time steps with fixed buffer roles.
-  if (t % 2 == 1 && t < total) {
-    step(t, false);
-    ++t;
-  }
-  for (; t + 1 < pairs; t += 2) {
-    s.termA[0] = ReadPair(b.term, start + 2 * t, first);
-    s.accA[0] = 0.0;
-    Step<false>(s, squared, s.termA, s.accA, s.termB, s.accB, 0.0);
-    emit(t, s.termB, s.accB);
-    s.termB[0] = ReadPair(b.term, start + 2 * (t + 1), first);
-    s.accB[0] = 0.0;
-    Step<false>(s, squared, s.termB, s.accB, s.termA, s.accA, 0.0);
-    emit(t + 1, s.termA, s.accA);
-  }
-  for (; t < total; ++t) step(t, false);
-
-  for (std::int32_t h = 0; h < kLanes; ++h) {
-    b.firstNonZero[h] =
-        start + static_cast<std::int32_t>(s.firstKey[h]) - 2 * h;
-  }
+  HWY_NAMESPACE::RunWavefront<PortableWavefront>(b);
 }
 
 void PortableDivide(std::int32_t divisor, const std::int64_t* values,
@@ -152,7 +112,7 @@ void PortableDivide(std::int32_t divisor, const std::int64_t* values,
   const Reciprocal d(divisor);
   for (std::size_t i = 0; i < count; ++i) {
     quotients[i] = static_cast<std::int64_t>(
-        QuotientOf(static_cast<double>(values[i]), d));
+        QuotientOf(static_cast<double>(values[i]), d.inverse, d.halfInverse));
   }
 }
 

@@ -18,23 +18,33 @@
 // Because V is even, every lane of a vector has the same parity of h, so a
 // vector either adds or subtracts its quotients.
 //
+// The last half-step's output comes round to lane 0 one time step after it
+// was computed, so a pair fed in at time t comes back finished at t + H;
+// engine/kernel/wavefront_driver-inl.h runs the time steps.
+//
 // Arithmetic: doubles holding integers, divisions by reciprocals; see
 // engine/kernel/reciprocal.h for why every quotient is exact (Floor here is
 // exact floor, and the fused multiply-adds are covered by the proof).
+//
+// Highway also compiles this file for its scalar target (the baseline CPU
+// has no instruction set it dispatches to), but the kernel is left out
+// there: one lane a vector ran several times slower than the portable block
+// (engine/kernel/wavefront_portable.cpp), which stays the kernel for CPUs
+// without SSE4.
 #include <algorithm>
 #include <array>
-#include <cassert>
 #include <cstddef>
 #include <cstdint>
 
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "engine/kernel/wavefront_simd.cpp"
+#include "engine/kernel/reciprocal.h"
+#include "engine/kernel/wavefront.h"
+#include "engine/kernel/wavefront_driver-inl.h"
 #include "hwy/foreach_target.h"  // IWYU pragma: keep
 #include "hwy/highway.h"
 
-#include "engine/kernel/reciprocal.h"
-#include "engine/kernel/wavefront.h"
-
+#if HWY_TARGET != HWY_SCALAR
 HWY_BEFORE_NAMESPACE();
 namespace dorvane::kernel {
 namespace HWY_NAMESPACE {
@@ -45,14 +55,23 @@ namespace hn = hwy::HWY_NAMESPACE;
 // latency of the multiply-add, floor and multiply-subtract of each division.
 constexpr std::size_t kVectors = 8;
 
+// floor(v / d) for each lane, from d's inverse and halfInverse; see
+// engine/kernel/reciprocal.h. The blocks and their division for the tests
+// both divide with this.
+template <class VD>
+HWY_INLINE VD QuotientOf(VD v, VD inverse, VD halfInverse) {
+  return hn::Floor(hn::MulAdd(v, inverse, halfInverse));
+}
+
 template <std::size_t V>
 struct Wavefront {
   using D = hn::ScalableTag<double>;
   using VD = hn::Vec<D>;
   static constexpr std::size_t N = HWY_LANES(double);
   static constexpr std::size_t H = V * N;
+  static constexpr std::int64_t kHalfSteps = static_cast<std::int64_t>(H);
+  static constexpr std::int64_t kDelay = kHalfSteps;
   static_assert(V % 2 == 0, "the sign of a vector must not depend on its lane");
-  static_assert(H <= kMaxHalfStepsPerBlock);
 
   D d;
   VD base = hn::Set(d, kPairBase);
@@ -63,8 +82,8 @@ struct Wavefront {
   // digit and its gathered signed quotients (|acc| < H * 10^8 < 2^53, exact).
   VD termRemainder[V], quotientRemainder[V], termOut[V], accOut[V];
   VD firstKey[V];
-  decltype(hn::SetTableIndices(D(), static_cast<const std::int64_t*>(nullptr)))
-      rotation;
+  decltype(hn::SetTableIndices(
+      D(), static_cast<const std::int64_t*>(nullptr))) rotation;
   hn::Mask<D> laneZero = hn::FirstN(d, 1);
   VD zero = hn::Zero(d);
   VD never;
@@ -107,22 +126,30 @@ struct Wavefront {
   // nonzero term digit: twice the pair's position plus the offset of its
   // first nonzero word.
   template <bool kTrack>
-  HWY_INLINE void Divide(std::size_t v, VD termIn, VD accIn, VD twiceTime) {
+  HWY_INLINE void DivideDigit(std::size_t v, VD termIn, VD accIn,
+                              VD twiceTime) {
     const VD vt = hn::MulAdd(termRemainder[v], base, termIn);
-    const VD qt =
-        hn::Floor(hn::MulAdd(vt, squaredInverse, squaredHalfInverse));
+    const VD qt = QuotientOf(vt, squaredInverse, squaredHalfInverse);
     termRemainder[v] = hn::NegMulAdd(qt, squared, vt);
     const VD vq = hn::MulAdd(quotientRemainder[v], base, qt);
-    const VD qq = hn::Floor(hn::MulAdd(vq, inverse[v], halfInverse[v]));
+    const VD qq = QuotientOf(vq, inverse[v], halfInverse[v]);
     quotientRemainder[v] = hn::NegMulAdd(qq, denominator[v], vq);
     accOut[v] = (v % 2 == 0) ? hn::Add(accIn, qq) : hn::Sub(accIn, qq);
     termOut[v] = qt;
     if constexpr (kTrack) {
-      const VD key = hn::IfThenElse(hn::Lt(qt, wordBase),
-                                    hn::Add(twiceTime, hn::Set(d, 1.0)),
-                                    twiceTime);
+      const VD key = hn::IfThenElse(
+          hn::Lt(qt, wordBase), hn::Add(twiceTime, hn::Set(d, 1.0)), twiceTime);
       firstKey[v] =
           hn::Min(firstKey[v], hn::IfThenElse(hn::Eq(qt, zero), never, key));
+    }
+  }
+
+  // The least keys of the half-steps, in half-step order.
+  HWY_INLINE void FirstKeys(double* keys) const {
+    HWY_ALIGN double lanes[N];
+    for (std::size_t v = 0; v < V; ++v) {
+      hn::Store(firstKey[v], d, lanes);
+      for (std::size_t i = 0; i < N; ++i) keys[v + V * i] = lanes[i];
     }
   }
 
@@ -137,74 +164,24 @@ struct Wavefront {
     acc = hn::GetLane(rotatedAcc);
     const VD timeVec = kTrack ? hn::Set(d, 2.0 * time) : zero;
     for (std::size_t v = V - 1; v > 0; --v) {
-      Divide<kTrack>(v, termOut[v - 1], accOut[v - 1], timeVec);
+      DivideDigit<kTrack>(v, termOut[v - 1], accOut[v - 1], timeVec);
     }
-    Divide<kTrack>(0, hn::IfThenElse(laneZero, hn::Set(d, input), rotatedTerm),
-                   hn::IfThenZeroElse(laneZero, rotatedAcc), timeVec);
+    DivideDigit<kTrack>(
+        0, hn::IfThenElse(laneZero, hn::Set(d, input), rotatedTerm),
+        hn::IfThenZeroElse(laneZero, rotatedAcc), timeVec);
   }
 };
 
-template <std::size_t V>
-HWY_NOINLINE void RunBlockWith(const Block& b) {
-  using W = Wavefront<V>;
-  constexpr std::int64_t H = static_cast<std::int64_t>(W::H);
-  assert(b.first >= 0 && b.first + 2 * H < b.last);
-  assert(b.denominator + 2 * (H - 1) <= kMaxDivisor);
-  const std::int32_t first = b.first;
-  const std::int32_t start = PairStart(first, b.last);
-  const std::int64_t pairs = PairCount(first, b.last);
-  // Step t feeds pair t and returns the pair t - H finished by the last
-  // half-step at step t - 1.
-  const std::int64_t total = pairs + H;
-  // Half-step h reaches pair h (words up to first + 2h) at step 2h:
-  // tracking the first 2H + 2 steps finds every first nonzero index the skip
-  // can use. A lane that saw none reports start + 2 (head - h), above
-  // first + 2h.
-  const std::int64_t head = std::min<std::int64_t>(total, 2 * H + 2);
-  W w(b, static_cast<double>(2 * head));
-  const Word sign = b.firstAdded ? 1 : -1;
-  FixedDecimal const term = b.term;
-  FixedDecimal const sum = b.sum;
-
-  double outTerm, outAcc;
-  std::int64_t t = 0;
-  for (; t < head; ++t) {
-    const double input =
-        t < pairs ? ReadPair(term, start + 2 * t, first) : 0.0;
-    w.template Step<true>(input, static_cast<double>(t), outTerm, outAcc);
-    if (t >= H) {
-      WritePair(term, sum, start + 2 * (t - H), first, outTerm, outAcc, sign);
-    }
-  }
-  for (; t < pairs; ++t) {
-    w.template Step<false>(ReadPair(term, start + 2 * t, first), 0.0, outTerm,
-                           outAcc);
-    WritePair(term, sum, start + 2 * (t - H), first, outTerm, outAcc, sign);
-  }
-  for (; t < total; ++t) {
-    w.template Step<false>(0.0, 0.0, outTerm, outAcc);
-    WritePair(term, sum, start + 2 * (t - H), first, outTerm, outAcc, sign);
-  }
-
-  HWY_ALIGN double keys[W::N];
-  for (std::size_t v = 0; v < V; ++v) {
-    hn::Store(w.firstKey[v], w.d, keys);
-    for (std::size_t i = 0; i < W::N; ++i) {
-      const std::int64_t h = static_cast<std::int64_t>(v + V * i);
-      b.firstNonZero[h] = static_cast<std::int32_t>(
-          start + static_cast<std::int64_t>(keys[i]) - 2 * h);
-    }
-  }
+HWY_NOINLINE void RunBlock(const Block& b) {
+  RunWavefront<Wavefront<kVectors>>(b);
 }
-
-void RunBlock(const Block& b) { RunBlockWith<kVectors>(b); }
 
 constexpr std::int32_t HalfStepsPerBlock() {
   return static_cast<std::int32_t>(Wavefront<kVectors>::H);
 }
 
-void Divide(std::int32_t divisor, const std::int64_t* values,
-            std::int64_t* quotients, std::size_t count) {
+void DivideValues(std::int32_t divisor, const std::int64_t* values,
+                  std::int64_t* quotients, std::size_t count) {
   const hn::ScalableTag<double> d;
   const std::size_t n = hn::Lanes(d);
   const Reciprocal r(divisor);
@@ -217,8 +194,7 @@ void Divide(std::int32_t divisor, const std::int64_t* values,
     for (std::size_t j = 0; j < n; ++j) {
       in[j] = j < m ? static_cast<double>(values[i + j]) : 0.0;
     }
-    hn::Store(hn::Floor(hn::MulAdd(hn::Load(d, in), inverse, halfInverse)), d,
-              out);
+    hn::Store(QuotientOf(hn::Load(d, in), inverse, halfInverse), d, out);
     for (std::size_t j = 0; j < m; ++j) {
       quotients[i + j] = static_cast<std::int64_t>(out[j]);
     }
@@ -228,6 +204,7 @@ void Divide(std::int32_t divisor, const std::int64_t* values,
 }  // namespace HWY_NAMESPACE
 }  // namespace dorvane::kernel
 HWY_AFTER_NAMESPACE();
+#endif  // HWY_TARGET != HWY_SCALAR
 
 #if HWY_ONCE
 namespace dorvane::kernel {
@@ -246,16 +223,19 @@ constexpr std::size_t kCandidateCount = ((HWY_TARGETS & HWY_AVX3) ? 1 : 0) +
 
 constexpr std::array<Candidate, kCandidateCount> kCandidates = {{
 #if HWY_TARGETS & HWY_AVX3
-    {HWY_AVX3, {"avx3", N_AVX3::HalfStepsPerBlock(), &N_AVX3::RunBlock,
-                &N_AVX3::Divide}},
+    {HWY_AVX3,
+     {"avx3", N_AVX3::HalfStepsPerBlock(), &N_AVX3::RunBlock,
+      &N_AVX3::DivideValues}},
 #endif
 #if HWY_TARGETS & HWY_AVX2
-    {HWY_AVX2, {"avx2", N_AVX2::HalfStepsPerBlock(), &N_AVX2::RunBlock,
-                &N_AVX2::Divide}},
+    {HWY_AVX2,
+     {"avx2", N_AVX2::HalfStepsPerBlock(), &N_AVX2::RunBlock,
+      &N_AVX2::DivideValues}},
 #endif
 #if HWY_TARGETS & HWY_SSE4
-    {HWY_SSE4, {"sse4", N_SSE4::HalfStepsPerBlock(), &N_SSE4::RunBlock,
-                &N_SSE4::Divide}},
+    {HWY_SSE4,
+     {"sse4", N_SSE4::HalfStepsPerBlock(), &N_SSE4::RunBlock,
+      &N_SSE4::DivideValues}},
 #endif
 }};
 

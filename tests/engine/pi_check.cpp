@@ -42,13 +42,8 @@ std::int64_t ExpectSumIsPi(const SeriesArrays& arrays, std::int32_t digitCount,
   EXPECT_LE(std::llabs(difference.value_or(0)), maxGuardError)
       << "sum - pi = " << difference.value_or(0) << " units of word " << last;
 
-  const std::int32_t wordCount = printedWords + 1;
-  std::string text(static_cast<std::size_t>(ResultTextBufferSize(digitCount)),
-                   '\x7f');
-  RenderDecimal(wordCount, kDigitsPerWord, arrays.sum, text.data());
-  const std::size_t length = text.find('\0');
-  EXPECT_EQ(length, static_cast<std::size_t>(digitCount) + 4);
-  if (length != std::string::npos) text.resize(length);
+  const std::string text = RenderPi(arrays, digitCount).get();
+  EXPECT_EQ(text.size(), static_cast<std::size_t>(digitCount) + 4);
   // Compared as a whole and not with EXPECT_EQ, which would print both
   // texts in full on a failure.
   const std::string expected = "3." + testing::PiDecimals(digitCount) + "e0";

@@ -2,8 +2,9 @@
 // ten digit counts (half-steps, last denominator, final first index), and
 // the finished sum against pi from MPFR. Each digit count runs its two
 // passes once per implementation, in one test, because a pass at 100000
-// digits takes seconds. The straight passes are the reference; ArctanPass
-// must do exactly the same.
+// digits takes seconds; the straight passes, the reference ArctanPass must
+// match exactly, are computed once per test run and shared with the kernel
+// tests (tests/engine/straight_reference.h).
 #include "engine/series.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,7 @@
 
 #include "engine/fixed_decimal.h"
 #include "tests/engine/pi_check.h"
+#include "tests/engine/straight_reference.h"
 
 namespace dorvane {
 namespace {
@@ -67,38 +69,15 @@ std::string DigitCountName(const ::testing::TestParamInfo<PassRow>& info) {
   return "Digits" + std::to_string(info.param.digitCount);
 }
 
-using PassFunction = void (*)(SeriesArrays&, std::int32_t, std::int32_t, bool,
-                              PassTrace*);
-
-// Term and quotient hold old values before every pass: the pass must set
-// them up itself.
-void SpoilTermAndQuotient(SeriesArrays& arrays) {
-  for (std::int32_t k = 0; k <= arrays.last; ++k) {
-    arrays.term[k] = 7777;
-    arrays.quotient[k] = 4444;
-  }
-}
-
-void RunBothPassesAndCheck(PassFunction pass, const PassRow& row) {
-  SeriesArrays arrays = AllocateSeriesArrays(row.digitCount);
-  ASSERT_EQ(arrays.last, row.last);
-
-  PassTrace first;
-  SpoilTermAndQuotient(arrays);
-  pass(arrays, kFirstPass.startValue, kFirstPass.squaredDivisor,
-       kFirstPass.firstTermAdded, &first);
+// The traces of both passes and the finished sum against the row.
+void ExpectTable(const PassTrace& first, const PassTrace& second,
+                 const SeriesArrays& arrays, const PassRow& row) {
   EXPECT_EQ(first.halfSteps, row.firstPassHalfSteps);
   EXPECT_EQ(first.lastDenominator, row.firstPassLastDenominator);
   EXPECT_EQ(first.finalFirst, row.last);
-
-  PassTrace second;
-  SpoilTermAndQuotient(arrays);
-  pass(arrays, kSecondPass.startValue, kSecondPass.squaredDivisor,
-       kSecondPass.firstTermAdded, &second);
   EXPECT_EQ(second.halfSteps, row.secondPassHalfSteps);
   EXPECT_EQ(second.lastDenominator, row.secondPassLastDenominator);
   EXPECT_EQ(second.finalFirst, row.secondPassFinalFirst);
-
   const std::int64_t guardError = ExpectSumIsPi(arrays, row.digitCount);
   if (row.guardError.has_value()) {
     EXPECT_EQ(std::llabs(guardError), *row.guardError);
@@ -107,16 +86,37 @@ void RunBothPassesAndCheck(PassFunction pass, const PassRow& row) {
 
 class PassTableTest : public ::testing::TestWithParam<PassRow> {};
 
+// The straight passes against the table and pi. They are the reference the
+// kernel tests compare with, computed once per test run and shared.
 TEST_P(PassTableTest, StraightPassesMatchTheTableAndGivePi) {
-  RunBothPassesAndCheck(&ArctanPassStraight, GetParam());
+  const PassRow& row = GetParam();
+  const testing::Passes straight = testing::StraightReference(row.digitCount);
+  SeriesArrays arrays = AllocateSeriesArrays(row.digitCount);
+  ASSERT_EQ(arrays.last, row.last);
+  ASSERT_EQ(straight.second.sum.size(), static_cast<std::size_t>(row.last) + 1);
+  std::memcpy(arrays.sum, straight.second.sum.data(),
+              straight.second.sum.size() * sizeof(Word));
+  ExpectTable(straight.first.trace, straight.second.trace, arrays, row);
 }
 
+// ArctanPass, term and quotient spoiled before each pass, likewise.
 TEST_P(PassTableTest, ArctanPassMatchesTheTableAndGivesPi) {
-  RunBothPassesAndCheck(&ArctanPass, GetParam());
+  const PassRow& row = GetParam();
+  SeriesArrays arrays = AllocateSeriesArrays(row.digitCount);
+  ASSERT_EQ(arrays.last, row.last);
+  PassTrace first;
+  testing::SpoilTermAndQuotient(arrays);
+  ArctanPass(arrays, kFirstPass, &first);
+  PassTrace second;
+  testing::SpoilTermAndQuotient(arrays);
+  ArctanPass(arrays, kSecondPass, &second);
+  ExpectTable(first, second, arrays, row);
 }
 
 INSTANTIATE_TEST_SUITE_P(DigitCounts, PassTableTest,
                          ::testing::ValuesIn(TestedRows()), DigitCountName);
+
+using PassFunction = void (*)(SeriesArrays&, const PassParameters&, PassTrace*);
 
 // Single passes and short arrays, for each implementation.
 struct Implementation {
@@ -130,8 +130,7 @@ class FirstPassTest : public ::testing::TestWithParam<Implementation> {};
 
 TEST_P(FirstPassTest, SumBeginsWith16ArctanOneFifth) {
   SeriesArrays arrays = AllocateSeriesArrays(10000);
-  GetParam().pass(arrays, kFirstPass.startValue, kFirstPass.squaredDivisor,
-                  kFirstPass.firstTermAdded, nullptr);
+  GetParam().pass(arrays, kFirstPass, nullptr);
   // 16 arctan(1/5) = 3.15832895759809213392079624311...
   const std::vector<Word> head(arrays.sum, arrays.sum + 8);
   EXPECT_EQ(head,
@@ -141,8 +140,7 @@ TEST_P(FirstPassTest, SumBeginsWith16ArctanOneFifth) {
 TEST_P(FirstPassTest, AddsToTheSumItFinds) {
   constexpr std::int32_t kDigits = 10000;
   SeriesArrays fromZero = AllocateSeriesArrays(kDigits);
-  GetParam().pass(fromZero, kFirstPass.startValue, kFirstPass.squaredDivisor,
-                  kFirstPass.firstTermAdded, nullptr);
+  GetParam().pass(fromZero, kFirstPass, nullptr);
 
   // An earlier sum of 1.5. (Beyond word 1 it is zero: there the two sums
   // take the same carries and borrows.)
@@ -151,8 +149,7 @@ TEST_P(FirstPassTest, AddsToTheSumItFinds) {
   earlier[0] = 1;
   earlier[1] = 5000;
   std::memcpy(fromEarlier.sum, earlier.data(), earlier.size() * sizeof(Word));
-  GetParam().pass(fromEarlier, kFirstPass.startValue, kFirstPass.squaredDivisor,
-                  kFirstPass.firstTermAdded, nullptr);
+  GetParam().pass(fromEarlier, kFirstPass, nullptr);
 
   AddInto(fromZero.last, 0, earlier.data(), fromZero.sum);
   EXPECT_EQ(
@@ -175,8 +172,7 @@ TEST_P(FirstPassTest, ShortArraysEndInBoundsAndNearPi) {
     std::int32_t halfSteps = 0;
     for (const PassParameters& parameters : {kFirstPass, kSecondPass}) {
       PassTrace trace;
-      GetParam().pass(arrays, parameters.startValue, parameters.squaredDivisor,
-                      parameters.firstTermAdded, &trace);
+      GetParam().pass(arrays, parameters, &trace);
       EXPECT_EQ(trace.halfSteps % 2, 0);
       EXPECT_EQ(trace.lastDenominator, 2 * trace.halfSteps - 1);
       EXPECT_GE(trace.finalFirst, arrays.last);

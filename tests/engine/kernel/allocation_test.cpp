@@ -36,13 +36,9 @@ TEST(FastPass, AllocatesNothingOnAnyKernel) {
     SeriesArrays a = AllocateSeriesArrays(8000);
     allocations = 0;
     counting = true;
-    ArctanPassWithKernel(name, a, kFirstPass.startValue,
-                         kFirstPass.squaredDivisor, kFirstPass.firstTermAdded);
-    ArctanPassWithKernel(name, a, kSecondPass.startValue,
-                         kSecondPass.squaredDivisor,
-                         kSecondPass.firstTermAdded);
-    ArctanPass(a, kFirstPass.startValue, kFirstPass.squaredDivisor,
-               kFirstPass.firstTermAdded);
+    ArctanPassWithKernel(name, a, kFirstPass);
+    ArctanPassWithKernel(name, a, kSecondPass);
+    ArctanPass(a, kFirstPass);
     counting = false;
     EXPECT_EQ(allocations.load(), 0);
   }

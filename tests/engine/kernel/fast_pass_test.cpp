@@ -12,39 +12,14 @@
 #include "engine/kernel.h"
 #include "engine/kernel/pass.h"
 #include "engine/series.h"
+#include "tests/engine/straight_reference.h"
 
 namespace dorvane {
 namespace {
 
-// What a pass leaves behind that anyone can observe.
-struct PassResult {
-  std::vector<Word> term;
-  std::vector<Word> sum;
-  PassTrace trace;
-};
-
-struct Passes {
-  PassResult first;
-  PassResult second;
-};
-
-PassResult Snapshot(const SeriesArrays& a, const PassTrace& trace) {
-  return {std::vector<Word>(a.term, a.term + a.last + 1),
-          std::vector<Word>(a.sum, a.sum + a.last + 1), trace};
-}
-
-Passes StraightPasses(std::int32_t digits) {
-  SeriesArrays a = AllocateSeriesArrays(digits);
-  Passes p;
-  PassTrace trace;
-  ArctanPassStraight(a, kFirstPass.startValue, kFirstPass.squaredDivisor,
-                     kFirstPass.firstTermAdded, &trace);
-  p.first = Snapshot(a, trace);
-  ArctanPassStraight(a, kSecondPass.startValue, kSecondPass.squaredDivisor,
-                     kSecondPass.firstTermAdded, &trace);
-  p.second = Snapshot(a, trace);
-  return p;
-}
+using testing::Passes;
+using testing::PassResult;
+using testing::Snapshot;
 
 struct FastPasses {
   Passes passes;
@@ -52,17 +27,19 @@ struct FastPasses {
   kernel::BlockReport secondReport;
 };
 
-FastPasses KernelPasses(std::string_view name, std::int32_t digits) {
+// Both passes on the named kernel, normalising the sum at least every
+// halfStepsBetweenNormalising half-steps.
+FastPasses KernelPasses(std::string_view name, std::int32_t digits,
+                        std::int32_t halfStepsBetweenNormalising =
+                            kernel::kMaxHalfStepsBetweenNormalising) {
   SeriesArrays a = AllocateSeriesArrays(digits);
   FastPasses p;
   PassTrace trace;
-  kernel::RunKernelPass(name, a, kFirstPass.startValue,
-                        kFirstPass.squaredDivisor, kFirstPass.firstTermAdded,
-                        &trace, &p.firstReport);
+  kernel::RunKernelPass(name, a, kFirstPass, &trace, &p.firstReport,
+                        halfStepsBetweenNormalising);
   p.passes.first = Snapshot(a, trace);
-  kernel::RunKernelPass(name, a, kSecondPass.startValue,
-                        kSecondPass.squaredDivisor, kSecondPass.firstTermAdded,
-                        &trace, &p.secondReport);
+  kernel::RunKernelPass(name, a, kSecondPass, &trace, &p.secondReport,
+                        halfStepsBetweenNormalising);
   p.passes.second = Snapshot(a, trace);
   return p;
 }
@@ -99,17 +76,20 @@ std::string KernelLabel(std::string_view name) {
 }
 
 // The ten digit counts of the program. Each straight reference is computed
-// once and compared with every kernel.
+// once per test run (shared with the table test) and compared with every
+// kernel.
 class StandardDigitCounts : public ::testing::TestWithParam<std::int32_t> {};
 
 TEST_P(StandardDigitCounts, EveryKernelMatchesTheStraightPasses) {
   const std::int32_t digits = GetParam();
-  const Passes straight = StraightPasses(digits);
+  const Passes straight = testing::StraightReference(digits);
   for (const std::string_view name : SupportedKernels()) {
     SCOPED_TRACE(KernelLabel(name));
     const FastPasses fast = KernelPasses(name, digits);
     ExpectSamePass(fast.passes.first, straight.first, "pass 1");
     ExpectSamePass(fast.passes.second, straight.second, "pass 2");
+    EXPECT_EQ(fast.passes.first.trace.kernel, name);
+    EXPECT_EQ(fast.passes.second.trace.kernel, name);
     // The blocks, not the straight finish, must have done nearly all of it.
     for (const kernel::BlockReport& r : {fast.firstReport, fast.secondReport}) {
       EXPECT_GT(r.blocks, 0);
@@ -147,7 +127,7 @@ TEST(SmallDigitCounts, EveryKernelMatchesTheStraightPassesAtEveryLastIndex) {
   std::vector<std::array<bool, 2>> latestBlock(kernels.size());
   std::vector<std::array<bool, 2>> stopAtLimit(kernels.size());
   for (std::int32_t digits = 4; digits <= maxDigits; digits += 4) {
-    const Passes straight = StraightPasses(digits);
+    const Passes straight = testing::ComputeStraightPasses(digits);
     const std::int32_t last = SeriesLastIndex(digits);
     for (std::size_t i = 0; i < kernels.size(); ++i) {
       const FastPasses fast = KernelPasses(kernels[i], digits);
@@ -194,10 +174,8 @@ TEST(FastPass, AccumulatesIntoTheSumAndSetsUpTheTerm) {
     }
     fast.sum[0] = straight.sum[0] = 1;
     PassTrace fastTrace, straightTrace;
-    ArctanPassWithKernel(name, fast, kSecondPass.startValue,
-                         kSecondPass.squaredDivisor, false, &fastTrace);
-    ArctanPassStraight(straight, kSecondPass.startValue,
-                       kSecondPass.squaredDivisor, false, &straightTrace);
+    ArctanPassWithKernel(name, fast, kSecondPass, &fastTrace);
+    ArctanPassStraight(straight, kSecondPass, &straightTrace);
     ExpectSamePass(Snapshot(fast, fastTrace), Snapshot(straight, straightTrace),
                    "pass 2 onto a filled sum");
   }
@@ -205,8 +183,32 @@ TEST(FastPass, AccumulatesIntoTheSumAndSetsUpTheTerm) {
 
 TEST(FastPass, RejectsAKernelThisMachineDoesNotList) {
   SeriesArrays a = AllocateSeriesArrays(100);
-  EXPECT_THROW(ArctanPassWithKernel("no-such-kernel", a, 80, 25, true),
+  EXPECT_THROW(ArctanPassWithKernel("no-such-kernel", a, kFirstPass),
                std::invalid_argument);
+}
+
+// The sum normalised between blocks, as passes of more half-steps than
+// kMaxHalfStepsBetweenNormalising need: with small bounds (one block, a few
+// blocks, a bound that is no multiple of a block) the passes must still be
+// the straight ones, word for word.
+TEST(FastPass, NormalisingBetweenBlocksChangesNothing) {
+  const std::int32_t digits = 4000;
+  const Passes straight = testing::ComputeStraightPasses(digits);
+  for (const std::string_view name : SupportedKernels()) {
+    const std::int32_t h =
+        KernelPasses(name, 100).firstReport.halfStepsPerBlock;
+    for (const std::int32_t bound : {h, 2 * h, 3 * h + 1, 10 * h}) {
+      SCOPED_TRACE(KernelLabel(name) + ", normalising every " +
+                   std::to_string(bound) + " half-steps");
+      const FastPasses fast = KernelPasses(name, digits, bound);
+      ExpectSamePass(fast.passes.first, straight.first, "pass 1");
+      ExpectSamePass(fast.passes.second, straight.second, "pass 2");
+      const kernel::BlockReport& r = fast.firstReport;
+      EXPECT_EQ(r.normalisationsBetweenBlocks,
+                (r.blocks - 1) / (bound / r.halfStepsPerBlock));
+      EXPECT_GT(r.normalisationsBetweenBlocks, 0);
+    }
+  }
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -48,19 +47,18 @@ TEST(ChooseKernel, HonoursEverySupportedNameAndIgnoresOthers) {
 // The process's own choice, made from its environment.
 TEST(ActiveKernel, IsTheOneTheEnvironmentAsksFor) {
   if (expectedActive.empty()) GTEST_SKIP() << "no --expect-active given";
-  const std::string_view expected =
-      expectedActive == "best" ? SupportedKernels().front()
-                               : std::string_view(expectedActive);
+  const std::string_view expected = expectedActive == "best"
+                                        ? SupportedKernels().front()
+                                        : std::string_view(expectedActive);
   EXPECT_EQ(ActiveKernelName(), expected);
-  // ArctanPass runs it: same results as the named kernel.
-  SeriesArrays viaPass = AllocateSeriesArrays(1000);
-  SeriesArrays viaName = AllocateSeriesArrays(1000);
-  PassTrace a, b;
-  ArctanPass(viaPass, 80, 25, true, &a);
-  ArctanPassWithKernel(expected, viaName, 80, 25, true, &b);
-  EXPECT_TRUE(std::equal(viaPass.sum, viaPass.sum + viaPass.last + 1,
-                         viaName.sum));
-  EXPECT_EQ(a.halfSteps, b.halfSteps);
+  // The kernel that ArctanPass really ran, as the pass reports it, for both
+  // passes.
+  SeriesArrays arrays = AllocateSeriesArrays(1000);
+  for (const PassParameters& pass : {kFirstPass, kSecondPass}) {
+    PassTrace trace;
+    ArctanPass(arrays, pass, &trace);
+    EXPECT_EQ(trace.kernel, expected);
+  }
 }
 
 }  // namespace

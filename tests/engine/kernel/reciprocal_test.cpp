@@ -64,8 +64,8 @@ TEST_P(ReciprocalDivision, EdgesOfEveryWordQuotientForTheMainDivisors) {
   const kernel::QuotientFunction divide = kernel::KernelDivision(GetParam());
   std::vector<std::int64_t> all(10000);
   for (std::int64_t q = 0; q < 10000; ++q) all[q] = q;
-  for (const std::int32_t d : {1, 3, 25, 42049, 42051, 57121, 143077, 143079,
-                               kMaxDivisor}) {
+  for (const std::int32_t d :
+       {1, 3, 25, 42049, 42051, 57121, 143077, 143079, kMaxDivisor}) {
     SCOPED_TRACE("divisor " + std::to_string(d));
     std::vector<std::int64_t> values;
     AddEdges(d, all, kWordBase, values);
@@ -86,8 +86,8 @@ TEST_P(ReciprocalDivision, EdgesOfEveryWordQuotientForTheMainDivisors) {
 TEST_P(ReciprocalDivision, EdgesOfChosenQuotientsForEveryDivisor) {
   const kernel::QuotientFunction divide = kernel::KernelDivision(GetParam());
   const std::vector<std::int64_t> quotients = {
-      0,     1,     2,     3,     9,        10,       99,       1000,
-      4999,  5000,  7777,  9997,  9998,     9999,     10000,    10001,
+      0,     1,       2,        3,        9,        10,       99,      1000,
+      4999,  5000,    7777,     9997,     9998,     9999,     10000,   10001,
       99999, 1234567, 50000000, 99989999, 99990000, 99999998, 99999999};
   int wrong = 0;
   std::vector<std::int64_t> values;
