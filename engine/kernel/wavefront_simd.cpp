@@ -36,13 +36,17 @@
 #include <cstddef>
 #include <cstdint>
 
-#undef HWY_TARGET_INCLUDE
-#define HWY_TARGET_INCLUDE "engine/kernel/wavefront_simd.cpp"
 #include "engine/kernel/reciprocal.h"
 #include "engine/kernel/wavefront.h"
-#include "engine/kernel/wavefront_driver-inl.h"
+
+// Highway compiles the rest of this file, and the driver, once per target.
+// clang-format off
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "engine/kernel/wavefront_simd.cpp"
 #include "hwy/foreach_target.h"  // IWYU pragma: keep
 #include "hwy/highway.h"
+#include "engine/kernel/wavefront_driver-inl.h"
+// clang-format on
 
 #if HWY_TARGET != HWY_SCALAR
 HWY_BEFORE_NAMESPACE();
