@@ -45,7 +45,7 @@ class PortableWavefront {
 
   // Even time steps go from buffer A to B, odd ones back.
   template <bool kTrack>
-  void Step(double input, double time, double& term, double& acc) {
+  HWY_INLINE void Step(double input, double time, double& term, double& acc) {
     if (even_) {
       StepFrom<kTrack>(termA_, accA_, termB_, accB_, input, time);
       term = termB_[kLanes];
@@ -66,8 +66,8 @@ class PortableWavefront {
   // Every lane divides one digit: reads termIn/accIn[h], writes
   // termOut/accOut[h + 1].
   template <bool kTrack>
-  void StepFrom(double* termIn, double* accIn, double* termOut, double* accOut,
-                double input, double time) {
+  HWY_INLINE void StepFrom(double* termIn, double* accIn, double* termOut,
+                           double* accOut, double input, double time) {
     termIn[0] = input;
     accIn[0] = 0.0;
     for (std::int32_t h = 0; h < kLanes; ++h) {
