@@ -54,8 +54,8 @@ struct Block {
 
 using BlockFunction = void (*)(const Block& block);
 
-// Divides each value (0 <= value <= 10^8 divisor - 1) by divisor with the
-// same reciprocal arithmetic as the implementation's block; for tests.
+// Divides each value (0 <= value <= 10^8 divisor - 1) by divisor through
+// the division helper the implementation's block divides with; for tests.
 using QuotientFunction = void (*)(std::int32_t divisor,
                                   const std::int64_t* values,
                                   std::int64_t* quotients, std::size_t count);
