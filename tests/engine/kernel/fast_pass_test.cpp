@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/digit_counts.h"
 #include "engine/kernel.h"
 #include "engine/kernel/pass.h"
 #include "engine/series.h"
@@ -99,15 +100,21 @@ TEST_P(StandardDigitCounts, EveryKernelMatchesTheStraightPasses) {
   }
 }
 
+// Every digit count the program offers; under the sanitizers, only the two
+// smallest.
+std::vector<std::int32_t> StandardCounts() {
 #ifdef DORVANE_SANITIZE
-const std::int32_t kStandardCounts[] = {10000, 20000};
+  constexpr std::int32_t kCounts = 2;
 #else
-const std::int32_t kStandardCounts[] = {10000, 20000, 30000, 40000, 50000,
-                                        60000, 70000, 80000, 90000, 100000};
+  constexpr std::int32_t kCounts = kSizeCount;
 #endif
+  std::vector<std::int32_t> counts;
+  for (std::int32_t i = 0; i < kCounts; ++i) counts.push_back(DigitCountOf(i));
+  return counts;
+}
 
 INSTANTIATE_TEST_SUITE_P(Digits, StandardDigitCounts,
-                         ::testing::ValuesIn(kStandardCounts),
+                         ::testing::ValuesIn(StandardCounts()),
                          [](const auto& param) {
                            return "Digits" + std::to_string(param.param);
                          });
