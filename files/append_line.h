@@ -14,8 +14,12 @@ namespace dorvane {
 // - a write that stops short (a full disk, a file-size limit) is undone by
 //   cutting the file back to the length it had before, so no partial line is
 //   ever left behind.
+// When the file is empty (a new file, say), headerOfEmptyFile is written
+// first, in the same whole append, so that of several runs starting a file
+// at once exactly one writes the header.
 // Throws FileError naming fileName and the reason when the line could not be
 // added; the file then holds exactly its earlier bytes.
-void AppendWholeLine(const std::string& fileName, std::string_view line);
+void AppendWholeLine(const std::string& fileName, std::string_view line,
+                     std::string_view headerOfEmptyFile = {});
 
 }  // namespace dorvane

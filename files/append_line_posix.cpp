@@ -33,7 +33,8 @@ class Descriptor {
 
 }  // namespace
 
-void AppendWholeLine(const std::string& fileName, std::string_view line) {
+void AppendWholeLine(const std::string& fileName, std::string_view line,
+                     std::string_view headerOfEmptyFile) {
   const Descriptor file(::open(
       fileName.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666));
   if (file.get() < 0) throw FileError(fileName, errno);
@@ -43,7 +44,10 @@ void AppendWholeLine(const std::string& fileName, std::string_view line) {
   struct stat before {};
   if (::fstat(file.get(), &before) != 0) throw FileError(fileName, errno);
 
-  if (const int error = WriteAll(file.get(), line)) {
+  std::string text;
+  if (before.st_size == 0) text = headerOfEmptyFile;
+  text += line;
+  if (const int error = WriteAll(file.get(), text)) {
     // Holding the lock, nobody else has appended since: cutting back to the
     // old length removes exactly what this call wrote, if anything.
     [[maybe_unused]] const int cut = ::ftruncate(file.get(), before.st_size);

@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -9,8 +10,10 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <vector>
 
 #include "vcl/forms.h"
+#include "vcl/item_text.h"
 
 namespace {
 
@@ -30,6 +33,25 @@ class FixedRowHeightDelegate : public QStyledItemDelegate {
   int height_;
 };
 
+// A push button that Enter clicks too, as Space does, while it has the
+// focus.
+class PushButton : public QPushButton {
+ public:
+  using QPushButton::QPushButton;
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override {
+    const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+    const auto modifiers = e->modifiers() & ~Qt::KeypadModifier;
+    if (enter && modifiers == Qt::NoModifier) {
+      e->accept();
+      if (!e->isAutoRepeat()) click();
+      return;
+    }
+    QPushButton::keyPressEvent(e);
+  }
+};
+
 QString FromUtf8(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
@@ -40,7 +62,7 @@ TControl::TControl(TComponent* Owner, QWidget* widget)
     : TComponent(Owner), widget_(widget) {}
 
 TButton::TButton(TComponent* Owner, QWidget* parent)
-    : TControl(Owner, new QPushButton(parent)) {
+    : TControl(Owner, new PushButton(parent)) {
   QObject::connect(Widget(), &QPushButton::clicked, Widget(),
                    [this] { Application->HandleEvent(OnClick, this); });
 }
@@ -59,6 +81,12 @@ QLabel* TLabel::Widget() const noexcept {
   return static_cast<QLabel*>(Handle());
 }
 
+std::string TLabel::Caption() const { return Widget()->text().toStdString(); }
+
+void TLabel::SetCaption(std::string_view caption) {
+  Widget()->setText(FromUtf8(caption));
+}
+
 // The text holds every line followed by a line break, so the last block is
 // empty and an empty line added first is kept as a line.
 void TStrings::Add(std::string_view text) {
@@ -71,9 +99,19 @@ void TStrings::Add(std::string_view text) {
   cursor.insertBlock();
   edit_->setTextCursor(cursor);
   edit_->ensureCursorVisible();
+  ShowNow();
 }
 
-void TStrings::Clear() { edit_->clear(); }
+void TStrings::Clear() {
+  edit_->clear();
+  ShowNow();
+}
+
+// Paints the area and puts it on the screen before returning, without
+// running the event loop (which would take user input).
+void TStrings::ShowNow() {
+  if (edit_->isVisible()) edit_->viewport()->repaint();
+}
 
 int TStrings::Count() const {
   const QTextDocument* document = edit_->document();
@@ -110,6 +148,8 @@ TComboBox::TComboBox(TComponent* Owner, QWidget* parent)
   Widget()->setEditable(true);
   Widget()->setInsertPolicy(QComboBox::NoInsert);
   Widget()->setCurrentIndex(-1);
+  QObject::connect(Widget(), &QComboBox::currentTextChanged, Widget(),
+                   [this] { Application->HandleEvent(OnChange, this); });
 }
 
 QComboBox* TComboBox::Widget() const noexcept {
@@ -119,11 +159,11 @@ QComboBox* TComboBox::Widget() const noexcept {
 int TComboBox::ItemIndex() const {
   // The list's current index lags behind typing, so the text decides.
   const QComboBox* combo = Widget();
-  const QString shown = combo->currentText();
+  std::vector<std::string> items;
   for (int i = 0; i < combo->count(); ++i) {
-    if (combo->itemText(i) == shown) return i;
+    items.push_back(combo->itemText(i).toStdString());
   }
-  return -1;
+  return vcl::ItemIndexOfText(items, combo->currentText().toStdString());
 }
 
 void TComboBox::SetItemHeight(int pixels) {

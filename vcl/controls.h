@@ -34,9 +34,10 @@ class TButton : public TControl {
   TButton(TComponent* Owner, QWidget* parent);
   QPushButton* Widget() const noexcept;
 
-  // Called with this button as Sender when the button is clicked. An
-  // exception that escapes the handler is shown in the application's error
-  // box (see TApplication::HandleException).
+  // Called with this button as Sender when the button is clicked: with the
+  // mouse, or with Space or Enter while it has the focus. An exception that
+  // escapes the handler is shown in the application's error box (see
+  // TApplication::HandleException).
   TNotifyEvent OnClick;
 };
 
@@ -45,9 +46,15 @@ class TLabel : public TControl {
  public:
   TLabel(TComponent* Owner, QWidget* parent);
   QLabel* Widget() const noexcept;
+
+  // The text shown (UTF-8).
+  std::string Caption() const;
+  void SetCaption(std::string_view caption);
 };
 
-// The lines of a multi-line text area. Texts are UTF-8.
+// The lines of a multi-line text area. Texts are UTF-8. A visible area
+// shows each change at once, also while a handler keeps the event loop
+// waiting, so that lines added during a long task appear as they come.
 class TStrings {
  public:
   explicit TStrings(QPlainTextEdit* edit) : edit_(edit) {}
@@ -60,6 +67,8 @@ class TStrings {
   std::string operator[](int i) const;
 
  private:
+  void ShowNow();
+
   QPlainTextEdit* edit_;
 };
 
@@ -88,10 +97,15 @@ class TComboBox : public TControl {
   TComboBox(TComponent* Owner, QWidget* parent);
   QComboBox* Widget() const noexcept;
 
-  // The 0-based index of the item that the text field shows, exactly and
-  // completely, or -1 when it shows anything else (nothing, a partly edited
+  // The 0-based index of the item that the text field names (see
+  // vcl::ItemIndexOfText: the item itself, or its text with the spaces
+  // left out), or -1 when it shows anything else (nothing, a partly edited
   // item, any other typed text).
   int ItemIndex() const;
+
+  // Called with this drop-down as Sender whenever the text field changes:
+  // an item chosen from the list, or text typed or deleted.
+  TNotifyEvent OnChange;
 
   // The height of each row of the drop-down list, in pixels.
   void SetItemHeight(int pixels);

@@ -416,6 +416,8 @@ void TForm::CreateFromDescription(std::string_view description,
           combo->Widget()->addItem(vcl::FromUtf8(item));
         }
         combo->Widget()->setCurrentIndex(-1);
+      } else if (n == "OnChange" && combo != nullptr) {
+        combo->OnChange = vcl::FindHandler(bindings, p);
       } else if (n == "ItemHeight" && combo != nullptr) {
         const int h = p.Integer();
         if (h <= 0) p.Fail("ItemHeight must be positive");

@@ -11,6 +11,8 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+#include <QWindow>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -18,8 +20,10 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "tests/vcl/box_watcher.h"
+#include "vcl/item_text.h"
 
 namespace {
 
@@ -94,6 +98,10 @@ class TTestForm : public TForm {
     last_sender = Sender;
     if (on_ok) on_ok();
   }
+  void ChoiceChange(TObject* Sender) {
+    changes.push_back(Choice->ItemIndex());
+    last_sender = Sender;
+  }
   void FormCreate(TObject* Sender) {
     ++creates;
     created_with_controls =
@@ -108,11 +116,13 @@ class TTestForm : public TForm {
     CreateFromDescription(description,
                           {"TTestForm",
                            {VCL_FIELD(Ok), VCL_FIELD(Log), VCL_FIELD(Choice)},
-                           {VCL_HANDLER(OkClick), VCL_HANDLER(FormCreate)}});
+                           {VCL_HANDLER(OkClick), VCL_HANDLER(FormCreate),
+                            VCL_HANDLER(ChoiceChange)}});
   }
 
   int clicks = 0;
   int creates = 0;
+  std::vector<int> changes;  // ItemIndex at each OnChange
   bool created_with_controls = false;
   bool created_visible = true;
   TObject* last_sender = nullptr;
@@ -528,6 +538,113 @@ class VclTest : public QObject {
     // A destroyed main form is forgotten: Run has nothing to show.
     QCOMPARE(Application->MainForm(), nullptr);
     Application->Run();
+  }
+
+  // Enter clicks a button that has the focus, as Space does; it clicks
+  // nothing else.
+  void EnterClicksTheFocusedButton() {
+    auto form = NewForm();
+    ShowAndWait(form.get());
+    QPushButton* ok = form->Ok->Widget();
+    ok->setFocus();
+    QTRY_VERIFY(ok->hasFocus());
+    QTest::keyClick(ok, Qt::Key_Return);
+    QCOMPARE(form->clicks, 1);
+    QCOMPARE(form->last_sender, static_cast<TObject*>(form->Ok));
+    QTest::keyClick(ok, Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(form->clicks, 2);
+    QTest::keyClick(ok, Qt::Key_Space);
+    QCOMPARE(form->clicks, 3);
+    QTest::keyClick(ok, Qt::Key_Return, Qt::ControlModifier);
+    QTest::keyClick(ok, Qt::Key_A);
+    QCOMPARE(form->clicks, 3);
+    // In the memo Enter starts a new line and clicks nothing.
+    QPlainTextEdit* log = form->Log->Widget();
+    log->setFocus();
+    QTRY_VERIFY(log->hasFocus());
+    const int lines = log->blockCount();
+    QTest::keyClick(log, Qt::Key_Return);
+    QCOMPARE(form->clicks, 3);
+    QCOMPARE(log->blockCount(), lines + 1);
+  }
+
+  // OnChange follows every change of the drop-down's text field.
+  void DropDownReportsChanges() {
+    auto form = NewForm(Replace(kDescription, "    TabOrder = 2\n",
+                                "    TabOrder = 2\n    OnChange = ChoiceChange\n"));
+    ShowAndWait(form.get());
+    QComboBox* choice = form->Choice->Widget();
+    QCOMPARE(form->changes, std::vector<int>{});
+    choice->setCurrentIndex(1);
+    QCOMPARE(form->changes, std::vector<int>{1});
+    QCOMPARE(form->last_sender, static_cast<TObject*>(form->Choice));
+    QLineEdit* field = choice->lineEdit();
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QTest::keyClicks(field, "a");
+    QTest::keyClicks(field, "x");
+    QCOMPARE(form->changes, (std::vector<int>{1, -1, 0, -1}));
+  }
+
+  // Which item a typed text names.
+  void ItemIndexOfText_data() {
+    QTest::addColumn<QStringList>("items");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("expected");
+    const QStringList counts = {"   10000", "   20000", "  100000"};
+    QTest::newRow("exact item") << counts << "   20000" << 1;
+    QTest::newRow("without spaces") << counts << "20000" << 1;
+    QTest::newRow("spaces inside") << counts << "1 0 0 0 0 0" << 2;
+    QTest::newRow("trailing spaces") << counts << "10000   " << 0;
+    QTest::newRow("ideographic spaces") << counts << "\u3000100000\u3000" << 2;
+    QTest::newRow("prefix of an item") << counts << "1000" << -1;
+    QTest::newRow("item and more") << counts << "200000" << -1;
+    QTest::newRow("full-width digits") << counts << "\uff12\uff10\uff10\uff10\uff10" << -1;
+    QTest::newRow("tab is not a space") << counts << "\t20000" << -1;
+    QTest::newRow("empty") << counts << "" << -1;
+    QTest::newRow("spaces only") << counts << "   " << -1;
+    QTest::newRow("no items") << QStringList{} << "10000" << -1;
+    // An exact match wins; several matches once spaces are ignored name
+    // none.
+    QTest::newRow("exact beats spaced") << QStringList{"1 0", "10"} << "10" << 1;
+    QTest::newRow("ambiguous") << QStringList{"1 0", "10"} << " 10" << -1;
+    QTest::newRow("empty item exact") << QStringList{"a", ""} << "" << 1;
+  }
+  void ItemIndexOfText() {
+    QFETCH(QStringList, items);
+    QFETCH(QString, text);
+    QFETCH(int, expected);
+    std::vector<std::string> list;
+    for (const QString& item : items) list.push_back(item.toStdString());
+    QCOMPARE(vcl::ItemIndexOfText(list, text.toStdString()), expected);
+  }
+
+  // A line added or a memo cleared reaches the screen before the call
+  // returns, with no turn of the event loop in between: what the window
+  // system holds for the memo's area is what the memo shows.
+  void MemoChangesReachTheScreenAtOnce() {
+    auto form = NewForm();
+    ShowAndWait(form.get());
+    QWidget* window = form->Widget();
+    QPlainTextEdit* log = form->Log->Widget();
+    const auto onScreen = [&] {
+      const QPixmap shot = window->windowHandle()->screen()->grabWindow(
+          window->winId());
+      return shot.copy(log->geometry()).toImage().convertToFormat(
+          QImage::Format_RGB32);
+    };
+    const auto drawn = [&] {
+      return log->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    QTRY_COMPARE(onScreen(), drawn());
+    const QImage before = onScreen();
+    form->Log->Lines->Add("four");
+    QVERIFY(drawn() != before);
+    QCOMPARE(onScreen(), drawn());
+    form->Log->Lines->Add("five");
+    QCOMPARE(onScreen(), drawn());
+    form->Log->Clear();
+    QCOMPARE(onScreen(), drawn());
   }
 
   void OwnerDestroysItsComponents() {

@@ -1,0 +1,282 @@
+// The run history: its line format read back by an independent CSV reader,
+// appends, and the tolerant reader on damaged files.
+#include "files/run_history.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "files/file_error.h"
+#include "tests/files/scratch_directory.h"
+
+namespace dorvane::files_test {
+namespace {
+
+using std::chrono::microseconds;
+using RunHistoryTest = ScratchDirectoryTest;
+
+// RFC 4180 as a spreadsheet reads it, written apart from the program's own
+// reader: records end in CR LF, a quoted field may hold commas, quotes (as
+// two quotes) and line ends.
+std::vector<std::vector<std::string>> ReadCsv(const std::string& bytes) {
+  std::vector<std::vector<std::string>> records;
+  std::vector<std::string> record;
+  std::string field;
+  bool quoted = false;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const char c = bytes[i];
+    if (quoted) {
+      if (c == '"' && i + 1 < bytes.size() && bytes[i + 1] == '"') {
+        field += '"';
+        ++i;
+      } else if (c == '"') {
+        quoted = false;
+      } else {
+        field += c;
+      }
+    } else if (c == '"') {
+      quoted = true;
+    } else if (c == ',') {
+      record.push_back(field);
+      field.clear();
+    } else if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
+      record.push_back(field);
+      field.clear();
+      records.push_back(record);
+      record.clear();
+      ++i;
+    } else {
+      field += c;
+    }
+  }
+  EXPECT_FALSE(quoted) << "a quote left open";
+  EXPECT_TRUE(field.empty() && record.empty()) << "a record without CR LF";
+  return records;
+}
+
+HistoryEntry SampleEntry() {
+  HistoryEntry e;
+  e.start = "2024-05-01T12:34:56+09:00";
+  e.digits = 10000;
+  e.firstPass = microseconds(812);
+  e.total = microseconds(1512);
+  e.kernel = "avx3";
+  e.threads = 1;
+  e.cpu = "Intel(R) Xeon(R) Platinum 8375C CPU @ 2.90GHz";
+  e.verified = true;
+  e.version = "1.0.0";
+  return e;
+}
+
+TEST(PreciseSecondsText, SixDecimalsExactly) {
+  const struct {
+    long long micro;
+    const char* text;
+  } rows[] = {
+      {0, "0.000000"},          {1, "0.000001"},
+      {1512, "0.001512"},       {999999, "0.999999"},
+      {1000000, "1.000000"},    {123456789, "123.456789"},
+      {-500, "-0.000500"},      {-1234567, "-1.234567"},
+      {359999999999, "359999.999999"},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(PreciseSecondsText(microseconds(row.micro)), row.text)
+        << row.micro;
+  }
+}
+
+// Every CPU name lands in its column as printable ASCII, whatever it holds.
+TEST(HistoryLine, ReadBackByACsvReader) {
+  const struct {
+    const char* cpu;
+    const char* read;
+  } rows[] = {
+      {"Intel(R) Xeon(R) CPU @ 2.90GHz", "Intel(R) Xeon(R) CPU @ 2.90GHz"},
+      {"AMD Ryzen 9, 16 cores", "AMD Ryzen 9, 16 cores"},
+      {"The \"fast\" one", "The \"fast\" one"},
+      {"\"", "\""},
+      {"Intel® Core™ i7", "Intel? Core? i7"},
+      {"円周率 CPU", "??? CPU"},
+      {"tab\there\r\nnext", "tab?here??next"},
+      {" padded ", " padded "},
+      {"", ""},
+  };
+  std::string file(kHistoryHeader);
+  for (const auto& row : rows) {
+    HistoryEntry entry = SampleEntry();
+    entry.cpu = row.cpu;
+    const std::string line = HistoryLine(entry);
+    for (const char c : line.substr(0, line.size() - 2)) {
+      EXPECT_TRUE(c >= 0x20 && c <= 0x7e) << "byte " << int(c) << " in " << line;
+    }
+    EXPECT_EQ(line.substr(line.size() - 2), "\r\n");
+    file += line;
+  }
+  const auto records = ReadCsv(file);
+  ASSERT_EQ(records.size(), std::size(rows) + 1);
+  EXPECT_EQ(records[0],
+            (std::vector<std::string>{"start", "digits", "first_pass_seconds",
+                                      "total_seconds", "kernel", "threads",
+                                      "cpu", "verified", "version"}));
+  for (std::size_t i = 0; i < std::size(rows); ++i) {
+    EXPECT_EQ(records[i + 1],
+              (std::vector<std::string>{"2024-05-01T12:34:56+09:00", "10000",
+                                        "0.000812", "0.001512", "avx3", "1",
+                                        rows[i].read, "true", "1.0.0"}))
+        << rows[i].cpu;
+  }
+  // The program's own reader agrees, line for line.
+  const RunHistory history = ParseRunHistory(file);
+  EXPECT_EQ(history.skippedLines, 0u);
+  ASSERT_EQ(history.entries.size(), std::size(rows));
+  for (std::size_t i = 0; i < std::size(rows); ++i) {
+    EXPECT_EQ(history.entries[i].cpu, rows[i].read);
+  }
+}
+
+TEST(HistoryLine, UnverifiedAndOtherValues) {
+  HistoryEntry entry = SampleEntry();
+  entry.verified = false;
+  entry.threads = 8;
+  entry.digits = 100000;
+  entry.firstPass = microseconds(82345678);
+  entry.total = microseconds(111400001);
+  EXPECT_EQ(HistoryLine(entry),
+            "2024-05-01T12:34:56+09:00,100000,82.345678,111.400001,avx3,8,"
+            "Intel(R) Xeon(R) Platinum 8375C CPU @ 2.90GHz,false,1.0.0\r\n");
+  EXPECT_EQ(ParseRunHistory(HistoryLine(entry)).entries,
+            std::vector<HistoryEntry>{entry});
+}
+
+TEST_F(RunHistoryTest, TheFirstAppendWritesTheHeaderOnce) {
+  const HistoryEntry first = SampleEntry();
+  HistoryEntry second = SampleEntry();
+  second.digits = 20000;
+  AppendHistoryEntry(first);
+  EXPECT_EQ(ReadBytes(kHistoryFileName),
+            std::string(kHistoryHeader) + HistoryLine(first));
+  AppendHistoryEntry(second);
+  EXPECT_EQ(ReadBytes(kHistoryFileName), std::string(kHistoryHeader) +
+                                             HistoryLine(first) +
+                                             HistoryLine(second));
+  EXPECT_EQ(ReadRunHistory().entries,
+            (std::vector<HistoryEntry>{first, second}));
+}
+
+// A file that holds anything at all keeps it, and gets no header.
+TEST_F(RunHistoryTest, ExistingBytesStayAndGetNoHeader) {
+  WriteBytes(kHistoryFileName, "foreign");
+  AppendHistoryEntry(SampleEntry());
+  EXPECT_EQ(ReadBytes(kHistoryFileName), "foreign" + HistoryLine(SampleEntry()));
+  // The foreign text and the line run together: one damaged line.
+  const RunHistory history = ReadRunHistory();
+  EXPECT_TRUE(history.entries.empty());
+  EXPECT_EQ(history.skippedLines, 1u);
+}
+
+TEST_F(RunHistoryTest, AFailedAppendNamesTheFile) {
+  ASSERT_EQ(::mkdir(kHistoryFileName, 0755), 0);
+  try {
+    AppendHistoryEntry(SampleEntry());
+    ADD_FAILURE() << "no error raised";
+  } catch (const FileError& error) {
+    EXPECT_EQ(error.fileName(), kHistoryFileName);
+  }
+}
+
+TEST_F(RunHistoryTest, MissingFileIsAnEmptyHistory) {
+  const RunHistory history = ReadRunHistory();
+  EXPECT_TRUE(history.entries.empty());
+  EXPECT_EQ(history.skippedLines, 0u);
+  EXPECT_FALSE(ReadBytes(kHistoryFileName).has_value());
+}
+
+// A directory or a pipe in the file's place is an error, and the pipe is
+// never opened (an open would wait for a writer).
+TEST_F(RunHistoryTest, UnreadableFilesAreErrors) {
+  ASSERT_EQ(::mkfifo(kHistoryFileName, 0644), 0);
+  EXPECT_THROW(ReadRunHistory(), FileError);
+  ASSERT_EQ(::unlink(kHistoryFileName), 0);
+  ASSERT_EQ(::mkdir(kHistoryFileName, 0755), 0);
+  EXPECT_THROW(ReadRunHistory(), FileError);
+}
+
+// Damaged and foreign lines are skipped and counted; the good lines around
+// them are kept.
+TEST(ParseRunHistory, DamagedFiles) {
+  const std::string good = HistoryLine(SampleEntry());
+  const std::string body = good.substr(0, good.size() - 2);  // no CR LF
+  const std::string header(kHistoryHeader);
+  const auto replaced = [&](const std::string& from, const std::string& to) {
+    std::string line = good;
+    line.replace(line.find(from), from.size(), to);
+    return line;
+  };
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::size_t entries;
+    std::size_t skipped;
+  } rows[] = {
+      {"empty file", "", 0, 0},
+      {"header only", header, 0, 0},
+      {"header and a line", header + good, 1, 0},
+      {"line without header", good + good, 2, 0},
+      {"header again further down", header + good + header + good, 2, 0},
+      {"LF line ends", body + "\n" + body + "\n", 2, 0},
+      {"last line cut short", header + good + body, 1, 1},
+      {"cut inside a field", header + good.substr(0, 30), 0, 1},
+      {"empty line", header + "\r\n" + good, 1, 1},
+      {"foreign csv", "a,b,c\r\n1,2,3\r\n" + good, 1, 2},
+      {"eight fields", replaced(",1.0.0", ""), 0, 1},
+      {"ten fields", replaced(",1.0.0", ",1.0.0,x"), 0, 1},
+      {"open quote", replaced("Intel", "\"Intel"), 0, 1},
+      {"quote inside a field", replaced("Intel", "In\"tel"), 0, 1},
+      {"text after a closing quote", replaced("Intel(R)", "\"Intel\"(R)"), 0, 1},
+      {"byte beyond ASCII", replaced("Intel", "Int\xc3\xa9l"), 0, 1},
+      {"NUL byte", replaced("Intel", std::string("In\0tel", 6)), 0, 1},
+      {"digits not a number", replaced(",10000,", ",ten,"), 0, 1},
+      {"digits zero", replaced(",10000,", ",0,"), 0, 1},
+      {"digits negative", replaced(",10000,", ",-10000,"), 0, 1},
+      {"digits too long", replaced(",10000,", ",1234567890,"), 0, 1},
+      {"seven decimals", replaced("0.001512", "0.0015120"), 0, 1},
+      {"no whole seconds", replaced("0.001512", ".001512"), 0, 1},
+      {"negative seconds", replaced("0.001512", "-0.001512"), 0, 1},
+      {"seconds in words", replaced("0.001512", "fast"), 0, 1},
+      {"first pass after total", replaced("0.000812", "0.002000"), 0, 1},
+      {"threads zero", replaced(",1,Intel", ",0,Intel"), 0, 1},
+      {"verified yes", replaced(",true,", ",yes,"), 0, 1},
+      {"start not a time", replaced("2024-05-01T12:34:56+09:00", "yesterday"), 0, 1},
+      {"start without offset", replaced("+09:00", ""), 0, 1},
+      {"empty kernel", replaced(",avx3,", ",,"), 0, 1},
+      {"empty version", replaced(",1.0.0", ","), 0, 1},
+      {"lines between damage", "x\r\n" + good + "\xff\r\n" + good + "y", 2, 3},
+  };
+  for (const auto& row : rows) {
+    const RunHistory history = ParseRunHistory(row.bytes);
+    EXPECT_EQ(history.entries.size(), row.entries) << row.name;
+    EXPECT_EQ(history.skippedLines, row.skipped) << row.name;
+    for (const HistoryEntry& entry : history.entries) {
+      EXPECT_EQ(entry, SampleEntry()) << row.name;
+    }
+  }
+}
+
+// Shorter and longer fractions and a UTC start are read as they stand.
+TEST(ParseRunHistory, AcceptsOtherWritersPrecision) {
+  const RunHistory history = ParseRunHistory(
+      "2024-05-01T03:34:56Z,20000,1,1.5,scalar,2,\"A, B\",false,2.0\r\n");
+  ASSERT_EQ(history.entries.size(), 1u);
+  const HistoryEntry& e = history.entries[0];
+  EXPECT_EQ(e.firstPass, microseconds(1000000));
+  EXPECT_EQ(e.total, microseconds(1500000));
+  EXPECT_EQ(e.cpu, "A, B");
+  EXPECT_EQ(e.threads, 2);
+  EXPECT_FALSE(e.verified);
+}
+
+}  // namespace
+}  // namespace dorvane::files_test
