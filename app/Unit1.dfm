@@ -101,6 +101,7 @@ object Form1: TForm1
       '  100000')
     ParentFont = False
     TabOrder = 2
+    OnChange = ComboBox1Change
   end
   object Button2: TButton
     Left = 456
@@ -140,5 +141,12 @@ object Form1: TForm1
       '計算します ')
     ParentFont = False
     TabOrder = 5
+  end
+  object Label3: TLabel
+    Left = 40
+    Top = 437
+    Width = 505
+    Height = 12
+    Caption = ''
   end
 end

@@ -15,10 +15,13 @@ class TForm1 : public TForm {
   TButton* Button3;
   TLabel* Label2;
   TMemo* Memo2;
+  // The precise times of the selected digit count, below the controls.
+  TLabel* Label3 = nullptr;
   void Button1Click(TObject* Sender);
   void FormCreate(TObject* Sender);
   void Button3Click(TObject* Sender);
   void Button2Click(TObject* Sender);
+  void ComboBox1Change(TObject* Sender);
 
   explicit TForm1(TComponent* Owner);
 };

@@ -1,6 +1,7 @@
 // dorvane-cli: the compute and records commands for terminals, scripts and
 // machines without a display. It runs the same command sequences as the
 // window, in the current directory, with the same files.
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <exception>
@@ -12,8 +13,10 @@
 #include "commands/command_ui.h"
 #include "commands/compute_command.h"
 #include "commands/records_view.h"
+#include "commands/time_statistics.h"
 #include "engine/digit_counts.h"
-#include "engine/kernel.h"
+#include "files/local_time.h"
+#include "files/run_history.h"
 
 namespace {
 
@@ -22,20 +25,37 @@ using dorvane::BoxIcon;
 constexpr std::string_view kUsage =
     R"(Usage: dorvane-cli DIGITS
        dorvane-cli --json DIGITS
+       dorvane-cli [--json] --repeat N DIGITS
+       dorvane-cli [--json] --history [DIGITS]
        dorvane-cli --records
        dorvane-cli --help
 
 Computes pi to DIGITS decimals (10000, 20000, ..., 100000) in the current
-directory: writes pi.dat, appends a line to pi.log and keeps the best time
-per digit count in kiroku.dat.
+directory: writes pi.dat, appends a line to pi.log, keeps the best time
+per digit count in kiroku.dat and appends the run's precise times to
+pi-history.csv. After the four progress lines a fifth one gives the
+precise first-pass and total times, the precise best (the least total of
+the verified runs in pi-history.csv), the kernel and the verification.
 
-  --json     print one JSON object with the raw times instead of the
-             progress lines
-  --records  list the best time of every digit count
-  --help     show this text
+  --json       print one JSON object instead of the progress lines: digits,
+               first_pass_seconds and seconds (to the microsecond), started,
+               kernel, threads, verified, best_seconds (the whole-second
+               record of kiroku.dat) and best_precise_seconds
+  --repeat N   run N full computations in a row (N from 1 to 1000), each
+               logged and recorded like any run, then print the minimum,
+               median, maximum and relative spread ((max - min) / median)
+               of the total times and the fastest run's first pass; stops
+               at the first failed run. With --json: one object holding
+               every run and the statistics
+  --history    summarise pi-history.csv for every digit count (or DIGITS):
+               runs, best, median (of the verified runs), latest and
+               unverified runs; lines the reader cannot use are skipped and
+               counted. With --json: the same as one object. Writes nothing
+  --records    list the best time of every digit count
+  --help       show this text
 
 Exit status: 0 on success, 1 when the run failed (a file could not be
-written, or the result was wrong), 2 for a wrong command line.
+written or read, or the result was wrong), 2 for a wrong command line.
 )";
 
 // Prints the progress lines; boxes with an icon are failures and go to
@@ -80,43 +100,192 @@ std::optional<std::int32_t> ParseDigits(std::string_view text) {
   return std::nullopt;
 }
 
-double Seconds(std::chrono::steady_clock::duration d) {
-  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(d);
-  return static_cast<double>(ms.count()) / 1000.0;
+std::string JsonSeconds(std::optional<std::chrono::microseconds> time) {
+  return time ? dorvane::PreciseSecondsText(*time) : "null";
 }
 
-std::string IsoLocalTime(std::time_t t) {
-  std::tm local{};
-  localtime_r(&t, &local);
-  char text[40];
-  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S%z", &local);
-  std::string iso(text);
-  // strftime gives +hhmm; ISO 8601 extended format wants +hh:mm.
-  if (iso.size() >= 5) iso.insert(iso.size() - 2, ":");
-  return iso;
+// The precise best of a digit count from the history.
+std::optional<std::chrono::microseconds> PreciseBest(std::int32_t digits) {
+  return dorvane::HistoryOf(dorvane::ReadRunHistory(), digits).Best();
 }
 
-std::string JsonText(const dorvane::ComputeOutcome& o) {
-  char times[128];
-  std::snprintf(times, sizeof times,
-                "\"first_pass_seconds\": %.3f, \"seconds\": %.3f",
-                Seconds(o.firstPass), Seconds(o.total));
-  std::string json =
-      "{\"digits\": " + std::to_string(o.digitCount) + ", " + times +
-      ", \"started\": \"" + IsoLocalTime(o.startDate) + "\", \"kernel\": \"" +
-      std::string(dorvane::ActiveKernelName()) +
-      "\", \"verified\": " + (o.verified ? "true" : "false") +
-      ", \"best_seconds\": " +
-      (o.bestSeconds ? std::to_string(*o.bestSeconds) : "null") + "}";
-  return json;
+std::string JsonText(const dorvane::ComputeOutcome& o,
+                     std::optional<std::chrono::microseconds> preciseBest) {
+  using dorvane::PreciseTime;
+  return "{\"digits\": " + std::to_string(o.digitCount) +
+         ", \"first_pass_seconds\": " + JsonSeconds(PreciseTime(o.firstPass)) +
+         ", \"seconds\": " + JsonSeconds(PreciseTime(o.total)) +
+         ", \"started\": \"" + dorvane::IsoLocalTimeText(o.startDate) +
+         "\", \"kernel\": \"" + o.kernel +
+         "\", \"threads\": " + std::to_string(o.threads) +
+         ", \"verified\": " + (o.verified ? "true" : "false") +
+         ", \"best_seconds\": " +
+         (o.bestSeconds ? std::to_string(*o.bestSeconds) : "null") +
+         ", \"best_precise_seconds\": " + JsonSeconds(preciseBest) + "}";
+}
+
+// The line after the design's four: the figures whole seconds hide.
+std::string PreciseLine(const dorvane::ComputeOutcome& o,
+                        std::optional<std::chrono::microseconds> preciseBest) {
+  using dorvane::PreciseTime;
+  return "first pass " + JsonSeconds(PreciseTime(o.firstPass)) + " s, total " +
+         JsonSeconds(PreciseTime(o.total)) + " s, best " +
+         (preciseBest ? JsonSeconds(preciseBest) + " s" : std::string("none")) +
+         ", kernel " + o.kernel +
+         (o.verified ? ", verified" : ", result wrong");
+}
+
+// One computation; prints its lines or its JSON object unless quiet.
+struct Run {
+  dorvane::ComputeOutcome outcome;
+  std::optional<std::chrono::microseconds> preciseBest;
+  bool failed = false;
+};
+
+Run ComputeOnce(std::int32_t sizeIndex, bool json) {
+  TerminalUi ui(!json);
+  Run run;
+  run.outcome = dorvane::RunComputeCommand(sizeIndex, ui);
+  run.failed = ui.failed();
+  run.preciseBest = PreciseBest(run.outcome.digitCount);
+  return run;
 }
 
 int Compute(std::int32_t sizeIndex, bool json) {
-  TerminalUi ui(!json);
-  const dorvane::ComputeOutcome outcome =
-      dorvane::RunComputeCommand(sizeIndex, ui);
-  if (json) std::printf("%s\n", JsonText(outcome).c_str());
-  return ui.failed() ? 1 : 0;
+  const Run run = ComputeOnce(sizeIndex, json);
+  const std::string text = json ? JsonText(run.outcome, run.preciseBest)
+                                : PreciseLine(run.outcome, run.preciseBest);
+  std::printf("%s\n", text.c_str());
+  return run.failed ? 1 : 0;
+}
+
+std::string SpreadPercent(double spread) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f %%", spread * 100.0);
+  return text;
+}
+
+std::string JsonNumber(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.6f", value);
+  return text;
+}
+
+int Repeat(std::int32_t sizeIndex, int count, bool json) {
+  std::vector<Run> runs;
+  bool failed = false;
+  for (int i = 0; i < count && !failed; ++i) {
+    runs.push_back(ComputeOnce(sizeIndex, json));
+    failed = runs.back().failed;
+    if (!json) {
+      std::printf("%s\n", PreciseLine(runs.back().outcome,
+                                      runs.back().preciseBest).c_str());
+    }
+  }
+  // The statistics are those of the verified runs.
+  std::vector<std::chrono::microseconds> totals;
+  const Run* fastest = nullptr;
+  for (const Run& run : runs) {
+    if (!run.outcome.verified) continue;
+    totals.push_back(dorvane::PreciseTime(run.outcome.total));
+    if (fastest == nullptr || run.outcome.total < fastest->outcome.total) {
+      fastest = &run;
+    }
+  }
+  const std::optional<dorvane::TimeStatistics> s =
+      dorvane::StatisticsOf(totals);
+  const std::int32_t digits = dorvane::DigitCountOf(sizeIndex);
+  if (json) {
+    std::string text = "{\"digits\": " + std::to_string(digits) + ", \"runs\": [";
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+      if (i > 0) text += ", ";
+      text += JsonText(runs[i].outcome, runs[i].preciseBest);
+    }
+    text += "], \"statistics\": ";
+    if (s) {
+      text += "{\"count\": " + std::to_string(s->count) +
+              ", \"min_seconds\": " + JsonSeconds(s->min) +
+              ", \"median_seconds\": " + JsonSeconds(s->median) +
+              ", \"max_seconds\": " + JsonSeconds(s->max) +
+              ", \"relative_spread\": " + JsonNumber(s->relativeSpread) +
+              ", \"fastest_first_pass_seconds\": " +
+              JsonSeconds(dorvane::PreciseTime(fastest->outcome.firstPass)) +
+              "}";
+    } else {
+      text += "null";
+    }
+    std::printf("%s}\n", text.c_str());
+  } else if (s) {
+    std::printf(
+        "%d digits, %zu verified runs: min %s s, median %s s, max %s s, "
+        "spread %s; fastest run's first pass %s s\n",
+        static_cast<int>(digits), s->count, JsonSeconds(s->min).c_str(),
+        JsonSeconds(s->median).c_str(), JsonSeconds(s->max).c_str(),
+        SpreadPercent(s->relativeSpread).c_str(),
+        JsonSeconds(dorvane::PreciseTime(fastest->outcome.firstPass)).c_str());
+  }
+  return failed ? 1 : 0;
+}
+
+std::string Column(const std::string& text, int width) {
+  return text.size() >= static_cast<std::size_t>(width)
+             ? text
+             : std::string(static_cast<std::size_t>(width) - text.size(), ' ') +
+                   text;
+}
+
+int History(std::optional<std::int32_t> sizeIndex, bool json) {
+  const dorvane::RunHistory history = dorvane::ReadRunHistory();
+  std::vector<dorvane::DigitCountHistory> summaries;
+  if (sizeIndex) {
+    summaries.push_back(
+        dorvane::HistoryOf(history, dorvane::DigitCountOf(*sizeIndex)));
+  } else {
+    summaries = dorvane::SummarizeHistory(history);
+  }
+  const auto latestOf = [](const dorvane::DigitCountHistory& h)
+      -> std::optional<std::chrono::microseconds> {
+    if (!h.latest) return std::nullopt;
+    return h.latest->total;
+  };
+  const auto medianOf = [](const dorvane::DigitCountHistory& h)
+      -> std::optional<std::chrono::microseconds> {
+    if (!h.verifiedTotals) return std::nullopt;
+    return h.verifiedTotals->median;
+  };
+  if (json) {
+    std::string text = "{\"file\": \"" + std::string(dorvane::kHistoryFileName) +
+                       "\", \"runs\": " + std::to_string(history.entries.size()) +
+                       ", \"skipped_lines\": " +
+                       std::to_string(history.skippedLines) +
+                       ", \"digit_counts\": [";
+    for (std::size_t i = 0; i < summaries.size(); ++i) {
+      const dorvane::DigitCountHistory& h = summaries[i];
+      if (i > 0) text += ", ";
+      text += "{\"digits\": " + std::to_string(h.digits) +
+              ", \"runs\": " + std::to_string(h.runs) +
+              ", \"best_seconds\": " + JsonSeconds(h.Best()) +
+              ", \"median_seconds\": " + JsonSeconds(medianOf(h)) +
+              ", \"latest_seconds\": " + JsonSeconds(latestOf(h)) +
+              ", \"unverified\": " + std::to_string(h.unverified) + "}";
+    }
+    std::printf("%s]}\n", text.c_str());
+    return 0;
+  }
+  std::printf("%s: %zu runs, %zu lines skipped\n", dorvane::kHistoryFileName,
+              history.entries.size(), history.skippedLines);
+  if (summaries.empty()) return 0;
+  std::printf(" digits  runs      best s    median s    latest s  unverified\n");
+  const auto cell = [](std::optional<std::chrono::microseconds> t) {
+    return Column(t ? JsonSeconds(t) : "-", 12);
+  };
+  for (const dorvane::DigitCountHistory& h : summaries) {
+    std::printf("%s%s%s%s%s%s\n", Column(std::to_string(h.digits), 7).c_str(),
+                Column(std::to_string(h.runs), 6).c_str(), cell(h.Best()).c_str(),
+                cell(medianOf(h)).c_str(), cell(latestOf(h)).c_str(),
+                Column(std::to_string(h.unverified), 12).c_str());
+  }
+  return 0;
 }
 
 int Records() {
@@ -124,6 +293,14 @@ int Records() {
     std::printf("%s\n", line.c_str());
   }
   return 0;
+}
+
+// N of --repeat: 1 to 1000, plain decimal.
+std::optional<int> ParseRepeatCount(std::string_view text) {
+  for (int n = 1; n <= 1000; ++n) {
+    if (text == std::to_string(n)) return n;
+  }
+  return std::nullopt;
 }
 
 int Main(const std::vector<std::string_view>& args) {
@@ -136,21 +313,45 @@ int Main(const std::vector<std::string_view>& args) {
   }
 
   bool json = false;
-  std::vector<std::string_view> rest = args;
-  if (rest[0] == "--json") {
-    json = true;
-    rest.erase(rest.begin());
+  bool history = false;
+  std::optional<int> repeat;
+  std::vector<std::string_view> rest;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string_view arg = args[i];
+    if (arg == "--json" || arg == "--history") {
+      bool& flag = arg == "--json" ? json : history;
+      if (flag) return UsageError(std::string(arg) + " given twice");
+      flag = true;
+    } else if (arg == "--repeat") {
+      if (repeat) return UsageError("--repeat given twice");
+      if (i + 1 == args.size()) return UsageError("--repeat needs a count N");
+      repeat = ParseRepeatCount(args[++i]);
+      if (!repeat) {
+        return UsageError("N of --repeat must be from 1 to 1000, not '" +
+                          std::string(args[i]) + "'");
+      }
+    } else if (arg.starts_with("-")) {
+      return UsageError("unknown option '" + std::string(arg) + "'");
+    } else {
+      rest.push_back(arg);
+    }
   }
-  if (rest.empty()) return UsageError("missing DIGITS");
+  if (history && repeat) {
+    return UsageError("--history and --repeat do not go together");
+  }
   if (rest.size() > 1) return UsageError("too many arguments");
-  if (rest[0].starts_with("-")) {
-    return UsageError("unknown option '" + std::string(rest[0]) + "'");
+  if (rest.empty() && !history) return UsageError("missing DIGITS");
+  std::optional<std::int32_t> sizeIndex;
+  if (!rest.empty()) {
+    sizeIndex = ParseDigits(rest[0]);
+    if (!sizeIndex) {
+      return UsageError(
+          "DIGITS must be one of 10000, 20000, ..., 100000, not '" +
+          std::string(rest[0]) + "'");
+    }
   }
-  const std::optional<std::int32_t> sizeIndex = ParseDigits(rest[0]);
-  if (!sizeIndex) {
-    return UsageError("DIGITS must be one of 10000, 20000, ..., 100000, not '" +
-                      std::string(rest[0]) + "'");
-  }
+  if (history) return History(sizeIndex, json);
+  if (repeat) return Repeat(*sizeIndex, *repeat, json);
   return Compute(*sizeIndex, json);
 }
 

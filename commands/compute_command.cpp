@@ -6,9 +6,13 @@
 #include "commands/elapsed.h"
 #include "commands/fingerprint.h"
 #include "commands/messages.h"
+#include "commands/version.h"
 #include "engine/render.h"
+#include "files/cpu_model.h"
+#include "files/local_time.h"
 #include "files/record_file.h"
 #include "files/result_file.h"
+#include "files/run_history.h"
 #include "files/run_log.h"
 #include "files/text.h"
 
@@ -28,6 +32,21 @@ std::string StartLine(std::time_t startDate) {
   return std::string(messages::kStartPrefix) + date;
 }
 
+// The history line of a finished computation.
+HistoryEntry HistoryEntryOf(const ComputeOutcome& outcome) {
+  HistoryEntry entry;
+  entry.start = IsoLocalTimeText(outcome.startDate);
+  entry.digits = outcome.digitCount;
+  entry.firstPass = PreciseTime(outcome.firstPass);
+  entry.total = PreciseTime(outcome.total);
+  entry.kernel = outcome.kernel;
+  entry.threads = outcome.threads;
+  entry.cpu = CpuModelName();
+  entry.verified = outcome.verified;
+  entry.version = ProgramVersion();
+  return entry;
+}
+
 }  // namespace
 
 ComputeOutcome RunComputeCommand(std::int32_t sizeIndex, CommandUi& ui,
@@ -44,6 +63,7 @@ ComputeOutcome RunComputeCommand(std::int32_t sizeIndex, CommandUi& ui,
   outcome.ran = true;
   const std::int32_t digitCount = DigitCountOf(sizeIndex);
   outcome.digitCount = digitCount;
+  outcome.threads = 1;
 
   ui.ClearLines();
   outcome.startDate = environment.clock.wallNow();
@@ -56,7 +76,9 @@ ComputeOutcome RunComputeCommand(std::int32_t sizeIndex, CommandUi& ui,
     // Runs one pass and shows the time since the start instant.
     const auto timedPass = [&](const PassParameters& pass,
                                std::string_view doneText) {
-      ArctanPass(arrays, pass);
+      PassTrace trace;
+      ArctanPass(arrays, pass, &trace);
+      outcome.kernel = trace.kernel;
       const auto elapsed = environment.clock.monotonicNow() - startInstant;
       ui.AddLine(HoursMinutesSecondsText(SplitElapsed(WholeSeconds(elapsed))) +
                  std::string(doneText));
@@ -64,6 +86,7 @@ ComputeOutcome RunComputeCommand(std::int32_t sizeIndex, CommandUi& ui,
     };
     outcome.firstPass = timedPass(kFirstPass, messages::kFirstPassDone);
     outcome.firstPassSeconds = WholeSeconds(outcome.firstPass);
+    if (environment.afterFirstPassShown) environment.afterFirstPassShown();
     outcome.total = timedPass(kSecondPass, messages::kSecondPassDone);
     outcome.totalSeconds = WholeSeconds(outcome.total);
 
@@ -82,6 +105,7 @@ ComputeOutcome RunComputeCommand(std::int32_t sizeIndex, CommandUi& ui,
     // A machine that miscomputes gets neither a log line nor a record; the
     // result stays in pi.dat for inspection.
     if (table[sizeIndex] != NoRecord) outcome.bestSeconds = table[sizeIndex];
+    AppendHistoryEntry(HistoryEntryOf(outcome));
     ui.ShowBox(messages::kWrongResult, messages::kCaption, BoxIcon::Error);
     return outcome;
   }
@@ -91,6 +115,7 @@ ComputeOutcome RunComputeCommand(std::int32_t sizeIndex, CommandUi& ui,
                outcome.startDate);
   UpdateBestTime(table, sizeIndex, outcome.totalSeconds);
   outcome.bestSeconds = table[sizeIndex];
+  AppendHistoryEntry(HistoryEntryOf(outcome));
 
   ui.ShowBox(messages::kFinished, messages::kCaption, BoxIcon::None);
   return outcome;

@@ -255,21 +255,36 @@ class WindowTest : public QObject {
     QTest::newRow("chosen last item") << 9 << 0 << "" << false << 9;
     QTest::newRow("typed item text") << -1 << 0 << "   30000" << false << 2;
     QTest::newRow("typed last item text") << -1 << 0 << "  100000" << true << 9;
+    // A typed number names the item it equals once spaces are ignored.
     QTest::newRow("typed number without spaces")
-        << -1 << 0 << "30000" << false << -1;
+        << -1 << 0 << "30000" << false << 2;
     QTest::newRow("typed number with enter")
-        << -1 << 0 << "30000" << true << -1;
+        << -1 << 0 << "30000" << true << 2;
+    QTest::newRow("typed largest number") << -1 << 0 << "100000" << false << 9;
+    QTest::newRow("typed smallest number") << -1 << 0 << "10000" << false << 0;
+    QTest::newRow("typed number with spaces inside")
+        << -1 << 0 << "3 0 000" << false << 2;
     QTest::newRow("typed letters") << -1 << 0 << "abc" << true << -1;
     QTest::newRow("typed item and a space")
-        << -1 << 0 << "   30000 " << false << -1;
+        << -1 << 0 << "   30000 " << false << 2;
+    QTest::newRow("typed a number not listed")
+        << -1 << 0 << "15000" << true << -1;
+    QTest::newRow("typed number and a letter")
+        << -1 << 0 << "30000x" << false << -1;
+    QTest::newRow("typed number with a leading zero")
+        << -1 << 0 << "030000" << false << -1;
     QTest::newRow("chosen then a digit deleted") << 2 << 1 << "" << false << -1;
     QTest::newRow("chosen then a digit added") << 2 << 0 << "0" << false << -1;
     QTest::newRow("chosen then edited back") << 2 << 1 << "0" << false << 2;
     QTest::newRow("chosen then edited to another item")
         << 2 << 5 << "40000" << false << 3;
     QTest::newRow("chosen then cleared") << 4 << -1 << "" << false << -1;
+    QTest::newRow("chosen then its number typed")
+        << 4 << -1 << "50000" << true << 4;
+    QTest::newRow("chosen then another number typed")
+        << 4 << -1 << "60000" << true << 5;
     QTest::newRow("chosen then other text typed")
-        << 4 << -1 << "50000" << true << -1;
+        << 4 << -1 << "5000o" << true << -1;
   }
   void ItemIndex() {
     QFETCH(int, chosen);
@@ -295,9 +310,15 @@ class WindowTest : public QObject {
     if (enter) QTest::keyClick(field, Qt::Key_Return);
     QCOMPARE(form_->ComboBox1->ItemIndex(), expected);
     // Whatever was typed, the list keeps its ten items, and a reported
-    // index always names the item the field shows.
+    // index always names the item the field shows, spaces aside.
     QCOMPARE(combo->count(), 10);
-    if (expected >= 0) QCOMPARE(combo->currentText(), kItems[expected]);
+    const auto withoutSpaces = [](QString text) {
+      return text.remove(' ').remove(QChar(0x3000));
+    };
+    if (expected >= 0) {
+      QCOMPARE(withoutSpaces(combo->currentText()),
+               withoutSpaces(kItems[expected]));
+    }
   }
 
   // An exception in a handler ends it and is shown in the error box; the

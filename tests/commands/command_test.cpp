@@ -2,7 +2,9 @@
 // a fresh working directory each.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <climits>
+#include <memory>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,7 +14,12 @@
 #include "commands/fingerprint.h"
 #include "commands/messages.h"
 #include "commands/records_view.h"
+#include "commands/status_text.h"
+#include "commands/time_statistics.h"
+#include "commands/version.h"
 #include "engine/digit_counts.h"
+#include "engine/kernel.h"
+#include "files/run_history.h"
 #include "files/file_error.h"
 #include "tests/support/expected_files.h"
 #include "tests/support/pi_reference.h"
@@ -57,7 +64,7 @@ TEST_F(ComputeCommand, InvalidSelectionsWarnAndTouchOnlyTheRecordFile) {
     EXPECT_EQ(ui.boxes[0].caption, messages::kCaption);
     EXPECT_EQ(ui.boxes[0].icon, BoxIcon::Warning);
     EXPECT_EQ(ReadBytes("kiroku.dat"), TenNoRecordLines());
-    for (const char* name : {"pi.dat", "pai.dat", "pi.log"}) {
+    for (const char* name : {"pi.dat", "pai.dat", "pi.log", kHistoryFileName}) {
       EXPECT_FALSE(fs::exists(name)) << name;
     }
   }
@@ -83,6 +90,11 @@ TEST_F(ComputeCommand, AWrongResultIsKeptButNeitherLoggedNorRecorded) {
   EXPECT_FALSE(fs::exists("pai.dat"));
   EXPECT_FALSE(fs::exists("pi.log"));
   EXPECT_EQ(ReadBytes("kiroku.dat"), TenNoRecordLines());
+  // The history keeps the run, marked as wrong.
+  const RunHistory history = ReadRunHistory();
+  ASSERT_EQ(history.entries.size(), 1u);
+  EXPECT_FALSE(history.entries[0].verified);
+  EXPECT_EQ(history.entries[0].digits, 10000);
 }
 
 TEST_F(ComputeCommand, ARightResultIsLoggedAndRecorded) {
@@ -123,6 +135,228 @@ TEST_F(ComputeCommand, AnUnwritableResultEndsTheCommandBeforeLogAndRecord) {
     EXPECT_EQ(ReadBytes("kiroku.dat"), TenNoRecordLines());
     fs::remove(blocked);
   }
+}
+
+using std::chrono::microseconds;
+using std::chrono::nanoseconds;
+
+// The wall clock at a fixed date; the monotonic clock at the given
+// instants, one per reading, the last one repeated.
+CommandClock NanosecondClock(std::vector<nanoseconds> instants) {
+  auto readings = std::make_shared<std::vector<nanoseconds>>(std::move(instants));
+  auto next = std::make_shared<std::size_t>(0);
+  return {[] { return std::time_t{929802061}; },
+          [readings, next]() -> std::chrono::steady_clock::duration {
+            const std::size_t i = std::min(*next, readings->size() - 1);
+            ++*next;
+            return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                (*readings)[i]);
+          }};
+}
+
+// Whole seconds and precise times come from the same readings: the whole
+// seconds cut to the second, the precise ones cut to the microsecond, and
+// the history line holds the precise ones.
+TEST_F(ComputeCommand, WholeAndPreciseTimesFromOneClock) {
+  const struct {
+    long long first;  // nanoseconds after the start instant
+    long long total;
+    std::int32_t firstSeconds;
+    std::int32_t totalSeconds;
+    long long firstMicro;
+    long long totalMicro;
+    const char* totalText;  // as the history writes it
+  } rows[] = {
+      {1, 2, 0, 0, 0, 0, "0.000000"},
+      {999, 1000, 0, 0, 0, 1, "0.000001"},
+      {812'345, 1'512'999, 0, 0, 812, 1512, "0.001512"},
+      {999'999'999, 1'000'000'000, 0, 1, 999'999, 1'000'000, "1.000000"},
+      {1'000'000'001, 1'999'999'999, 1, 1, 1'000'000, 1'999'999, "1.999999"},
+      {59'999'999'999, 60'000'000'000, 59, 60, 59'999'999, 60'000'000,
+       "60.000000"},
+      {40'000'000'000, 70'123'456'789, 40, 70, 40'000'000, 70'123'456,
+       "70.123456"},
+      {3'599'999'999'999, 3'600'000'000'001, 3599, 3600, 3'599'999'999,
+       3'600'000'000, "3600.000000"},
+  };
+  // The monotonic clock does not start at zero.
+  const nanoseconds start(123'456'789'012'345);
+  std::size_t expectedLines = 0;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.totalText);
+    ComputeEnvironment environment;
+    environment.clock = NanosecondClock(
+        {start, start + nanoseconds(row.first), start + nanoseconds(row.total)});
+    RecordingUi ui;
+    const ComputeOutcome outcome = RunComputeCommand(0, ui, environment);
+    ASSERT_TRUE(outcome.verified);
+    EXPECT_EQ(outcome.firstPassSeconds, row.firstSeconds);
+    EXPECT_EQ(outcome.totalSeconds, row.totalSeconds);
+    EXPECT_EQ(PreciseTime(outcome.firstPass), microseconds(row.firstMicro));
+    EXPECT_EQ(PreciseTime(outcome.total), microseconds(row.totalMicro));
+    EXPECT_EQ(outcome.threads, 1);
+    EXPECT_EQ(outcome.kernel, ActiveKernelName());
+
+    // One more line in the history, with the same figures.
+    const std::string bytes = ReadBytes(kHistoryFileName);
+    const RunHistory history = ParseRunHistory(bytes);
+    ++expectedLines;
+    EXPECT_EQ(history.skippedLines, 0u);
+    ASSERT_EQ(history.entries.size(), expectedLines);
+    const HistoryEntry& entry = history.entries.back();
+    EXPECT_EQ(entry.digits, 10000);
+    EXPECT_EQ(entry.firstPass, microseconds(row.firstMicro));
+    EXPECT_EQ(entry.total, microseconds(row.totalMicro));
+    EXPECT_EQ(entry.kernel, outcome.kernel);
+    EXPECT_EQ(entry.threads, 1);
+    EXPECT_TRUE(entry.verified);
+    EXPECT_EQ(entry.version, ProgramVersion());
+    EXPECT_FALSE(entry.cpu.empty());
+    EXPECT_NE(bytes.find("," + std::string(row.totalText) + ","),
+              std::string::npos);
+  }
+}
+
+// A history that cannot be written is reported like any file error, after
+// the log line and the record are safe.
+TEST_F(ComputeCommand, AnUnwritableHistoryIsReportedAfterLogAndRecord) {
+  fs::create_directory(kHistoryFileName);
+  ComputeEnvironment environment;
+  environment.clock = NanosecondClock(
+      {nanoseconds(0), nanoseconds(2'000'000'000), nanoseconds(5'000'000'000)});
+  RecordingUi ui;
+  try {
+    RunComputeCommand(0, ui, environment);
+    ADD_FAILURE() << "no error raised";
+  } catch (const FileError& e) {
+    EXPECT_EQ(e.fileName(), kHistoryFileName);
+  }
+  EXPECT_TRUE(ui.boxes.empty());  // not claimed as finished
+  EXPECT_EQ(fs::file_size("pi.log"), 75u);
+  EXPECT_EQ(ReadBytes("kiroku.dat"), "5\r\n" + TenNoRecordLines().substr(4));
+}
+
+TEST(TimeStatistics, FromInjectedDurations) {
+  const struct {
+    const char* name;
+    std::vector<long long> micro;
+    long long min, median, max;
+    double spread;
+  } rows[] = {
+      {"one run", {1512}, 1512, 1512, 1512, 0.0},
+      {"odd count, unsorted", {3000, 1000, 2000}, 1000, 2000, 3000, 1.0},
+      {"even count", {1000, 4000, 2000, 3000}, 1000, 2500, 4000, 1.2},
+      {"even count, half microsecond cut", {1, 2}, 1, 1, 2, 1.0},
+      {"all equal", {5, 5, 5, 5, 5}, 5, 5, 5, 0.0},
+      {"one slow outlier", {100, 101, 99, 100, 250}, 99, 100, 250, 1.51},
+      {"zero median", {0, 0, 7}, 0, 0, 7, 0.0},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::vector<microseconds> times;
+    for (const long long m : row.micro) times.emplace_back(m);
+    const auto s = StatisticsOf(times);
+    ASSERT_TRUE(s.has_value());
+    EXPECT_EQ(s->count, row.micro.size());
+    EXPECT_EQ(s->min, microseconds(row.min));
+    EXPECT_EQ(s->median, microseconds(row.median));
+    EXPECT_EQ(s->max, microseconds(row.max));
+    EXPECT_NEAR(s->relativeSpread, row.spread, 1e-12);
+  }
+  EXPECT_FALSE(StatisticsOf({}).has_value());
+}
+
+HistoryEntry Entry(std::int32_t digits, long long totalMicro, bool verified,
+                   const char* kernel = "avx3") {
+  HistoryEntry e;
+  e.start = "1999-06-19T14:21:01+00:00";
+  e.digits = digits;
+  e.firstPass = microseconds(totalMicro / 2);
+  e.total = microseconds(totalMicro);
+  e.kernel = kernel;
+  e.cpu = "test cpu";
+  e.verified = verified;
+  e.version = "1.0.0";
+  return e;
+}
+
+// The precise best is the least total of the verified runs only; the
+// latest is the last line, verified or not.
+TEST(HistorySummary, BestMedianLatestAndUnverified) {
+  RunHistory history;
+  history.entries = {Entry(10000, 1600, true),  Entry(20000, 9000, true),
+                     Entry(10000, 1400, false), Entry(10000, 1500, true),
+                     Entry(10000, 1700, true),  Entry(10000, 1300, false)};
+  const DigitCountHistory h = HistoryOf(history, 10000);
+  EXPECT_EQ(h.runs, 5u);
+  EXPECT_EQ(h.unverified, 2u);
+  ASSERT_TRUE(h.Best().has_value());
+  EXPECT_EQ(*h.Best(), microseconds(1500));
+  EXPECT_EQ(h.verifiedTotals->median, microseconds(1600));
+  ASSERT_TRUE(h.latest.has_value());
+  EXPECT_EQ(h.latest->total, microseconds(1300));
+
+  const DigitCountHistory none = HistoryOf(history, 30000);
+  EXPECT_EQ(none.runs, 0u);
+  EXPECT_FALSE(none.Best().has_value());
+  EXPECT_FALSE(none.latest.has_value());
+
+  RunHistory onlyWrong;
+  onlyWrong.entries = {Entry(10000, 1000, false)};
+  EXPECT_FALSE(HistoryOf(onlyWrong, 10000).Best().has_value());
+
+  const auto all = SummarizeHistory(history);
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(all[0].digits, 10000);
+  EXPECT_EQ(all[1].digits, 20000);
+  EXPECT_EQ(all[1].runs, 1u);
+}
+
+TEST(StatusText, DurationsKeepFourSignificantDigits) {
+  const struct {
+    long long micro;
+    const char* text;
+  } rows[] = {
+      {1, "0.001 ミリ秒"},         {812, "0.812 ミリ秒"},
+      {1512, "1.512 ミリ秒"},      {9999, "9.999 ミリ秒"},
+      {10000, "10.00 ミリ秒"},     {82345, "82.35 ミリ秒"},
+      {111400, "111.4 ミリ秒"},    {999949, "999.9 ミリ秒"},
+      {1000000, "1.000 秒"},       {12345678, "12.346 秒"},
+      {3600000000, "3600.000 秒"},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(JapaneseDurationText(microseconds(row.micro)), row.text)
+        << row.micro;
+  }
+}
+
+TEST(StatusText, ForTheSelectedDigitCount) {
+  RunHistory history;
+  history.entries = {Entry(10000, 1600, true), Entry(10000, 1512, true),
+                     Entry(20000, 9000, false, "scalar"),
+                     Entry(10000, 1700, false, "sse4")};
+  // Nothing selected: nothing shown.
+  EXPECT_EQ(SelectionStatusText(-1, history), "");
+  EXPECT_EQ(SelectionStatusText(10, history), "");
+  EXPECT_EQ(SelectionStatusText(0, history),
+            "10000桁　前回 1.700 ミリ秒（５の除算まで 0.850 ミリ秒）　"
+            "最速 1.512 ミリ秒　sse4　結果に誤り");
+  EXPECT_EQ(SelectionStatusText(1, history),
+            "20000桁　前回 9.000 ミリ秒（５の除算まで 4.500 ミリ秒）　"
+            "最速 なし　scalar　結果に誤り");
+  EXPECT_EQ(SelectionStatusText(9, history),
+            "100000桁　計時の記録はまだありません。");
+  history.entries.push_back(Entry(10000, 1800, true));
+  EXPECT_EQ(SelectionStatusText(0, history),
+            "10000桁　前回 1.800 ミリ秒（５の除算まで 0.900 ミリ秒）　"
+            "最速 1.512 ミリ秒　avx3　検証済み");
+}
+
+TEST_F(ComputeCommand, StatusTextNamesAnUnreadableHistory) {
+  fs::create_directory(kHistoryFileName);
+  const std::string text = SelectionStatusText(0);
+  EXPECT_NE(text.find("pi-history.csv"), std::string::npos) << text;
+  EXPECT_EQ(SelectionStatusText(-1), "");
 }
 
 }  // namespace

@@ -1,0 +1,67 @@
+#include "commands/status_text.h"
+
+#include <cstdio>
+
+#include "commands/compute_command.h"
+#include "commands/time_statistics.h"
+#include "files/file_error.h"
+
+namespace dorvane {
+
+namespace {
+
+std::string DigitsPrefix(std::int32_t digits) {
+  return std::to_string(digits) + "桁　";
+}
+
+}  // namespace
+
+std::string JapaneseDurationText(std::chrono::microseconds time) {
+  const long long micro = time.count();
+  const unsigned long long magnitude =
+      micro < 0 ? 0ull - static_cast<unsigned long long>(micro)
+                : static_cast<unsigned long long>(micro);
+  // Decimals shown, and the unit in microseconds of the last one.
+  const bool seconds = magnitude >= 1000000;
+  const int decimals =
+      seconds ? 3 : magnitude < 10000 ? 3 : magnitude < 100000 ? 2 : 1;
+  unsigned long long last = seconds ? 1000 : 1;
+  for (int i = 3; i > decimals; --i) last *= 10;
+  unsigned long long scale = 1;
+  for (int i = 0; i < decimals; ++i) scale *= 10;
+  const unsigned long long rounded = (magnitude + last / 2) / last;
+  char text[64];
+  std::snprintf(text, sizeof text, "%s%llu.%0*llu %s", micro < 0 ? "-" : "",
+                rounded / scale, decimals, rounded % scale,
+                seconds ? "秒" : "ミリ秒");
+  return text;
+}
+
+std::string SelectionStatusText(std::int32_t sizeIndex,
+                                const RunHistory& history) {
+  if (sizeIndex < 0 || sizeIndex >= kSizeCountOfList) return {};
+  const std::int32_t digits = DigitCountOf(sizeIndex);
+  const DigitCountHistory summary = HistoryOf(history, digits);
+  if (!summary.latest) return DigitsPrefix(digits) + "計時の記録はまだありません。";
+  const HistoryEntry& latest = *summary.latest;
+  std::string text = DigitsPrefix(digits) + "前回 " +
+                     JapaneseDurationText(latest.total) + "（５の除算まで " +
+                     JapaneseDurationText(latest.firstPass) + "）　最速 ";
+  const auto best = summary.Best();
+  text += best ? JapaneseDurationText(*best) : std::string("なし");
+  text += "　" + latest.kernel + "　";
+  text += latest.verified ? "検証済み" : "結果に誤り";
+  return text;
+}
+
+std::string SelectionStatusText(std::int32_t sizeIndex) {
+  if (sizeIndex < 0 || sizeIndex >= kSizeCountOfList) return {};
+  try {
+    return SelectionStatusText(sizeIndex, ReadRunHistory());
+  } catch (const FileError& error) {
+    return DigitsPrefix(DigitCountOf(sizeIndex)) + "計時の記録を読めません（" +
+           error.what() + "）";
+  }
+}
+
+}  // namespace dorvane
