@@ -36,7 +36,7 @@ struct ComputeOutcome {
   std::int32_t totalSeconds = 0;
   std::string kernel;        // the series kernel that ran
   std::int32_t threads = 1;  // threads that ran the passes
-  bool verified = false;  // the text matched the true expansion
+  bool verified = false;     // the text matched the true expansion
   std::optional<std::int32_t> bestSeconds;  // the record after this run
 };
 

@@ -23,8 +23,10 @@ std::string JapaneseDurationText(std::chrono::microseconds time) {
                 : static_cast<unsigned long long>(micro);
   // Decimals shown, and the unit in microseconds of the last one.
   const bool seconds = magnitude >= 1000000;
-  const int decimals =
-      seconds ? 3 : magnitude < 10000 ? 3 : magnitude < 100000 ? 2 : 1;
+  const int decimals = seconds              ? 3
+                       : magnitude < 10000  ? 3
+                       : magnitude < 100000 ? 2
+                                            : 1;
   unsigned long long last = seconds ? 1000 : 1;
   for (int i = 3; i > decimals; --i) last *= 10;
   unsigned long long scale = 1;
@@ -42,7 +44,8 @@ std::string SelectionStatusText(std::int32_t sizeIndex,
   if (sizeIndex < 0 || sizeIndex >= kSizeCountOfList) return {};
   const std::int32_t digits = DigitCountOf(sizeIndex);
   const DigitCountHistory summary = HistoryOf(history, digits);
-  if (!summary.latest) return DigitsPrefix(digits) + "計時の記録はまだありません。";
+  if (!summary.latest)
+    return DigitsPrefix(digits) + "計時の記録はまだありません。";
   const HistoryEntry& latest = *summary.latest;
   std::string text = DigitsPrefix(digits) + "前回 " +
                      JapaneseDurationText(latest.total) + "（５の除算まで " +

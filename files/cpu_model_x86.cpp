@@ -13,8 +13,8 @@ std::string CpuModelName() {
   char brand[49] = {};
   for (unsigned leaf = 0; leaf < 3; ++leaf) {
     unsigned registers[4] = {};
-    __get_cpuid(0x80000002u + leaf, &registers[0], &registers[1],
-                &registers[2], &registers[3]);
+    __get_cpuid(0x80000002u + leaf, &registers[0], &registers[1], &registers[2],
+                &registers[3]);
     std::memcpy(brand + leaf * 16, registers, sizeof registers);
   }
   std::string name(brand);

@@ -26,8 +26,9 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 // Text fields are quoted when a reader could take them apart or trim them.
 std::string CsvField(std::string_view raw) {
   const std::string text = PrintableAscii(raw);
-  const bool quote = text.find_first_of(",\"") != std::string::npos ||
-                     (!text.empty() && (text.front() == ' ' || text.back() == ' '));
+  const bool quote =
+      text.find_first_of(",\"") != std::string::npos ||
+      (!text.empty() && (text.front() == ' ' || text.back() == ' '));
   if (!quote) return text;
   std::string quoted = "\"";
   for (const char c : text) {
@@ -73,7 +74,8 @@ std::optional<std::vector<std::string>> SplitCsvLine(std::string_view line) {
 }
 
 std::optional<std::int32_t> PositiveNumber(std::string_view text) {
-  if (text.empty() || text.size() > 9 || text.front() == '0') return std::nullopt;
+  if (text.empty() || text.size() > 9 || text.front() == '0')
+    return std::nullopt;
   std::int32_t value = 0;
   for (const char c : text) {
     if (!IsDigit(c)) return std::nullopt;
@@ -86,10 +88,12 @@ std::optional<std::int32_t> PositiveNumber(std::string_view text) {
 std::optional<std::chrono::microseconds> ParseSeconds(std::string_view text) {
   const std::size_t point = text.find('.');
   const std::string_view whole = text.substr(0, point);
-  const std::string_view fraction =
-      point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
+  const std::string_view fraction = point == std::string_view::npos
+                                        ? std::string_view()
+                                        : text.substr(point + 1);
   if (whole.empty() || whole.size() > 12) return std::nullopt;
-  if (point != std::string_view::npos && (fraction.empty() || fraction.size() > 6)) {
+  if (point != std::string_view::npos &&
+      (fraction.empty() || fraction.size() > 6)) {
     return std::nullopt;
   }
   std::int64_t micro = 0;
@@ -110,7 +114,8 @@ bool IsIsoTime(std::string_view text) {
   constexpr std::string_view kShape = "dddd-dd-ddTdd:dd:dd";
   if (text.size() < kShape.size()) return false;
   for (std::size_t i = 0; i < kShape.size(); ++i) {
-    if (kShape[i] == 'd' ? !IsDigit(text[i]) : text[i] != kShape[i]) return false;
+    if (kShape[i] == 'd' ? !IsDigit(text[i]) : text[i] != kShape[i])
+      return false;
   }
   const std::string_view zone = text.substr(kShape.size());
   if (zone == "Z") return true;
@@ -211,7 +216,8 @@ void AppendHistoryEntry(const HistoryEntry& entry) {
 
 RunHistory ParseRunHistory(std::string_view bytes) {
   RunHistory history;
-  const std::string_view header = kHistoryHeader.substr(0, kHistoryHeader.size() - 2);
+  const std::string_view header =
+      kHistoryHeader.substr(0, kHistoryHeader.size() - 2);
   while (!bytes.empty()) {
     const std::size_t end = bytes.find('\n');
     if (end == std::string_view::npos) {

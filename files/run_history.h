@@ -3,7 +3,8 @@
 // spreadsheets and scripts read as it is (ASCII, CR LF, RFC 4180 quoting).
 //
 //   start,digits,first_pass_seconds,total_seconds,kernel,threads,cpu,verified,version
-//   2024-05-01T12:34:56+09:00,10000,0.000812,0.001512,avx3,1,"Intel(R) ...",true,1.0.0
+//   2024-05-01T12:34:56+09:00,10000,0.000812,0.001512,avx3,1,"Intel(R)
+//   ...",true,1.0.0
 //
 // The file only grows: lines are appended whole, and nothing rewrites or
 // shortens it. Its reader skips (and counts) lines it does not understand.

@@ -118,6 +118,8 @@ case $mode in
     [ ! -e "$work/run/pai.dat" ] || fail "pai.dat is still there"
     head -c 12 "$work/run/pi.log" | iconv -f CP932 -t UTF-8 | grep -qx '   10000桁を' ||
       fail "pi.log does not begin with the digit count"
+    [ "$(wc -l <"$work/run/pi-history.csv")" -eq 2 ] ||
+      fail "pi-history.csv does not hold a header and one line"
     best=$(head -n1 "$work/run/kiroku.dat" | tr -d '\r')
     [[ "$best" =~ ^[0-9]+$ ]] || fail "no best time recorded: '$best'"
     "$close_window" "$window"

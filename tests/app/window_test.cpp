@@ -258,8 +258,7 @@ class WindowTest : public QObject {
     // A typed number names the item it equals once spaces are ignored.
     QTest::newRow("typed number without spaces")
         << -1 << 0 << "30000" << false << 2;
-    QTest::newRow("typed number with enter")
-        << -1 << 0 << "30000" << true << 2;
+    QTest::newRow("typed number with enter") << -1 << 0 << "30000" << true << 2;
     QTest::newRow("typed largest number") << -1 << 0 << "100000" << false << 9;
     QTest::newRow("typed smallest number") << -1 << 0 << "10000" << false << 0;
     QTest::newRow("typed number with spaces inside")

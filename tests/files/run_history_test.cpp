@@ -76,10 +76,14 @@ TEST(PreciseSecondsText, SixDecimalsExactly) {
     long long micro;
     const char* text;
   } rows[] = {
-      {0, "0.000000"},          {1, "0.000001"},
-      {1512, "0.001512"},       {999999, "0.999999"},
-      {1000000, "1.000000"},    {123456789, "123.456789"},
-      {-500, "-0.000500"},      {-1234567, "-1.234567"},
+      {0, "0.000000"},
+      {1, "0.000001"},
+      {1512, "0.001512"},
+      {999999, "0.999999"},
+      {1000000, "1.000000"},
+      {123456789, "123.456789"},
+      {-500, "-0.000500"},
+      {-1234567, "-1.234567"},
       {359999999999, "359999.999999"},
   };
   for (const auto& row : rows) {
@@ -110,7 +114,8 @@ TEST(HistoryLine, ReadBackByACsvReader) {
     entry.cpu = row.cpu;
     const std::string line = HistoryLine(entry);
     for (const char c : line.substr(0, line.size() - 2)) {
-      EXPECT_TRUE(c >= 0x20 && c <= 0x7e) << "byte " << int(c) << " in " << line;
+      EXPECT_TRUE(c >= 0x20 && c <= 0x7e)
+          << "byte " << int(c) << " in " << line;
     }
     EXPECT_EQ(line.substr(line.size() - 2), "\r\n");
     file += line;
@@ -159,9 +164,9 @@ TEST_F(RunHistoryTest, TheFirstAppendWritesTheHeaderOnce) {
   EXPECT_EQ(ReadBytes(kHistoryFileName),
             std::string(kHistoryHeader) + HistoryLine(first));
   AppendHistoryEntry(second);
-  EXPECT_EQ(ReadBytes(kHistoryFileName), std::string(kHistoryHeader) +
-                                             HistoryLine(first) +
-                                             HistoryLine(second));
+  EXPECT_EQ(
+      ReadBytes(kHistoryFileName),
+      std::string(kHistoryHeader) + HistoryLine(first) + HistoryLine(second));
   EXPECT_EQ(ReadRunHistory().entries,
             (std::vector<HistoryEntry>{first, second}));
 }
@@ -170,7 +175,8 @@ TEST_F(RunHistoryTest, TheFirstAppendWritesTheHeaderOnce) {
 TEST_F(RunHistoryTest, ExistingBytesStayAndGetNoHeader) {
   WriteBytes(kHistoryFileName, "foreign");
   AppendHistoryEntry(SampleEntry());
-  EXPECT_EQ(ReadBytes(kHistoryFileName), "foreign" + HistoryLine(SampleEntry()));
+  EXPECT_EQ(ReadBytes(kHistoryFileName),
+            "foreign" + HistoryLine(SampleEntry()));
   // The foreign text and the line run together: one damaged line.
   const RunHistory history = ReadRunHistory();
   EXPECT_TRUE(history.entries.empty());
@@ -235,7 +241,8 @@ TEST(ParseRunHistory, DamagedFiles) {
       {"ten fields", replaced(",1.0.0", ",1.0.0,x"), 0, 1},
       {"open quote", replaced("Intel", "\"Intel"), 0, 1},
       {"quote inside a field", replaced("Intel", "In\"tel"), 0, 1},
-      {"text after a closing quote", replaced("Intel(R)", "\"Intel\"(R)"), 0, 1},
+      {"text after a closing quote", replaced("Intel(R)", "\"Intel\"(R)"), 0,
+       1},
       {"byte beyond ASCII", replaced("Intel", "Int\xc3\xa9l"), 0, 1},
       {"NUL byte", replaced("Intel", std::string("In\0tel", 6)), 0, 1},
       {"digits not a number", replaced(",10000,", ",ten,"), 0, 1},
@@ -249,7 +256,8 @@ TEST(ParseRunHistory, DamagedFiles) {
       {"first pass after total", replaced("0.000812", "0.002000"), 0, 1},
       {"threads zero", replaced(",1,Intel", ",0,Intel"), 0, 1},
       {"verified yes", replaced(",true,", ",yes,"), 0, 1},
-      {"start not a time", replaced("2024-05-01T12:34:56+09:00", "yesterday"), 0, 1},
+      {"start not a time", replaced("2024-05-01T12:34:56+09:00", "yesterday"),
+       0, 1},
       {"start without offset", replaced("+09:00", ""), 0, 1},
       {"empty kernel", replaced(",avx3,", ",,"), 0, 1},
       {"empty version", replaced(",1.0.0", ","), 0, 1},

@@ -12,10 +12,10 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
-#include <QWindow>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <memory>
 #include <new>
 #include <stdexcept>
@@ -570,8 +570,9 @@ class VclTest : public QObject {
 
   // OnChange follows every change of the drop-down's text field.
   void DropDownReportsChanges() {
-    auto form = NewForm(Replace(kDescription, "    TabOrder = 2\n",
-                                "    TabOrder = 2\n    OnChange = ChoiceChange\n"));
+    auto form =
+        NewForm(Replace(kDescription, "    TabOrder = 2\n",
+                        "    TabOrder = 2\n    OnChange = ChoiceChange\n"));
     ShowAndWait(form.get());
     QComboBox* choice = form->Choice->Widget();
     QCOMPARE(form->changes, std::vector<int>{});
@@ -599,14 +600,16 @@ class VclTest : public QObject {
     QTest::newRow("ideographic spaces") << counts << "\u3000100000\u3000" << 2;
     QTest::newRow("prefix of an item") << counts << "1000" << -1;
     QTest::newRow("item and more") << counts << "200000" << -1;
-    QTest::newRow("full-width digits") << counts << "\uff12\uff10\uff10\uff10\uff10" << -1;
+    QTest::newRow("full-width digits")
+        << counts << "\uff12\uff10\uff10\uff10\uff10" << -1;
     QTest::newRow("tab is not a space") << counts << "\t20000" << -1;
     QTest::newRow("empty") << counts << "" << -1;
     QTest::newRow("spaces only") << counts << "   " << -1;
     QTest::newRow("no items") << QStringList{} << "10000" << -1;
     // An exact match wins; several matches once spaces are ignored name
     // none.
-    QTest::newRow("exact beats spaced") << QStringList{"1 0", "10"} << "10" << 1;
+    QTest::newRow("exact beats spaced")
+        << QStringList{"1 0", "10"} << "10" << 1;
     QTest::newRow("ambiguous") << QStringList{"1 0", "10"} << " 10" << -1;
     QTest::newRow("empty item exact") << QStringList{"a", ""} << "" << 1;
   }
@@ -628,10 +631,11 @@ class VclTest : public QObject {
     QWidget* window = form->Widget();
     QPlainTextEdit* log = form->Log->Widget();
     const auto onScreen = [&] {
-      const QPixmap shot = window->windowHandle()->screen()->grabWindow(
-          window->winId());
-      return shot.copy(log->geometry()).toImage().convertToFormat(
-          QImage::Format_RGB32);
+      const QPixmap shot =
+          window->windowHandle()->screen()->grabWindow(window->winId());
+      return shot.copy(log->geometry())
+          .toImage()
+          .convertToFormat(QImage::Format_RGB32);
     };
     const auto drawn = [&] {
       return log->grab().toImage().convertToFormat(QImage::Format_RGB32);
