@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <string>
@@ -181,6 +183,49 @@ TEST_F(RunHistoryTest, ExistingBytesStayAndGetNoHeader) {
   const RunHistory history = ReadRunHistory();
   EXPECT_TRUE(history.entries.empty());
   EXPECT_EQ(history.skippedLines, 1u);
+}
+
+// Two runs start the file at once and go on appending: one header, at the
+// top, and every line whole.
+TEST_F(RunHistoryTest, ConcurrentRunsWriteOneHeaderAndWholeLines) {
+  constexpr int kLinesEach = 500;
+  std::vector<pid_t> children;
+  for (const std::int32_t digits : {10000, 20000}) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      int status = 0;
+      try {
+        HistoryEntry entry = SampleEntry();
+        entry.digits = digits;
+        for (int n = 0; n < kLinesEach; ++n) {
+          entry.total = microseconds(1000000 + n);
+          AppendHistoryEntry(entry);
+        }
+      } catch (...) {
+        status = 1;
+      }
+      ::_exit(status);
+    }
+    children.push_back(pid);
+  }
+  for (const pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  const std::string bytes = ReadBytes(kHistoryFileName).value_or("");
+  EXPECT_TRUE(bytes.starts_with(kHistoryHeader));
+  EXPECT_EQ(bytes.find(kHistoryHeader, 1), std::string::npos);
+  const RunHistory history = ParseRunHistory(bytes);
+  EXPECT_EQ(history.skippedLines, 0u);
+  ASSERT_EQ(history.entries.size(), 2u * kLinesEach);
+  int next[2] = {0, 0};
+  for (const HistoryEntry& entry : history.entries) {
+    int& n = next[entry.digits == 10000 ? 0 : 1];
+    EXPECT_EQ(entry.total, microseconds(1000000 + n));  // in order, none lost
+    ++n;
+  }
 }
 
 TEST_F(RunHistoryTest, AFailedAppendNamesTheFile) {
