@@ -17,10 +17,9 @@ std::string DigitsPrefix(std::int32_t digits) {
 }  // namespace
 
 std::string JapaneseDurationText(std::chrono::microseconds time) {
-  const long long micro = time.count();
-  const unsigned long long magnitude =
-      micro < 0 ? 0ull - static_cast<unsigned long long>(micro)
-                : static_cast<unsigned long long>(micro);
+  const bool negative = time.count() < 0;
+  const auto magnitude =
+      static_cast<unsigned long long>(std::chrono::abs(time).count());
   // Decimals shown, and the unit in microseconds of the last one.
   const bool seconds = magnitude >= 1000000;
   const int decimals = seconds              ? 3
@@ -33,7 +32,7 @@ std::string JapaneseDurationText(std::chrono::microseconds time) {
   for (int i = 0; i < decimals; ++i) scale *= 10;
   const unsigned long long rounded = (magnitude + last / 2) / last;
   char text[64];
-  std::snprintf(text, sizeof text, "%s%llu.%0*llu %s", micro < 0 ? "-" : "",
+  std::snprintf(text, sizeof text, "%s%llu.%0*llu %s", negative ? "-" : "",
                 rounded / scale, decimals, rounded % scale,
                 seconds ? "秒" : "ミリ秒");
   return text;

@@ -168,12 +168,11 @@ std::optional<HistoryEntry> ParseLine(std::string_view line) {
 }  // namespace
 
 std::string PreciseSecondsText(std::chrono::microseconds time) {
-  const long long micro = time.count();
-  const unsigned long long magnitude =
-      micro < 0 ? 0ull - static_cast<unsigned long long>(micro)
-                : static_cast<unsigned long long>(micro);
+  const bool negative = time.count() < 0;
+  const auto magnitude =
+      static_cast<unsigned long long>(std::chrono::abs(time).count());
   char text[48];
-  std::snprintf(text, sizeof text, "%s%llu.%06llu", micro < 0 ? "-" : "",
+  std::snprintf(text, sizeof text, "%s%llu.%06llu", negative ? "-" : "",
                 magnitude / 1000000ull, magnitude % 1000000ull);
   return text;
 }

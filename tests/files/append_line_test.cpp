@@ -3,13 +3,12 @@
 #include "files/append_line.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
 
 #include "files/file_error.h"
+#include "tests/support/child_processes.h"
 #include "tests/support/scratch_directory_fixture.h"
 
 namespace dorvane::testing {
@@ -41,28 +40,11 @@ TEST_F(AppendLineTest, ConcurrentWritersNeverInterleave) {
   const auto lineOf = [](char writer, int n) {
     return std::string(300, writer) + std::to_string(n) + "\r\n";
   };
-  std::vector<pid_t> children;
-  for (const char writer : {'a', 'b'}) {
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      int status = 0;
-      try {
-        for (int n = 0; n < kLinesEach; ++n) {
-          AppendWholeLine("log.txt", lineOf(writer, n));
-        }
-      } catch (...) {
-        status = 1;
-      }
-      ::_exit(status);
+  RunInChildProcesses<char>({'a', 'b'}, [&](const char& writer) {
+    for (int n = 0; n < kLinesEach; ++n) {
+      AppendWholeLine("log.txt", lineOf(writer, n));
     }
-    children.push_back(pid);
-  }
-  for (const pid_t pid : children) {
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  }
+  });
   const std::string bytes = ReadBytes("log.txt").value_or("");
   int next[2] = {0, 0};
   std::size_t pos = 0;

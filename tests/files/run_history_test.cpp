@@ -4,17 +4,16 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <string>
 #include <vector>
 
 #include "files/file_error.h"
-#include "tests/files/scratch_directory.h"
+#include "tests/support/child_processes.h"
+#include "tests/support/scratch_directory_fixture.h"
 
-namespace dorvane::files_test {
+namespace dorvane::testing {
 namespace {
 
 using std::chrono::microseconds;
@@ -189,31 +188,15 @@ TEST_F(RunHistoryTest, ExistingBytesStayAndGetNoHeader) {
 // top, and every line whole.
 TEST_F(RunHistoryTest, ConcurrentRunsWriteOneHeaderAndWholeLines) {
   constexpr int kLinesEach = 500;
-  std::vector<pid_t> children;
-  for (const std::int32_t digits : {10000, 20000}) {
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      int status = 0;
-      try {
-        HistoryEntry entry = SampleEntry();
-        entry.digits = digits;
-        for (int n = 0; n < kLinesEach; ++n) {
-          entry.total = microseconds(1000000 + n);
-          AppendHistoryEntry(entry);
-        }
-      } catch (...) {
-        status = 1;
-      }
-      ::_exit(status);
-    }
-    children.push_back(pid);
-  }
-  for (const pid_t pid : children) {
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  }
+  RunInChildProcesses<std::int32_t>({10000, 20000},
+                                    [](const std::int32_t& digits) {
+                                      HistoryEntry entry = SampleEntry();
+                                      entry.digits = digits;
+                                      for (int n = 0; n < kLinesEach; ++n) {
+                                        entry.total = microseconds(1000000 + n);
+                                        AppendHistoryEntry(entry);
+                                      }
+                                    });
   const std::string bytes = ReadBytes(kHistoryFileName).value_or("");
   EXPECT_TRUE(bytes.starts_with(kHistoryHeader));
   EXPECT_EQ(bytes.find(kHistoryHeader, 1), std::string::npos);
@@ -332,4 +315,4 @@ TEST(ParseRunHistory, AcceptsOtherWritersPrecision) {
 }
 
 }  // namespace
-}  // namespace dorvane::files_test
+}  // namespace dorvane::testing
