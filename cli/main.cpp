@@ -178,8 +178,9 @@ int Repeat(std::int32_t sizeIndex, int count, bool json) {
     runs.push_back(ComputeOnce(sizeIndex, json));
     failed = runs.back().failed;
     if (!json) {
-      std::printf("%s\n", PreciseLine(runs.back().outcome,
-                                      runs.back().preciseBest).c_str());
+      std::printf(
+          "%s\n",
+          PreciseLine(runs.back().outcome, runs.back().preciseBest).c_str());
     }
   }
   // The statistics are those of the verified runs.
@@ -196,7 +197,8 @@ int Repeat(std::int32_t sizeIndex, int count, bool json) {
       dorvane::StatisticsOf(totals);
   const std::int32_t digits = dorvane::DigitCountOf(sizeIndex);
   if (json) {
-    std::string text = "{\"digits\": " + std::to_string(digits) + ", \"runs\": [";
+    std::string text =
+        "{\"digits\": " + std::to_string(digits) + ", \"runs\": [";
     for (std::size_t i = 0; i < runs.size(); ++i) {
       if (i > 0) text += ", ";
       text += JsonText(runs[i].outcome, runs[i].preciseBest);
@@ -254,11 +256,11 @@ int History(std::optional<std::int32_t> sizeIndex, bool json) {
     return h.verifiedTotals->median;
   };
   if (json) {
-    std::string text = "{\"file\": \"" + std::string(dorvane::kHistoryFileName) +
-                       "\", \"runs\": " + std::to_string(history.entries.size()) +
-                       ", \"skipped_lines\": " +
-                       std::to_string(history.skippedLines) +
-                       ", \"digit_counts\": [";
+    std::string text =
+        "{\"file\": \"" + std::string(dorvane::kHistoryFileName) +
+        "\", \"runs\": " + std::to_string(history.entries.size()) +
+        ", \"skipped_lines\": " + std::to_string(history.skippedLines) +
+        ", \"digit_counts\": [";
     for (std::size_t i = 0; i < summaries.size(); ++i) {
       const dorvane::DigitCountHistory& h = summaries[i];
       if (i > 0) text += ", ";
@@ -275,14 +277,16 @@ int History(std::optional<std::int32_t> sizeIndex, bool json) {
   std::printf("%s: %zu runs, %zu lines skipped\n", dorvane::kHistoryFileName,
               history.entries.size(), history.skippedLines);
   if (summaries.empty()) return 0;
-  std::printf(" digits  runs      best s    median s    latest s  unverified\n");
+  std::printf(
+      " digits  runs      best s    median s    latest s  unverified\n");
   const auto cell = [](std::optional<std::chrono::microseconds> t) {
     return Column(t ? JsonSeconds(t) : "-", 12);
   };
   for (const dorvane::DigitCountHistory& h : summaries) {
     std::printf("%s%s%s%s%s%s\n", Column(std::to_string(h.digits), 7).c_str(),
-                Column(std::to_string(h.runs), 6).c_str(), cell(h.Best()).c_str(),
-                cell(medianOf(h)).c_str(), cell(latestOf(h)).c_str(),
+                Column(std::to_string(h.runs), 6).c_str(),
+                cell(h.Best()).c_str(), cell(medianOf(h)).c_str(),
+                cell(latestOf(h)).c_str(),
                 Column(std::to_string(h.unverified), 12).c_str());
   }
   return 0;

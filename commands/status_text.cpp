@@ -40,7 +40,7 @@ std::string JapaneseDurationText(std::chrono::microseconds time) {
 
 std::string SelectionStatusText(std::int32_t sizeIndex,
                                 const RunHistory& history) {
-  if (sizeIndex < 0 || sizeIndex >= kSizeCountOfList) return {};
+  if (sizeIndex < 0 || sizeIndex >= kSizeCount) return {};
   const std::int32_t digits = DigitCountOf(sizeIndex);
   const DigitCountHistory summary = HistoryOf(history, digits);
   if (!summary.latest)
@@ -57,7 +57,7 @@ std::string SelectionStatusText(std::int32_t sizeIndex,
 }
 
 std::string SelectionStatusText(std::int32_t sizeIndex) {
-  if (sizeIndex < 0 || sizeIndex >= kSizeCountOfList) return {};
+  if (sizeIndex < 0 || sizeIndex >= kSizeCount) return {};
   try {
     return SelectionStatusText(sizeIndex, ReadRunHistory());
   } catch (const FileError& error) {

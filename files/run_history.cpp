@@ -21,8 +21,6 @@ constexpr std::size_t kFieldCount = 9;
 
 bool IsPrintable(char c) { return c >= 0x20 && c <= 0x7e; }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
 // Text fields are quoted when a reader could take them apart or trim them.
 std::string CsvField(std::string_view raw) {
   const std::string text = PrintableAscii(raw);

@@ -9,10 +9,10 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
-#include <QWindow>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTest>
+#include <QWindow>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -70,9 +70,10 @@ QByteArray ExpectedResultFile(int digits) {
 
 // A clock that stands still: the wall clock at kStartDate, the monotonic
 // clock at the given instants, one per reading, the last one repeated.
-dorvane::CommandClock FixedClock(std::vector<std::chrono::microseconds> instants) {
-  auto readings =
-      std::make_shared<std::vector<std::chrono::microseconds>>(std::move(instants));
+dorvane::CommandClock FixedClock(
+    std::vector<std::chrono::microseconds> instants) {
+  auto readings = std::make_shared<std::vector<std::chrono::microseconds>>(
+      std::move(instants));
   auto next = std::make_shared<std::size_t>(0);
   return {[] { return kStartDate; },
           [readings, next]() -> std::chrono::steady_clock::duration {
@@ -314,43 +315,61 @@ class CommandsTest : public QObject {
     QCOMPARE(MemoLines().size(), 10);
   }
 
-  QString Status() const { return QString::fromStdString(form_->Label3->Caption()); }
+  QString Status() const {
+    return QString::fromStdString(form_->Label3->Caption());
+  }
 
   // The status line shows the precise times of the selected digit count
   // once a computation has finished.
   void StatusAfterAComputation() {
-    const QString kernel = QString::fromUtf8(dorvane::ActiveKernelName().data(),
-                                             dorvane::ActiveKernelName().size());
+    const QString kernel = QString::fromUtf8(
+        dorvane::ActiveKernelName().data(), dorvane::ActiveKernelName().size());
     QCOMPARE(Status(), QString());
-    WindowComputeEnvironment().clock = FixedClock(
-        {seconds(5), seconds(5) + microseconds(812), seconds(5) + microseconds(1512)});
+    WindowComputeEnvironment().clock =
+        FixedClock({seconds(5), seconds(5) + microseconds(812),
+                    seconds(5) + microseconds(1512)});
     Choose(0);
     QCOMPARE(Status(), QString("10000桁　計時の記録はまだありません。"));
     Press(form_->Button1);
-    QCOMPARE(Status(), "10000桁　前回 1.512 ミリ秒（５の除算まで 0.812 ミリ秒）　最速 1.512 ミリ秒　" +
-                           kernel + "　検証済み");
+    QCOMPARE(Status(),
+             "10000桁　前回 1.512 ミリ秒（５の除算まで 0.812 ミリ秒）　最速 "
+             "1.512 ミリ秒　" +
+                 kernel + "　検証済み");
     // A slower run: the latest changes, the best stays.
-    WindowComputeEnvironment().clock = FixedClock(
-        {seconds(9), seconds(9) + microseconds(1100), seconds(9) + microseconds(2000)});
+    WindowComputeEnvironment().clock =
+        FixedClock({seconds(9), seconds(9) + microseconds(1100),
+                    seconds(9) + microseconds(2000)});
     Press(form_->Button1);
-    QCOMPARE(Status(), "10000桁　前回 2.000 ミリ秒（５の除算まで 1.100 ミリ秒）　最速 1.512 ミリ秒　" +
-                           kernel + "　検証済み");
+    QCOMPARE(Status(),
+             "10000桁　前回 2.000 ミリ秒（５の除算まで 1.100 ミリ秒）　最速 "
+             "1.512 ミリ秒　" +
+                 kernel + "　検証済み");
     // The design's lines are untouched by it.
     QCOMPARE(MemoLines().size(), 4);
-    QCOMPARE(MemoLines()[1], QString("   0時間 00分 00秒      ５の除算を終了。"));
+    QCOMPARE(MemoLines()[1],
+             QString("   0時間 00分 00秒      ５の除算を終了。"));
   }
 
   void StatusFollowsTheSelection() {
     std::string file(dorvane::kHistoryHeader);
-    file += "1999-06-19T14:21:01+00:00,10000,0.000700,0.001400,avx3,1,cpu,true,1.0.0\r\n";
-    file += "1999-06-19T14:21:02+00:00,20000,0.004000,0.009000,sse4,1,cpu,true,1.0.0\r\n";
+    file +=
+        "1999-06-19T14:21:01+00:00,10000,0.000700,0.001400,avx3,1,cpu,true,1.0."
+        "0\r\n";
+    file +=
+        "1999-06-19T14:21:02+00:00,20000,0.004000,0.009000,sse4,1,cpu,true,1.0."
+        "0\r\n";
     file += "damaged line\r\n";
-    file += "1999-06-19T14:21:03+00:00,20000,0.003000,0.008000,scalar,1,cpu,false,1.0.0\r\n";
-    WriteFile("pi-history.csv", QByteArray::fromStdString(file));
+    file +=
+        "1999-06-19T14:21:03+00:00,20000,0.003000,0.008000,scalar,1,cpu,false,"
+        "1.0.0\r\n";
+    dorvane::testing::WriteBytes("pi-history.csv", file);
     Choose(1);
-    QCOMPARE(Status(), QString("20000桁　前回 8.000 ミリ秒（５の除算まで 3.000 ミリ秒）　最速 9.000 ミリ秒　scalar　結果に誤り"));
+    QCOMPARE(Status(),
+             QString("20000桁　前回 8.000 ミリ秒（５の除算まで 3.000 "
+                     "ミリ秒）　最速 9.000 ミリ秒　scalar　結果に誤り"));
     Choose(0);
-    QCOMPARE(Status(), QString("10000桁　前回 1.400 ミリ秒（５の除算まで 0.700 ミリ秒）　最速 1.400 ミリ秒　avx3　検証済み"));
+    QCOMPARE(Status(), QString("10000桁　前回 1.400 ミリ秒（５の除算まで 0.700 "
+                               "ミリ秒）　最速 1.400 ミリ秒　avx3　検証済み"));
     // Typing counts too: a number names its item, other text nothing.
     QLineEdit* field = form_->ComboBox1->Widget()->lineEdit();
     field->setFocus();
@@ -374,7 +393,8 @@ class CommandsTest : public QObject {
     QVERIFY(r.top() >= form_->Memo1->Widget()->geometry().bottom());
     QVERIFY(r.top() >= form_->Memo2->Widget()->geometry().bottom());
     QVERIFY(form_->Widget()->rect().contains(r));
-    QCOMPARE(form_->Widget()->childAt(r.center()), static_cast<QWidget*>(status));
+    QCOMPARE(form_->Widget()->childAt(r.center()),
+             static_cast<QWidget*>(status));
   }
 
   // Each progress line reaches the screen as it is added: when the second
@@ -392,7 +412,8 @@ class CommandsTest : public QObject {
                                .copy(memo->geometry())
                                .toImage()
                                .convertToFormat(QImage::Format_RGB32);
-      onScreen = shown == memo->grab().toImage().convertToFormat(QImage::Format_RGB32);
+      onScreen =
+          shown == memo->grab().toImage().convertToFormat(QImage::Format_RGB32);
     };
     Choose(0);
     Press(form_->Button1);

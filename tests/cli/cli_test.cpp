@@ -214,14 +214,15 @@ QJsonObject ParseJson(const std::string& text) {
   const QJsonDocument doc =
       QJsonDocument::fromJson(QByteArray::fromStdString(text), &error);
   EXPECT_EQ(error.error, QJsonParseError::NoError)
-      << error.errorString().toStdString() << "\n" << text;
+      << error.errorString().toStdString() << "\n"
+      << text;
   return doc.object();
 }
 
 // The seconds of a JSON number as the history writes them.
 std::string SecondsText(const QJsonValue& value) {
-  return PreciseSecondsText(std::chrono::microseconds(
-      std::llround(value.toDouble() * 1e6)));
+  return PreciseSecondsText(
+      std::chrono::microseconds(std::llround(value.toDouble() * 1e6)));
 }
 
 // Each run adds one history line whose seconds are the JSON's, to the
@@ -251,7 +252,8 @@ TEST(Cli, EveryRunAddsOneHistoryLineWithItsPreciseTimes) {
 
   result = RunProcess(kCli, {"10000"}, dir.path().string());
   ASSERT_EQ(result.exitStatus, 0) << result.err;
-  history = ParseRunHistory(ReadBytes(dir.path() / kHistoryFileName).value_or(""));
+  history =
+      ParseRunHistory(ReadBytes(dir.path() / kHistoryFileName).value_or(""));
   ASSERT_EQ(history.entries.size(), 2u);
   const QStringList lines =
       QString::fromStdString(result.out).split('\n', Qt::SkipEmptyParts);
@@ -259,15 +261,16 @@ TEST(Cli, EveryRunAddsOneHistoryLineWithItsPreciseTimes) {
   const HistoryEntry& second = history.entries[1];
   const auto best = std::min(entry.total, second.total);
   EXPECT_EQ(lines[4].toStdString(),
-            "first pass " + PreciseSecondsText(second.firstPass) + " s, total " +
-                PreciseSecondsText(second.total) + " s, best " +
+            "first pass " + PreciseSecondsText(second.firstPass) +
+                " s, total " + PreciseSecondsText(second.total) + " s, best " +
                 PreciseSecondsText(best) + " s, kernel " + second.kernel +
                 ", verified");
 }
 
 TEST(Cli, RepeatRunsAndSummarises) {
   ScratchDirectory dir;
-  auto result = RunProcess(kCli, {"--json", "--repeat", "3", "10000"}, dir.path().string());
+  auto result = RunProcess(kCli, {"--json", "--repeat", "3", "10000"},
+                           dir.path().string());
   ASSERT_EQ(result.exitStatus, 0) << result.err;
   const QJsonObject o = ParseJson(result.out);
   EXPECT_EQ(o.value("digits").toInt(), 10000);
@@ -280,15 +283,17 @@ TEST(Cli, RepeatRunsAndSummarises) {
   const QJsonObject s = o.value("statistics").toObject();
   EXPECT_EQ(s.value("count").toInt(), 3);
   std::vector<std::string> sorted = totals;
-  std::sort(sorted.begin(), sorted.end(), [](const std::string& a, const std::string& b) {
-    return std::stod(a) < std::stod(b);
-  });
+  std::sort(sorted.begin(), sorted.end(),
+            [](const std::string& a, const std::string& b) {
+              return std::stod(a) < std::stod(b);
+            });
   EXPECT_EQ(SecondsText(s.value("min_seconds")), sorted[0]);
   EXPECT_EQ(SecondsText(s.value("median_seconds")), sorted[1]);
   EXPECT_EQ(SecondsText(s.value("max_seconds")), sorted[2]);
   EXPECT_GE(s.value("relative_spread").toDouble(), 0.0);
   // Every run is logged, recorded and in the history, in order.
-  const RunHistory history = ParseRunHistory(ReadBytes(dir.path() / kHistoryFileName).value_or(""));
+  const RunHistory history =
+      ParseRunHistory(ReadBytes(dir.path() / kHistoryFileName).value_or(""));
   ASSERT_EQ(history.entries.size(), 3u);
   for (std::size_t i = 0; i < 3; ++i) {
     EXPECT_EQ(PreciseSecondsText(history.entries[i].total), totals[i]);
@@ -300,22 +305,31 @@ TEST(Cli, RepeatRunsAndSummarises) {
   const QStringList lines =
       QString::fromStdString(result.out).split('\n', Qt::SkipEmptyParts);
   ASSERT_EQ(lines.size(), 11) << result.out;
-  EXPECT_TRUE(QRegularExpression(
-                  R"(^10000 digits, 2 verified runs: min \d+\.\d{6} s, median \d+\.\d{6} s, )"
-                  R"(max \d+\.\d{6} s, spread \d+\.\d\d %; fastest run's first pass \d+\.\d{6} s$)")
-                  .match(lines[10])
-                  .hasMatch())
+  EXPECT_TRUE(
+      QRegularExpression(
+          R"(^10000 digits, 2 verified runs: min \d+\.\d{6} s, median \d+\.\d{6} s, )"
+          R"(max \d+\.\d{6} s, spread \d+\.\d\d %; fastest run's first pass \d+\.\d{6} s$)")
+          .match(lines[10])
+          .hasMatch())
       << lines[10].toStdString();
 }
 
 TEST(Cli, HistorySummarisesAndWritesNothing) {
   ScratchDirectory dir;
   std::string file(kHistoryHeader);
-  file += "1999-06-19T14:21:01+00:00,10000,0.000700,0.001400,avx3,1,cpu,true,1.0.0\r\n";
-  file += "1999-06-19T14:21:02+00:00,10000,0.000800,0.001600,avx3,1,cpu,true,1.0.0\r\n";
+  file +=
+      "1999-06-19T14:21:01+00:00,10000,0.000700,0.001400,avx3,1,cpu,true,1.0."
+      "0\r\n";
+  file +=
+      "1999-06-19T14:21:02+00:00,10000,0.000800,0.001600,avx3,1,cpu,true,1.0."
+      "0\r\n";
   file += "not a line\r\n";
-  file += "1999-06-19T14:21:03+00:00,10000,0.000100,0.001000,avx3,1,cpu,false,1.0.0\r\n";
-  file += "1999-06-19T14:21:04+00:00,30000,0.030000,0.050000,sse4,1,cpu,true,1.0.0\r\n";
+  file +=
+      "1999-06-19T14:21:03+00:00,10000,0.000100,0.001000,avx3,1,cpu,false,1.0."
+      "0\r\n";
+  file +=
+      "1999-06-19T14:21:04+00:00,30000,0.030000,0.050000,sse4,1,cpu,true,1.0."
+      "0\r\n";
   testing::WriteBytes(dir.path() / kHistoryFileName, file);
 
   auto result = RunProcess(kCli, {"--history", "--json"}, dir.path().string());
@@ -341,10 +355,13 @@ TEST(Cli, HistorySummarisesAndWritesNothing) {
             " digits  runs      best s    median s    latest s  unverified\n"
             "  20000     0           -           -           -           0\n");
   result = RunProcess(kCli, {"--history", "10000"}, dir.path().string());
-  EXPECT_NE(result.out.find("  10000     3    0.001400    0.001500    0.001000           1\n"),
-            std::string::npos)
+  EXPECT_NE(
+      result.out.find(
+          "  10000     3    0.001400    0.001500    0.001000           1\n"),
+      std::string::npos)
       << result.out;
-  EXPECT_EQ(DirectoryEntries(dir.path()), std::vector<std::string>{kHistoryFileName});
+  EXPECT_EQ(DirectoryEntries(dir.path()),
+            std::vector<std::string>{kHistoryFileName});
   EXPECT_EQ(ReadBytes(dir.path() / kHistoryFileName), file);
 
   // An empty folder has no history, and gets no file.

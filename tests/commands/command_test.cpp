@@ -4,8 +4,8 @@
 
 #include <chrono>
 #include <climits>
-#include <memory>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,8 +19,8 @@
 #include "commands/version.h"
 #include "engine/digit_counts.h"
 #include "engine/kernel.h"
-#include "files/run_history.h"
 #include "files/file_error.h"
+#include "files/run_history.h"
 #include "tests/support/expected_files.h"
 #include "tests/support/pi_reference.h"
 #include "tests/support/recording_ui.h"
@@ -143,15 +143,17 @@ using std::chrono::nanoseconds;
 // The wall clock at a fixed date; the monotonic clock at the given
 // instants, one per reading, the last one repeated.
 CommandClock NanosecondClock(std::vector<nanoseconds> instants) {
-  auto readings = std::make_shared<std::vector<nanoseconds>>(std::move(instants));
+  auto readings =
+      std::make_shared<std::vector<nanoseconds>>(std::move(instants));
   auto next = std::make_shared<std::size_t>(0);
-  return {[] { return std::time_t{929802061}; },
-          [readings, next]() -> std::chrono::steady_clock::duration {
-            const std::size_t i = std::min(*next, readings->size() - 1);
-            ++*next;
-            return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                (*readings)[i]);
-          }};
+  return {
+      [] { return std::time_t{929802061}; },
+      [readings, next]() -> std::chrono::steady_clock::duration {
+        const std::size_t i = std::min(*next, readings->size() - 1);
+        ++*next;
+        return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            (*readings)[i]);
+      }};
 }
 
 // Whole seconds and precise times come from the same readings: the whole
@@ -185,8 +187,8 @@ TEST_F(ComputeCommand, WholeAndPreciseTimesFromOneClock) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.totalText);
     ComputeEnvironment environment;
-    environment.clock = NanosecondClock(
-        {start, start + nanoseconds(row.first), start + nanoseconds(row.total)});
+    environment.clock = NanosecondClock({start, start + nanoseconds(row.first),
+                                         start + nanoseconds(row.total)});
     RecordingUi ui;
     const ComputeOutcome outcome = RunComputeCommand(0, ui, environment);
     ASSERT_TRUE(outcome.verified);
@@ -198,7 +200,7 @@ TEST_F(ComputeCommand, WholeAndPreciseTimesFromOneClock) {
     EXPECT_EQ(outcome.kernel, ActiveKernelName());
 
     // One more line in the history, with the same figures.
-    const std::string bytes = ReadBytes(kHistoryFileName);
+    const std::string bytes = ReadBytes(kHistoryFileName).value_or("");
     const RunHistory history = ParseRunHistory(bytes);
     ++expectedLines;
     EXPECT_EQ(history.skippedLines, 0u);
