@@ -1,9 +1,11 @@
 #include "app/winmain.h"
 
 #include "app/Unit1.h"
+#include "files/write_signals.h"
 
 int WinMain(void* /*hInstance*/, void* /*hPrevInstance*/, char* /*lpCmdLine*/,
             int /*nCmdShow*/) {
+  dorvane::IgnoreWriteSignals();
   try {
     Application->Initialize();
     Application->CreateForm<TForm1>(Form1);

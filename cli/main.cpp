@@ -1,8 +1,11 @@
 // dorvane-cli: the compute and records commands for terminals, scripts and
 // machines without a display. It runs the same command sequences as the
 // window, in the current directory, with the same files.
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <exception>
 #include <optional>
@@ -17,6 +20,7 @@
 #include "engine/digit_counts.h"
 #include "files/local_time.h"
 #include "files/run_history.h"
+#include "files/write_signals.h"
 
 namespace {
 
@@ -54,9 +58,44 @@ the verified runs in pi-history.csv), the kernel and the verification.
   --records    list the best time of every digit count
   --help       show this text
 
+Only one computation runs in a folder at a time; a second one waits for
+the first to finish.
+
 Exit status: 0 on success, 1 when the run failed (a file could not be
-written or read, or the result was wrong), 2 for a wrong command line.
+read or written, the result was wrong, or standard output could not be
+written), 2 for a wrong command line.
 )";
+
+// Standard output, with its first failure kept: a run whose output cannot be
+// written (a full disk, a closed pipe) still completes its files, and exits
+// with 1 afterwards.
+class Output {
+ public:
+  // Writes text and flushes it, so that a failure is seen with its reason.
+  void Write(std::string_view text) {
+    if (error_ != 0) return;
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() ||
+        std::fflush(stdout) != 0) {
+      error_ = errno != 0 ? errno : EIO;
+    }
+  }
+  // 0 when everything written to standard output, through Write or
+  // printf, reached its destination; else reports the failure on standard
+  // error and returns 1.
+  int Finish() {
+    if (std::fflush(stdout) != 0 && error_ == 0) error_ = errno;
+    if (std::ferror(stdout) && error_ == 0) error_ = EIO;
+    if (error_ == 0) return 0;
+    std::fprintf(stderr, "dorvane-cli: standard output: %s\n",
+                 std::strerror(error_));
+    return 1;
+  }
+
+ private:
+  int error_ = 0;
+};
+
+Output output;
 
 // Prints the progress lines; boxes with an icon are failures and go to
 // standard error. The completion box has nothing to add on a terminal.
@@ -67,9 +106,7 @@ class TerminalUi final : public dorvane::CommandUi {
   void ClearLines() override {}
   void AddLine(std::string_view line) override {
     if (!printLines_) return;
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
+    output.Write(std::string(line) + "\n");
   }
   void ShowBox(std::string_view text, std::string_view caption,
                BoxIcon icon) override {
@@ -79,12 +116,36 @@ class TerminalUi final : public dorvane::CommandUi {
                  static_cast<int>(caption.size()), caption.data(),
                  static_cast<int>(text.size()), text.data());
   }
+  void NoteWaiting() override {
+    std::fprintf(stderr,
+                 "dorvane-cli: waiting for the computation running in this "
+                 "folder to finish\n");
+  }
   bool failed() const { return failed_; }
 
  private:
   bool printLines_;
   bool failed_ = false;
 };
+
+// The argument as it can be shown on a terminal: control characters (which
+// could move the cursor or clear the screen) and backslashes escaped.
+std::string Escaped(std::string_view argument) {
+  std::string text;
+  for (const char c : argument) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '\\') {
+      text += "\\\\";
+    } else if (byte < 0x20 || byte == 0x7f) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\x%02x", byte);
+      text += escape;
+    } else {
+      text += c;
+    }
+  }
+  return text;
+}
 
 int UsageError(const std::string& message) {
   std::fprintf(stderr, "dorvane-cli: %s\nTry 'dorvane-cli --help'.\n",
@@ -332,10 +393,10 @@ int Main(const std::vector<std::string_view>& args) {
       repeat = ParseRepeatCount(args[++i]);
       if (!repeat) {
         return UsageError("N of --repeat must be from 1 to 1000, not '" +
-                          std::string(args[i]) + "'");
+                          Escaped(args[i]) + "'");
       }
     } else if (arg.starts_with("-")) {
-      return UsageError("unknown option '" + std::string(arg) + "'");
+      return UsageError("unknown option '" + Escaped(arg) + "'");
     } else {
       rest.push_back(arg);
     }
@@ -351,7 +412,7 @@ int Main(const std::vector<std::string_view>& args) {
     if (!sizeIndex) {
       return UsageError(
           "DIGITS must be one of 10000, 20000, ..., 100000, not '" +
-          std::string(rest[0]) + "'");
+          Escaped(rest[0]) + "'");
     }
   }
   if (history) return History(sizeIndex, json);
@@ -362,11 +423,22 @@ int Main(const std::vector<std::string_view>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  dorvane::IgnoreWriteSignals();
   const std::vector<std::string_view> args(argv + 1, argv + argc);
   try {
-    return Main(args);
+    const int status = Main(args);
+    const int outputStatus = output.Finish();
+    return status != 0 ? status : outputStatus;
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "dorvane-cli: %s\n", e.what());
+    output.Finish();
+    // One line per failure, each with the program's name in front.
+    std::string_view text = e.what();
+    while (!text.empty()) {
+      const std::size_t end = std::min(text.find('\n'), text.size());
+      std::fprintf(stderr, "dorvane-cli: %.*s\n", static_cast<int>(end),
+                   text.data());
+      text.remove_prefix(std::min(end + 1, text.size()));
+    }
     return 1;
   }
 }

@@ -19,6 +19,9 @@ class CommandUi {
   // Shows a modal box and returns when the user has closed it.
   virtual void ShowBox(std::string_view text, std::string_view caption,
                        BoxIcon icon) = 0;
+  // Called once when the compute command has to wait because another
+  // computation runs in the same folder. The window waits without a word.
+  virtual void NoteWaiting() {}
 };
 
 }  // namespace dorvane

@@ -1,7 +1,9 @@
 #include "commands/compute_command.h"
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "commands/elapsed.h"
 #include "commands/fingerprint.h"
@@ -10,10 +12,13 @@
 #include "engine/render.h"
 #include "files/cpu_model.h"
 #include "files/local_time.h"
+#include "files/file_names.h"
+#include "files/folder_lock.h"
 #include "files/record_file.h"
 #include "files/result_file.h"
 #include "files/run_history.h"
 #include "files/run_log.h"
+#include "files/temporary_files.h"
 #include "files/text.h"
 
 namespace dorvane {
@@ -53,10 +58,14 @@ ComputeOutcome RunComputeCommand(std::int32_t sizeIndex, CommandUi& ui,
                                  const ComputeEnvironment& environment) {
   ComputeOutcome outcome;
 
+  std::optional<FolderLock> lock(std::in_place, [&ui] { ui.NoteWaiting(); });
+  RemoveStaleTemporaryFiles(kReplacedFileNames);
+
   RecordTable table;
-  LoadRecordTable(table);
+  const std::optional<FileError> unreadableRecords = LoadRecordTable(table);
 
   if (sizeIndex < 0 || sizeIndex >= kSizeCount) {
+    lock.reset();
     ui.ShowBox(messages::kSelectDigits, messages::kCaption, BoxIcon::Warning);
     return outcome;
   }
@@ -105,18 +114,49 @@ ComputeOutcome RunComputeCommand(std::int32_t sizeIndex, CommandUi& ui,
     // A machine that miscomputes gets neither a log line nor a record; the
     // result stays in pi.dat for inspection.
     if (table[sizeIndex] != NoRecord) outcome.bestSeconds = table[sizeIndex];
+    lock.reset();
+    // The history file has its own lock: appended after the folder is free.
     AppendHistoryEntry(HistoryEntryOf(outcome));
     ui.ShowBox(messages::kWrongResult, messages::kCaption, BoxIcon::Error);
     return outcome;
   }
 
+  // A failed log line does not cost the record, nor the other way round.
+  std::vector<std::string> failures;
   const ElapsedTime total = SplitElapsed(outcome.totalSeconds);
-  AppendRunLog(digitCount, total.hours, total.minutes, total.seconds,
-               outcome.startDate);
-  UpdateBestTime(table, sizeIndex, outcome.totalSeconds);
-  outcome.bestSeconds = table[sizeIndex];
-  AppendHistoryEntry(HistoryEntryOf(outcome));
+  try {
+    AppendRunLog(digitCount, total.hours, total.minutes, total.seconds,
+                 outcome.startDate);
+  } catch (const FileError& error) {
+    failures.push_back(error.what());
+  }
+  if (unreadableRecords) {
+    // Saving would replace every record the file holds with this one.
+    failures.push_back(std::string(unreadableRecords->what()) +
+                       std::string(messages::kTimeNotRecorded));
+  } else {
+    try {
+      UpdateBestTime(table, sizeIndex, outcome.totalSeconds);
+      outcome.bestSeconds = table[sizeIndex];
+    } catch (const FileError& error) {
+      failures.push_back(error.what());
+    }
+  }
+  lock.reset();
+  try {
+    AppendHistoryEntry(HistoryEntryOf(outcome));
+  } catch (const FileError& error) {
+    failures.push_back(error.what());
+  }
 
+  if (!failures.empty()) {
+    std::string text;
+    for (const std::string& failure : failures) {
+      if (!text.empty()) text += '\n';
+      text += failure;
+    }
+    throw RunFailure(text);
+  }
   ui.ShowBox(messages::kFinished, messages::kCaption, BoxIcon::None);
   return outcome;
 }

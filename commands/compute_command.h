@@ -8,6 +8,7 @@
 #include <ctime>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "commands/clock.h"
@@ -50,12 +51,32 @@ struct ComputeEnvironment {
   std::function<void(SeriesArrays&)> afterPasses;
 };
 
+// The files a finished computation could not write after pi.dat: the log
+// line, the record, or both. what() has one line per failure, each naming
+// the file and the reason.
+class RunFailure : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 // Runs the compute command for the drop-down's selected index. Everything it
-// shows goes through ui. File errors (pi.dat cannot be written) leave as
-// FileError before anything is logged or recorded. Every finished
-// computation, verified or not, adds one line to the run history, after the
-// log line and the record; a history that cannot be written leaves as
-// FileError too.
+// shows goes through ui. Every finished computation, verified or not, adds
+// one line to the run history, after the log line and the record.
+//
+// One computation at a time per folder: the command holds the folder's lock
+// from before it loads the record table until its record is saved, and
+// waits for it when another run holds it (ui.NoteWaiting() is called once).
+// Temporary files of runs that died are removed first.
+//
+// Failures are reported, never hidden behind the completion box:
+// - pi.dat or pai.dat cannot be written: FileError, before anything is
+//   logged or recorded;
+// - the log line, the record or the history line cannot be written: the
+//   others are still written, then RunFailure (a wrong result with a
+//   history that cannot be written: FileError);
+// - kiroku.dat exists but cannot be read: the computation still runs and
+//   writes pi.dat and its log line; the record file is not touched, and
+//   RunFailure says that the time was not recorded.
 ComputeOutcome RunComputeCommand(std::int32_t sizeIndex, CommandUi& ui,
                                  const ComputeEnvironment& environment = {});
 

@@ -16,4 +16,9 @@ inline constexpr std::string_view kResultWritten =
     "計算結果をpi.datに出力しました。";
 inline constexpr std::string_view kNotComputed = "  -- まだ未計算です。";
 
+// Added to the reason why an existing record file could not be read, which
+// leaves it untouched.
+inline constexpr std::string_view kTimeNotRecorded =
+    " (the time of this run was not recorded)";
+
 }  // namespace dorvane::messages

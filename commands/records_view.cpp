@@ -1,6 +1,7 @@
 #include "commands/records_view.h"
 
 #include <array>
+#include <optional>
 #include <string_view>
 
 #include "commands/elapsed.h"
@@ -21,7 +22,7 @@ constexpr std::array<std::string_view, kSizeCount> SizeLabels = {
 
 std::vector<std::string> RecordsViewLines() {
   RecordTable table;
-  LoadRecordTable(table);
+  if (std::optional<FileError> error = LoadRecordTable(table)) throw *error;
   std::vector<std::string> lines;
   lines.reserve(kSizeCount);
   for (int i = 0; i < kSizeCount; ++i) {

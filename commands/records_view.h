@@ -10,7 +10,9 @@
 namespace dorvane {
 
 // The ten lines of the view, in ascending digit count. Loads (and so may
-// create or repair) the record file.
+// create or repair) the record file; takes no lock, since every save
+// replaces the file in one step. Throws FileError when the record file
+// exists but cannot be read, or cannot be created or repaired.
 std::vector<std::string> RecordsViewLines();
 
 // Replaces the output area's content with RecordsViewLines().

@@ -17,6 +17,9 @@ namespace dorvane {
 // When the file is empty (a new file, say), headerOfEmptyFile is written
 // first, in the same whole append, so that of several runs starting a file
 // at once exactly one writes the header.
+// A symbolic link is written through to the file it names. A name that is
+// not a regular file (a directory, a named pipe, a device such as /dev/full)
+// is refused without waiting on it.
 // Throws FileError naming fileName and the reason when the line could not be
 // added; the file then holds exactly its earlier bytes.
 void AppendWholeLine(const std::string& fileName, std::string_view line,

@@ -1,6 +1,8 @@
 // POSIX: O_APPEND puts each write at the current end of the file, and
 // flock() serialises appenders across processes (the lock goes with the
 // open file description and is released by close, also when a process dies).
+// A link is written through to the file it names, which keeps its
+// permission bits; a name that is not a regular file is refused.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -11,6 +13,7 @@
 #include "files/append_line.h"
 #include "files/file_error.h"
 #include "files/file_io.h"
+#include "files/regular_file_posix.h"
 
 namespace dorvane {
 
@@ -35,9 +38,9 @@ class Descriptor {
 
 void AppendWholeLine(const std::string& fileName, std::string_view line,
                      std::string_view headerOfEmptyFile) {
-  const Descriptor file(::open(
-      fileName.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666));
-  if (file.get() < 0) throw FileError(fileName, errno);
+  const Descriptor file(posix::OpenRegularFile(
+      fileName, O_WRONLY | O_APPEND | O_CREAT, 0666, fileName));
+  if (file.get() < 0) throw FileError(fileName, ENOENT);
   while (::flock(file.get(), LOCK_EX) != 0) {
     if (errno != EINTR) throw FileError(fileName, errno);
   }
@@ -50,7 +53,10 @@ void AppendWholeLine(const std::string& fileName, std::string_view line,
   if (const int error = WriteAll(file.get(), text)) {
     // Holding the lock, nobody else has appended since: cutting back to the
     // old length removes exactly what this call wrote, if anything.
-    [[maybe_unused]] const int cut = ::ftruncate(file.get(), before.st_size);
+    struct stat after {};
+    if (::fstat(file.get(), &after) == 0 && after.st_size != before.st_size) {
+      [[maybe_unused]] const int cut = ::ftruncate(file.get(), before.st_size);
+    }
     throw FileError(fileName, error);
   }
 }

@@ -6,10 +6,12 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstdio>
 
 #include "files/file_error.h"
 #include "files/file_io.h"
+#include "files/link_target.h"
+#include "files/regular_file_posix.h"
+#include "files/temporary_files.h"
 
 namespace dorvane {
 
@@ -18,13 +20,12 @@ namespace {
 // Distinguishes the temporary files of one process.
 std::atomic<unsigned> temporaryCounter{0};
 
-// Flushes the directory entry of the rename to the disk. A failure here
-// cannot be undone (the new content is already in place), so it is ignored.
-void SyncDirectoryOf(const std::string& fileName) {
-  const auto slash = fileName.rfind('/');
-  const std::string directory =
-      slash == std::string::npos ? "." : fileName.substr(0, slash + 1);
-  const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+// Flushes the folder entry of the rename to the disk. A failure here cannot
+// be undone (the new content is already in place), so it is ignored.
+void SyncFolderOf(const std::string& path) {
+  const std::string folder = FolderOf(path);
+  const int fd = ::open(folder.empty() ? "." : folder.c_str(),
+                        O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
   ::fsync(fd);
   ::close(fd);
@@ -32,37 +33,58 @@ void SyncDirectoryOf(const std::string& fileName) {
 
 }  // namespace
 
-AtomicFile::AtomicFile(std::string fileName) : fileName_(std::move(fileName)) {
-  // Permissions as for a file created with fopen: 0666 less the umask.
+AtomicFile::AtomicFile(std::string fileName)
+    : fileName_(std::move(fileName)),
+      targetPath_(LinkTarget(fileName_)),
+      oldPermissions_(ReplacedFilePermissions(targetPath_, fileName_)) {
+  // Everything that can run out of memory comes before the file exists, so
+  // that a failure leaves nothing behind.
+  buffer_.reserve(kBufferSize);
+  tempName_.reserve(targetPath_.size() + 48);
+  // A new file gets 0666 less the umask, as fopen gives it; a replacement
+  // starts private and takes the old file's bits before it is renamed.
   // O_EXCL never reuses a name another writer (or a crashed run) left behind.
+  const mode_t mode = oldPermissions_ ? 0600 : 0666;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    char suffix[48];
-    std::snprintf(suffix, sizeof suffix, ".%ld.%u.tmp",
-                  static_cast<long>(::getpid()), temporaryCounter++);
-    tempName_ = fileName_ + suffix;
+    tempName_ = TemporaryFileName(targetPath_, temporaryCounter++);
     fd_ = ::open(tempName_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                 0666);
-    if (fd_ >= 0) break;
-    if (errno != EEXIST) break;
+                 mode);
+    if (fd_ >= 0 || errno != EEXIST) break;
   }
   if (fd_ < 0) {
     const int error = errno;
     done_ = true;  // nothing to remove
     throw FileError(fileName_, error);
   }
-  buffer_.reserve(kBufferSize);
+  if (oldPermissions_) {
+    try {
+      SetPermissions(tempName_, *oldPermissions_, fileName_);
+    } catch (...) {
+      Discard();
+      throw;
+    }
+  }
 }
 
 AtomicFile::~AtomicFile() { Discard(); }
 
 void AtomicFile::Write(std::string_view bytes) {
-  buffer_.append(bytes);
-  if (buffer_.size() >= kBufferSize) Flush();
+  if (buffer_.size() + bytes.size() > kBufferSize) Flush();
+  if (bytes.size() >= kBufferSize) {
+    if (done_) Fail(EBADF);
+    if (const int error = WriteAll(fd_, bytes)) {
+      Fail(error);
+    }
+    return;
+  }
+  buffer_.append(bytes);  // within the reserved capacity: no allocation
 }
 
 void AtomicFile::Flush() {
   if (done_) Fail(EBADF);
-  if (const int error = WriteAll(fd_, buffer_)) Fail(error);
+  if (const int error = WriteAll(fd_, buffer_)) {
+    Fail(error);
+  }
   buffer_.clear();
 }
 
@@ -72,9 +94,9 @@ void AtomicFile::Commit() {
   const int fd = fd_;
   fd_ = -1;
   if (::close(fd) != 0) Fail(errno);
-  if (::rename(tempName_.c_str(), fileName_.c_str()) != 0) Fail(errno);
+  if (::rename(tempName_.c_str(), targetPath_.c_str()) != 0) Fail(errno);
   done_ = true;
-  SyncDirectoryOf(fileName_);
+  SyncFolderOf(targetPath_);
 }
 
 void AtomicFile::Fail(int errorNumber) {

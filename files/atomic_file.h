@@ -1,14 +1,21 @@
 // Replacing a file without ever leaving it half written.
 //
 // The new content goes to a temporary file beside the target (same
-// directory, so the rename cannot cross file systems), is flushed to the disk
+// folder, so the rename cannot cross file systems), is flushed to the disk
 // with fsync and then renamed over the target in one step. Until the rename,
 // the target keeps its old bytes; if any step fails, the temporary file is
 // removed and the target is left exactly as it was.
+//
+// A name that is a symbolic link is replaced where the link leads: the link
+// stays a link. The new file keeps the permission bits of the old one. A
+// hard link is not kept: the other names keep the old content.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "files/permissions.h"
 
 namespace dorvane {
 
@@ -16,10 +23,12 @@ namespace dorvane {
 // the temporary file as the buffer fills; Commit() makes them the content of
 // fileName. Destroying an uncommitted AtomicFile removes the temporary file
 // and leaves fileName untouched. Every failure throws FileError naming
-// fileName.
+// fileName, and so does a fileName that leads to something other than a
+// regular file (a directory, a named pipe, a device), which is never
+// replaced.
 class AtomicFile {
  public:
-  // Creates the temporary file beside fileName.
+  // Creates the temporary file beside the file that fileName leads to.
   explicit AtomicFile(std::string fileName);
   ~AtomicFile();
 
@@ -33,7 +42,7 @@ class AtomicFile {
   }
 
   // Writes what is buffered, fsyncs, closes and renames the temporary file
-  // over fileName. Call at most once; after a failure the object is spent.
+  // over the target. Call at most once; after a failure the object is spent.
   void Commit();
 
  private:
@@ -44,6 +53,8 @@ class AtomicFile {
   void Discard() noexcept;
 
   std::string fileName_;
+  std::string targetPath_;  // where fileName_ leads
+  std::optional<PermissionBits> oldPermissions_;
   std::string tempName_;
   std::string buffer_;
   int fd_ = -1;

@@ -4,18 +4,15 @@
 
 namespace dorvane {
 
-namespace {
-
-std::string Describe(const std::string& fileName, int errorNumber) {
-  // generic_category().message() is strerror's text without strerror's
-  // shared buffer.
-  return fileName + ": " + std::generic_category().message(errorNumber);
-}
-
-}  // namespace
-
 FileError::FileError(const std::string& fileName, int errorNumber)
-    : std::runtime_error(Describe(fileName, errorNumber)),
+    // generic_category().message() is strerror's text without strerror's
+    // shared buffer.
+    : FileError(fileName, errorNumber,
+                std::generic_category().message(errorNumber)) {}
+
+FileError::FileError(const std::string& fileName, int errorNumber,
+                     std::string_view reason)
+    : std::runtime_error(fileName + ": " + std::string(reason)),
       fileName_(fileName),
       errorNumber_(errorNumber) {}
 

@@ -1,114 +1,128 @@
 #include "files/record_file.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "files/atomic_file.h"
-#include "files/file_error.h"
-#include "files/file_io.h"
+#include "files/file_names.h"
+#include "files/regular_file.h"
 #include "files/text.h"
 
 namespace dorvane {
 
 namespace {
 
-constexpr const char* kRecordFileName = "kiroku.dat";
+// What a UTF-8 editor may put at the start of a text file.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-// The file read byte by byte, with the end-of-file indicator of a C stream:
-// it is set by the read that runs into the end of the file, and stays set.
-class ByteReader {
- public:
-  explicit ByteReader(std::FILE* file) : file_(file) {}
+// White space around a number on its line.
+bool IsBlank(int c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
 
-  int Get() {
-    if (atEnd_) return EOF;
-    const int c = std::getc(file_);
-    if (c == EOF) {
-      atEnd_ = true;
-      failed_ = std::ferror(file_) != 0;
-    }
-    return c;
-  }
-  // Puts back a byte that Get returned (never EOF).
-  void Unget(int c) { std::ungetc(c, file_); }
-
-  bool atEnd() const { return atEnd_; }
-  bool failed() const { return failed_; }
-
- private:
-  std::FILE* file_;
-  bool atEnd_ = false;
-  bool failed_ = false;
+// One line of the record file.
+struct RecordLine {
+  bool exists = false;      // false: the file ended before the line began
+  bool terminated = false;  // a line end (LF, CR LF or CR) closes it
+  bool isNumber = false;    // blanks, an optional sign, digits, blanks
+  std::int64_t value = 0;   // saturated far outside the range of an entry
 };
 
-// White space as "%d" skips it in the C locale.
-bool IsSpace(int c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' ||
-         c == '\r';
-}
-
-// One "%d" read: skips white space, takes an optional sign and the digits
-// behind it, and leaves the first byte after them unread. Returns false when
-// no number is converted: at the end of the file, or at a byte that cannot
-// begin a number (left unread), or after a sign with no digit behind it (the
-// sign is consumed, the byte after it left unread). A number beyond the range
-// of 32 bits converts to a value outside the range of an entry; its exact
-// value does not matter.
-bool ReadNumber(ByteReader& reader, std::int64_t& value) {
-  int c = reader.Get();
-  while (IsSpace(c)) c = reader.Get();
-  if (c == EOF) return false;
-  const bool negative = c == '-';
-  if (c == '-' || c == '+') c = reader.Get();
-  if (!IsDigit(c)) {
-    if (c != EOF) reader.Unget(c);
-    return false;
-  }
+// Reads one line: up to and including its line end, which is LF, CR LF or a
+// CR alone, or up to the end of the file. The first line may begin with a
+// byte-order mark, which is skipped; part of a mark damages the line.
+RecordLine ReadLine(InputFile& source, bool firstLine) {
+  enum class State { Before, Sign, Digits, After, Damaged };
   constexpr std::int64_t kCeiling = std::int64_t{1} << 40;
+  RecordLine line;
+  State state = State::Before;
+  bool negative = false;
   std::int64_t magnitude = 0;
-  while (IsDigit(c)) {
-    if (magnitude < kCeiling) magnitude = magnitude * 10 + (c - '0');
-    c = reader.Get();
+  std::size_t position = 0;
+  std::size_t markLength = 0;  // bytes of the byte-order mark taken
+  for (int c = source.Get(); c != -1; c = source.Get(), ++position) {
+    line.exists = true;
+    if (firstLine && position == markLength &&
+        position < kByteOrderMark.size()) {
+      if (c == static_cast<unsigned char>(kByteOrderMark[position])) {
+        ++markLength;
+        continue;
+      }
+      if (markLength > 0) state = State::Damaged;  // a mark cut short
+    }
+    if (c == '\n' || c == '\r') {
+      if (c == '\r' && source.Peek() == '\n') source.Get();
+      line.terminated = true;
+      break;
+    }
+    switch (state) {
+      case State::Before:
+        if (IsBlank(c)) break;
+        if (c == '-' || c == '+') {
+          negative = c == '-';
+          state = State::Sign;
+          break;
+        }
+        [[fallthrough]];
+      case State::Sign:
+      case State::Digits:
+        if (IsDigit(c)) {
+          if (magnitude < kCeiling) magnitude = magnitude * 10 + (c - '0');
+          state = State::Digits;
+        } else if (state == State::Digits && IsBlank(c)) {
+          state = State::After;
+        } else {
+          state = State::Damaged;
+        }
+        break;
+      case State::After:
+        if (!IsBlank(c)) state = State::Damaged;
+        break;
+      case State::Damaged:
+        break;
+    }
   }
-  if (c != EOF) reader.Unget(c);
-  value = negative ? -magnitude : magnitude;
-  return true;
+  line.isNumber = state == State::Digits || state == State::After;
+  line.value = negative ? -magnitude : magnitude;
+  return line;
 }
 
 bool InRecordRange(std::int64_t value) {
   return value >= NoRecord && value <= MaxRecordSeconds;
 }
 
+// Fills table from the open file. Returns true when the file is too short:
+// it ends within its first nine lines.
+bool ReadRecordLines(InputFile& file, RecordTable& table) {
+  for (int i = 0; i < kSizeCount; ++i) {
+    const RecordLine line = ReadLine(file, i == 0);
+    if (!line.exists) return i < kSizeCount - 1;
+    if (line.isNumber && InRecordRange(line.value)) {
+      table[static_cast<std::size_t>(i)] =
+          static_cast<std::int32_t>(line.value);
+    }
+    if (!line.terminated) return i < kSizeCount - 1;
+  }
+  return false;
+}
+
 }  // namespace
 
-void LoadRecordTable(RecordTable& table) {
+std::optional<FileError> LoadRecordTable(RecordTable& table) {
   table.fill(NoRecord);
-  InputFile file(std::fopen(kRecordFileName, "rb"));
-  if (!file) {
-    if (errno == ENOENT) SaveRecordTable(table);
-    return;
+  bool missing = false;
+  bool tooShort = false;
+  try {
+    std::optional<InputFile> file = InputFile::Open(kRecordFileName);
+    missing = !file;
+    if (file) tooShort = ReadRecordLines(*file, table);
+  } catch (const FileError& error) {
+    // Whatever was read from a file that could not be read to its end is
+    // not trusted, and the file is never written over.
+    table.fill(NoRecord);
+    return error;
   }
-  ByteReader reader(file.get());
-  // The index of the read that ran into the end of the file; kSizeCount when
-  // all ten reads stayed short of it.
-  int stopIndex = kSizeCount;
-  for (int i = 0; i < kSizeCount; ++i) {
-    std::int64_t value = 0;
-    if (ReadNumber(reader, value) && InRecordRange(value)) {
-      table[static_cast<std::size_t>(i)] = static_cast<std::int32_t>(value);
-    }
-    if (reader.atEnd()) {
-      stopIndex = i;
-      break;
-    }
-  }
-  file.reset();
-  // A read error says nothing about the length of the file: leave it be.
-  if (!reader.failed() && stopIndex < kSizeCount - 1) {
-    SaveRecordTable(table);
-  }
+  if (missing || tooShort) SaveRecordTable(table);
+  return std::nullopt;
 }
 
 void SaveRecordTable(const RecordTable& table) {
@@ -117,11 +131,7 @@ void SaveRecordTable(const RecordTable& table) {
     content += std::to_string(entry);
     content += kLineEnd;
   }
-  try {
-    WriteFileAtomically(kRecordFileName, content);
-  } catch (const FileError&) {
-    // The records are kept in memory by the caller; the old file stays.
-  }
+  WriteFileAtomically(kRecordFileName, content);
 }
 
 void UpdateBestTime(RecordTable& table, std::int32_t sizeIndex,

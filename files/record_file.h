@@ -5,8 +5,10 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "engine/digit_counts.h"
+#include "files/file_error.h"
 
 namespace dorvane {
 
@@ -20,28 +22,33 @@ using RecordTable = std::array<std::int32_t, kSizeCount>;
 // Fills table from "kiroku.dat" in the current directory. Afterwards every
 // entry lies in NoRecord .. MaxRecordSeconds.
 //
-// The file is read as ten "%d" reads, each skipping white space before its
-// number; nothing after the tenth number is read. Entry i takes the i-th
-// number when that lies in range; an out-of-range number, and an entry whose
-// read converts nothing (the file ends early, or text that is not a number
-// stands in the way), is NoRecord. A read that meets text which is not a
-// number leaves it unread, so the later reads meet it too; a lone sign is
-// consumed with the read that fails on it, as "%d" does.
+// Each line of the file is one entry: line i (from 0) holds entry i. A line
+// ends with LF, CR LF or a CR alone. A line that is one number (blanks, an
+// optional sign, decimal digits, blanks) in range gives its entry; any other
+// line (empty, text, a number out of range or beyond 32 bits, "0x10", "1e3",
+// a NUL byte) loses only its own entry, which is NoRecord. A UTF-8
+// byte-order mark at the start of the file is skipped. Nothing after the
+// tenth line is read.
 //
-// The file is written only in two cases, and never reports a failure:
+// The file is written only in two cases:
 // - missing: it is created with ten lines "-1";
-// - too short, when one of the first nine reads runs into the end of the
-//   file (an empty or white-space-only file, up to eight numbers, or nine
-//   numbers with the ninth ending at the last byte): it is rewritten with
-//   the table as loaded, so every in-range value read survives.
-// Any other content is left as it is, including out-of-range numbers and
-// text, until the next save. A file that exists but cannot be read is left
-// untouched, and the entries not read from it are NoRecord.
-void LoadRecordTable(RecordTable& table);
+// - too short, when it ends within its first nine lines (fewer than nine
+//   line ends): it is rewritten with the table as loaded, so every value
+//   read survives.
+// Any other content is left as it is, damaged lines included, until the
+// next save writes "-1" in their place. A failed create or rewrite throws
+// FileError.
+//
+// A file that exists but cannot be read (no permission, a read error, a
+// name that is not a regular file: a directory, a named pipe, a device) is
+// neither trusted nor touched: the table is all NoRecord, and the error is
+// returned. Such a file must not be saved over, or every record in it would
+// be lost.
+[[nodiscard]] std::optional<FileError> LoadRecordTable(RecordTable& table);
 
 // Replaces "kiroku.dat" with the ten entries, one "%d" line each. The old
 // file is replaced in one step: a failed save leaves it exactly as it was,
-// and is not reported.
+// and throws FileError naming the file.
 void SaveRecordTable(const RecordTable& table);
 
 // Stores seconds as the entry of sizeIndex (0 .. kSizeCount - 1) and saves
@@ -50,7 +57,8 @@ void SaveRecordTable(const RecordTable& table);
 // 0 .. MaxRecordSeconds (a wall clock set back or far forward during the
 // computation) is not a measurement: it is not stored and writes nothing,
 // so it cannot replace a real record. Throws std::out_of_range for a
-// sizeIndex outside 0 .. kSizeCount - 1.
+// sizeIndex outside 0 .. kSizeCount - 1, and FileError when the save fails
+// (the table then holds the new time, the file its old bytes).
 void UpdateBestTime(RecordTable& table, std::int32_t sizeIndex,
                     std::int32_t seconds);
 

@@ -2,20 +2,20 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 
 #include "files/atomic_file.h"
 #include "files/file_error.h"
-#include "files/file_io.h"
+#include "files/file_names.h"
+#include "files/link_target.h"
+#include "files/regular_file.h"
 #include "files/text.h"
 
 namespace dorvane {
 
 namespace {
-
-constexpr const char* kTextFileName = "pai.dat";
-constexpr const char* kResultFileName = "pi.dat";
 
 constexpr int kDigitsPerGroup = 10;
 constexpr int kGroupsPerLine = 10;
@@ -32,8 +32,8 @@ void WriteResultText(const char* text) {
 }
 
 void FormatResultFile() {
-  InputFile input(std::fopen(kTextFileName, "rb"));
-  if (!input) throw FileError(kTextFileName, errno);
+  std::optional<InputFile> input = InputFile::Open(kTextFileName);
+  if (!input) throw FileError(kTextFileName, ENOENT);
 
   AtomicFile output(kResultFileName);
   // Digits written since the current group began, groups completed on the
@@ -42,14 +42,8 @@ void FormatResultFile() {
   int groupCount = 0;
   int lineCount = 0;
   for (;;) {
-    errno = 0;
-    const int c = std::getc(input.get());
-    if (c == EOF) {
-      if (std::ferror(input.get())) {
-        throw FileError(kTextFileName, errno != 0 ? errno : EIO);
-      }
-      break;  // no end marker: the layout ends with the file
-    }
+    const int c = input->Get();
+    if (c == -1) break;  // no end marker: the layout ends with the file
     if (c == 'e') {
       output.Write(kLineEnd);
       break;
@@ -78,7 +72,13 @@ void FormatResultFile() {
   }
   output.Commit();
   input.reset();
-  std::remove(kTextFileName);
+  // Where a link leads, so that the link stays as the saves leave it.
+  try {
+    std::remove(LinkTarget(kTextFileName).c_str());
+  } catch (const FileError&) {
+    // A link that cannot be followed now was followed by the save just
+    // before; the file stays behind like any other failed deletion.
+  }
 }
 
 }  // namespace dorvane

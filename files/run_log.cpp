@@ -1,19 +1,15 @@
 #include "files/run_log.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <string_view>
 
-#include "files/file_io.h"
+#include "files/append_line.h"
+#include "files/file_names.h"
 #include "files/text.h"
 
 namespace dorvane {
 
 namespace {
-
-constexpr const char* kLogFileName = "pi.log";
 
 std::string Formatted(const char* format, std::int32_t value) {
   char text[32];
@@ -46,13 +42,8 @@ std::string RunLogLine(std::int32_t digitCount, std::int32_t hours,
 void AppendRunLog(std::int32_t digitCount, std::int32_t hours,
                   std::int32_t minutes, std::int32_t seconds,
                   std::time_t startDate) {
-  const std::string line =
-      RunLogLine(digitCount, hours, minutes, seconds, startDate);
-  const int fd =
-      ::open(kLogFileName, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) return;
-  WriteAll(fd, line);  // a failed write is not reported
-  ::close(fd);
+  AppendWholeLine(kLogFileName,
+                  RunLogLine(digitCount, hours, minutes, seconds, startDate));
 }
 
 }  // namespace dorvane

@@ -20,9 +20,9 @@ std::string RunLogLine(std::int32_t digitCount, std::int32_t hours,
                        std::time_t startDate);
 
 // Appends RunLogLine(...) to "pi.log" in the current directory, creating
-// the file when it is missing. The line is added at the end of the file in
-// one write, in append mode, so earlier content is never rewritten. A
-// failure to open or write the log is not reported.
+// the file when it is missing, as AppendWholeLine does: the line lands whole
+// or not at all, and earlier content is never rewritten. Throws FileError
+// naming "pi.log" when the line could not be added.
 void AppendRunLog(std::int32_t digitCount, std::int32_t hours,
                   std::int32_t minutes, std::int32_t seconds,
                   std::time_t startDate);

@@ -8,11 +8,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTest>
 #include <QWindow>
+#include <sys/stat.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -428,6 +431,45 @@ class CommandsTest : public QObject {
     QTest::keyClick(form_->Button2->Widget(), Qt::Key_Return);
     QCOMPARE(MemoLines().size(), 10);
     QCOMPARE(ReadFile("kiroku.dat"), TenNoRecords());
+  // A named pipe under the record file's name: the window neither freezes
+  // nor replaces it. The computation still runs and writes its files, then
+  // says that its time was not recorded.
+  void ANamedPipeAsRecordFileIsRefused() {
+    QVERIFY(::mkfifo("kiroku.dat", 0644) == 0);
+    form_->Memo1->Lines->Add("line from before");
+    auto boxes = Press(form_->Button2);
+    QCOMPARE(boxes.size(), 1u);
+    QCOMPARE(boxes[0].icon, QMessageBox::Critical);
+    QCOMPARE(boxes[0].text, "kiroku.dat: not a regular file but a named pipe");
+    QCOMPARE(MemoLines(), QStringList{"line from before"});
+
+    Choose(0);
+    boxes = Press(form_->Button1);
+    QCOMPARE(boxes.size(), 1u);  // the error, no completion box
+    QCOMPARE(boxes[0].icon, QMessageBox::Critical);
+    QCOMPARE(boxes[0].text,
+             "kiroku.dat: not a regular file but a named pipe (the time of "
+             "this run was not recorded)");
+    QCOMPARE(MemoLines().size(), 4);
+    QCOMPARE(ReadFile("pi.dat"), ExpectedResultFile(10000));
+    QCOMPARE(ReadFile("pi.log").size(), 75);
+    QFileInfo record("kiroku.dat");
+    QVERIFY(!record.isFile() && record.exists());
+  }
+
+  // A log that cannot be written is shown, and costs neither the result
+  // nor the record.
+  void AnUnwritableLogIsShownAndTheRecordKept() {
+    QVERIFY(QDir().mkdir("pi.log"));
+    Choose(0);
+    const auto boxes = Press(form_->Button1);
+    QCOMPARE(boxes.size(), 1u);
+    QCOMPARE(boxes[0].icon, QMessageBox::Critical);
+    QCOMPARE(boxes[0].text, "pi.log: Is a directory");
+    QCOMPARE(ReadFile("pi.dat"), ExpectedResultFile(10000));
+    QVERIFY(QRegularExpression("^\\d+\r\n(-1\r\n){9}$")
+                .match(QString::fromLatin1(ReadFile("kiroku.dat")))
+                .hasMatch());
   }
 
   void RecordsView_data() {
@@ -474,10 +516,13 @@ class CommandsTest : public QObject {
 
     const QByteArray text =
         "1\r\n2\r\n3\r\nabc\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10\r\n";
-    QStringList textLines = allNone;
-    textLines[0] = labels[0] + "   0時間 00分 01秒";
-    textLines[1] = labels[1] + "   0時間 00分 02秒";
-    textLines[2] = labels[2] + "   0時間 00分 03秒";
+    // A damaged line loses only its own entry.
+    QStringList textLines;
+    for (int i = 0; i < 10; ++i) {
+      textLines << labels[i] +
+                       QString("   0時間 00分 %1秒").arg(i + 1, 2, 10, QChar('0'));
+    }
+    textLines[3] = labels[3] + none;
     QTest::newRow("abc on line 4") << text << textLines << text;
   }
 

@@ -1,6 +1,7 @@
 // Kills dorvane-cli 100000 with SIGKILL at many moments and checks that the
 // files it keeps are always whole: kiroku.dat loads with every value, and
-// pi.dat is either the complete old file or the complete new one.
+// pi.dat is either the complete old file or the complete new one. After the
+// kills, one clean run leaves no temporary file.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -115,6 +116,17 @@ TEST(CrashSafety, KilledRunsNeverLeaveAPartialFile) {
                 (records[9] >= 0 && records[9] < oldRecords[9]));
     newRecordsSeen += records[9] != oldRecords[9];
   }
+
+  // Killed runs leave temporary files behind; the next run removes them,
+  // along with the pai.dat of a run killed before its layout.
+  ASSERT_EQ(testing::RunProcess(kCli, {"10000"}, dir.string()).exitStatus, 0);
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    const std::string name = entry.path().filename().string();
+    if (name.ends_with(".tmp") || name == "pai.dat") left.push_back(name);
+  }
+  EXPECT_TRUE(left.empty()) << left.size() << " files left, the first "
+                            << left.front();
 
   std::printf(
       "crash safety: %d runs killed, %d finished, in %.1f s (a full run took "

@@ -1,6 +1,7 @@
 #include "tests/cli/run_process.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -35,7 +36,8 @@ std::vector<char*> Argv(const std::string& program,
 
 ProcessResult RunProcess(const std::string& program,
                          const std::vector<std::string>& args,
-                         const std::string& workingDirectory) {
+                         const std::string& workingDirectory,
+                         const ProcessOptions& options) {
   int outPipe[2];
   int errPipe[2];
   if (pipe(outPipe) != 0 || pipe(errPipe) != 0) {
@@ -52,6 +54,22 @@ ProcessResult RunProcess(const std::string& program,
     close(errPipe[1]);
     const int devNull = open("/dev/null", O_RDONLY);
     if (devNull >= 0) dup2(devNull, STDIN_FILENO);
+    if (options.standardOutput == StandardOutput::DevFull) {
+      const int full = open("/dev/full", O_WRONLY);
+      if (full < 0 || dup2(full, STDOUT_FILENO) < 0) _exit(126);
+    } else if (options.standardOutput == StandardOutput::ClosedPipe) {
+      int closed[2];
+      if (pipe(closed) != 0 || dup2(closed[1], STDOUT_FILENO) < 0) _exit(126);
+      close(closed[0]);
+      close(closed[1]);
+    }
+    if (options.fileSizeLimit) {
+      const rlimit limit{*options.fileSizeLimit, *options.fileSizeLimit};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+    }
+    if (options.user && setgroups(0, nullptr) != 0) _exit(126);
+    if (options.group && setgid(*options.group) != 0) _exit(126);
+    if (options.user && setuid(*options.user) != 0) _exit(126);
     ExecInChild(program, args, workingDirectory);
   }
   close(outPipe[1]);

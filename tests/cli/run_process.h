@@ -1,10 +1,31 @@
 // Runs a program in a given working directory and collects what it printed.
 #pragma once
 
+#include <sys/resource.h>
+#include <sys/types.h>
+
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace dorvane::testing {
+
+// Where the program's standard output goes.
+enum class StandardOutput {
+  Captured,    // into ProcessResult::out
+  DevFull,     // /dev/full: every write fails with ENOSPC
+  ClosedPipe,  // a pipe whose reading end is already closed: EPIPE
+};
+
+// How the process is started, beyond its arguments and folder.
+struct ProcessOptions {
+  StandardOutput standardOutput = StandardOutput::Captured;
+  // RLIMIT_FSIZE of the process, in bytes.
+  std::optional<rlim_t> fileSizeLimit;
+  // Runs the process as this user (and its group); needs root.
+  std::optional<uid_t> user;
+  std::optional<gid_t> group;
+};
 
 struct ProcessResult {
   int exitStatus = -1;  // -1 when the process did not exit normally
@@ -15,7 +36,8 @@ struct ProcessResult {
 
 ProcessResult RunProcess(const std::string& program,
                          const std::vector<std::string>& args,
-                         const std::string& workingDirectory);
+                         const std::string& workingDirectory,
+                         const ProcessOptions& options = {});
 
 // Starts a program with standard output and error discarded and returns its
 // process id.

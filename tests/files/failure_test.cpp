@@ -1,5 +1,5 @@
 // Saves that fail halfway: the old files keep their bytes, no temporary file
-// is left behind, and the result files report the failure.
+// is left behind, and every failure is reported with the file's name.
 //
 // The failure is real and works for root as well: the file size limit of
 // the process is lowered so that writes beyond it fail with EFBIG (SIGXFSZ
@@ -97,15 +97,20 @@ TEST_F(FailedSaveTest, PaiDatKeepsItsBytesAndTheErrorNamesIt) {
   EXPECT_EQ(DirectoryEntries(), std::vector<std::string>{"pai.dat"});
 }
 
-TEST_F(FailedSaveTest, KirokuDatKeepsItsBytesSilently) {
+TEST_F(FailedSaveTest, KirokuDatKeepsItsBytesAndTheErrorNamesIt) {
   const RecordTable old{100, 200, 300, 400, 500, 600, 700, 800, 900, 1000};
   const std::string oldBytes = RecordLines(old);
   WriteBytes("kiroku.dat", oldBytes);
   RecordTable table = old;
   {
     FileSizeLimit limit(8);
-    EXPECT_NO_THROW(UpdateBestTime(table, 3, 1));
-    EXPECT_NO_THROW(SaveRecordTable(table));
+    try {
+      UpdateBestTime(table, 3, 1);
+      ADD_FAILURE() << "no error raised";
+    } catch (const FileError& error) {
+      EXPECT_EQ(error.fileName(), "kiroku.dat");
+      EXPECT_EQ(error.errorNumber(), EFBIG);
+    }
   }
   EXPECT_EQ(table[3], 1);  // the caller's table holds the new time
   EXPECT_EQ(ReadBytes("kiroku.dat"), oldBytes);
@@ -113,13 +118,13 @@ TEST_F(FailedSaveTest, KirokuDatKeepsItsBytesSilently) {
 }
 
 // A too-short file that cannot be rewritten stays as it was, and the load
-// still yields what it read.
+// says so.
 TEST_F(FailedSaveTest, RepairOfAShortKirokuDatKeepsItsBytes) {
   WriteBytes("kiroku.dat", "12\r\n34\r\n");
   RecordTable table;
   {
     FileSizeLimit limit(8);
-    LoadRecordTable(table);
+    EXPECT_THROW((void)LoadRecordTable(table), FileError);
   }
   EXPECT_EQ(table, (RecordTable{12, 34, NoRecord, NoRecord, NoRecord, NoRecord,
                                 NoRecord, NoRecord, NoRecord, NoRecord}));
@@ -127,13 +132,13 @@ TEST_F(FailedSaveTest, RepairOfAShortKirokuDatKeepsItsBytes) {
   EXPECT_EQ(DirectoryEntries(), std::vector<std::string>{"kiroku.dat"});
 }
 
-// The rename step itself fails when the name is taken by a directory.
+// A folder in the way of the save: neither replaced nor entered.
 TEST_F(FailedSaveTest, KirokuDatThatIsADirectoryIsLeftAlone) {
   ASSERT_TRUE(std::filesystem::create_directory("kiroku.dat"));
   RecordTable table;
   table.fill(NoRecord);
-  EXPECT_NO_THROW(UpdateBestTime(table, 0, 5));
-  EXPECT_TRUE(std::filesystem::is_directory("kiroku.dat"));
+  EXPECT_THROW(UpdateBestTime(table, 0, 5), FileError);
+  EXPECT_TRUE(std::filesystem::is_empty("kiroku.dat"));
   EXPECT_EQ(DirectoryEntries(), std::vector<std::string>{"kiroku.dat"});
 }
 

@@ -3,17 +3,22 @@
 #include "files/record_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cerrno>
 #include <optional>
 #include <stdexcept>
 #include <string>
 
-#include "tests/files/scanf_record_model.h"
+#include "files/file_error.h"
+#include "tests/files/record_line_model.h"
 #include "tests/support/expected_files.h"
 #include "tests/support/scratch_directory_fixture.h"
 
 namespace dorvane::testing {
 namespace {
+
+using namespace std::string_literals;
 
 constexpr std::int32_t N = NoRecord;
 
@@ -53,10 +58,11 @@ const LoadCase kLoadCases[] = {
      "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9",
      {1, 2, 3, 4, 5, 6, 7, 8, 9, N},
      true},
-    {"NineWithFinalSpace",
+    // One line holding nine numbers is one damaged line, and a short file.
+    {"NineOnOneLine",
      "1 2 3 4 5 6 7 8 9 ",
-     {1, 2, 3, 4, 5, 6, 7, 8, 9, N},
-     false},
+     {N, N, N, N, N, N, N, N, N, N},
+     true},
     {"Ten",
      "10\r\n20\r\n30\r\n40\r\n50\r\n60\r\n70\r\n80\r\n90\r\n100\r\n",
      {10, 20, 30, 40, 50, 60, 70, 80, 90, 100},
@@ -65,9 +71,10 @@ const LoadCase kLoadCases[] = {
      "10\r\n20\r\n30\r\n40\r\n50\r\n60\r\n70\r\n80\r\n90\r\n100",
      {10, 20, 30, 40, 50, 60, 70, 80, 90, 100},
      false},
-    {"TenLfOnlyWithBlankLinesAndSpaces",
+    // Blank lines and a line of two numbers are entries of their own.
+    {"LfOnlyWithBlankLinesAndSpaces",
      "\n\n  10\n\t20\n\n30\n40 50\n60\n70\n80\n90\n100\n\n",
-     {10, 20, 30, 40, 50, 60, 70, 80, 90, 100},
+     {N, N, 10, 20, N, 30, N, 60, 70, 80},
      false},
     {"TextAfterTheTenth",
      "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10\r\n11\r\nabc\r\n",
@@ -88,18 +95,21 @@ const LoadCase kLoadCases[] = {
      false},
     {"TextOnLineFour",
      "1\r\n2\r\n3\r\nabc\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10\r\n",
-     {1, 2, 3, N, N, N, N, N, N, N},
+     {1, 2, 3, N, 5, 6, 7, 8, 9, 10},
      false},
-    {"TextFirst", "abc\r\n1\r\n", {N, N, N, N, N, N, N, N, N, N}, false},
+    {"TextFirstInAShortFile",
+     "abc\r\n1\r\n",
+     {N, 1, N, N, N, N, N, N, N, N},
+     true},
     {"TextRightBehindANumber",
      "1 2x 3\r\n",
-     {1, 2, N, N, N, N, N, N, N, N},
-     false},
+     {N, N, N, N, N, N, N, N, N, N},
+     true},
     {"NulBehindANumber",
      std::string("5\0\r\n", 4),
-     {5, N, N, N, N, N, N, N, N, N},
-     false},
-    {"DecimalPoint", "1.5\r\n2\r\n", {1, N, N, N, N, N, N, N, N, N}, false},
+     {N, N, N, N, N, N, N, N, N, N},
+     true},
+    {"DecimalPoint", "1.5\r\n2\r\n", {N, 2, N, N, N, N, N, N, N, N}, true},
     // A sign without a digit is consumed by the read that fails on it.
     {"LoneSignAtTheEnd", "1\r\n2\r\n-", {1, 2, N, N, N, N, N, N, N, N}, true},
     {"LoneSignOnALine",
@@ -108,7 +118,69 @@ const LoadCase kLoadCases[] = {
      false},
     {"SignBeforeASign",
      "-+5\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n",
-     {N, 5, 1, 2, 3, 4, 5, 6, 7, 8},
+     {N, 1, 2, 3, 4, 5, 6, 7, 8, N},
+     false},
+    // Hostile contents: each damaged line loses its own entry only.
+    {"ByteOrderMark",
+     "\xEF\xBB\xBF"
+     "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10\r\n",
+     {1, 2, 3, 4, 5, 6, 7, 8, 9, 10},
+     false},
+    {"ByteOrderMarkCutShort",
+     "\xEF\xBB"
+     "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10\r\n",
+     {N, 2, 3, 4, 5, 6, 7, 8, 9, 10},
+     false},
+    {"ByteOrderMarkOnly", "\xEF\xBB\xBF", {N, N, N, N, N, N, N, N, N, N}, true},
+    {"ByteOrderMarkNotAtTheStart",
+     "1\r\n\xEF\xBB\xBF"
+     "2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10\r\n",
+     {1, N, 3, 4, 5, 6, 7, 8, 9, 10},
+     false},
+    {"NulBytesOnLineTwo",
+     "1\r\n\0\0\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10\r\n"s,
+     {1, N, 3, 4, 5, 6, 7, 8, 9, 10},
+     false},
+    {"HexadecimalOnLineThree",
+     "1\r\n2\r\n0x10\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10\r\n",
+     {1, 2, N, 4, 5, 6, 7, 8, 9, 10},
+     false},
+    {"ExponentOnLineFive",
+     "1\r\n2\r\n3\r\n4\r\n1e3\r\n6\r\n7\r\n8\r\n9\r\n10\r\n",
+     {1, 2, 3, 4, N, 6, 7, 8, 9, 10},
+     false},
+    {"EmptyLineInTheMiddle",
+     "1\r\n2\r\n\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10\r\n",
+     {1, 2, N, 4, 5, 6, 7, 8, 9, 10},
+     false},
+    {"BlanksAroundNumbers",
+     " 1\r\n2 \r\n\t3\t\r\n +4 \r\n5\r\n6\r\n7\r\n8\r\n9\r\n10\r\n",
+     {1, 2, 3, 4, 5, 6, 7, 8, 9, 10},
+     false},
+    {"BlankBetweenSignAndDigits",
+     "1\r\n- 2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10\r\n",
+     {1, N, 3, 4, 5, 6, 7, 8, 9, 10},
+     false},
+    {"CrOnlyLineEnds",
+     "1\r2\r3\r4\r5\r6\r7\r8\r9\r10\r",
+     {1, 2, 3, 4, 5, 6, 7, 8, 9, 10},
+     false},
+    {"MixedLineEnds",
+     "1\n2\r\n3\r4\n5\n6\r\n7\r8\n9\n10",
+     {1, 2, 3, 4, 5, 6, 7, 8, 9, 10},
+     false},
+    {"Latin1TextOnLineSix",
+     "1\r\n2\r\n3\r\n4\r\n5\r\n\xE9t\xE9\r\n7\r\n8\r\n9\r\n10\r\n",
+     {1, 2, 3, 4, 5, N, 7, 8, 9, 10},
+     false},
+    {"DamagedLinesInAShortFile",
+     "abc\r\n5\r\n1e3\r\n7",
+     {N, 5, N, 7, N, N, N, N, N, N},
+     true},
+    {"LongLineOfDigits",
+     "1\r\n" + std::string(5000, '9') +
+         "\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10\r\n",
+     {1, N, 3, 4, 5, 6, 7, 8, 9, 10},
      false},
 };
 
@@ -121,7 +193,7 @@ TEST_P(RecordLoadTest, TableAndFile) {
 
   RecordTable table;
   table.fill(12345);  // the load must set every entry
-  LoadRecordTable(table);
+  EXPECT_FALSE(LoadRecordTable(table).has_value());
 
   EXPECT_EQ(table, c.expected);
   const std::optional<std::string> after = ReadBytes("kiroku.dat");
@@ -140,22 +212,35 @@ INSTANTIATE_TEST_SUITE_P(Contents, RecordLoadTest,
 
 using RecordFileTest = ScratchDirectoryTest;
 
-// The rows above agree with the C library's own "%d" reads and end-of-file
-// indicator, so their rewrite decisions follow the reads as they are.
-TEST_F(RecordFileTest, LoadRowsAgreeWithScanf) {
+// The rows above agree with the plain line-by-line reading of the reference
+// model.
+TEST_F(RecordFileTest, LoadRowsAgreeWithTheLineModel) {
   for (const LoadCase& c : kLoadCases) {
     if (!c.content) continue;
     SCOPED_TRACE(c.name);
-    WriteBytes("kiroku.dat", *c.content);
-    const ScanfRecordLoad model = ScanfLoadRecordFile("kiroku.dat");
+    const LineRecordLoad model = LoadRecordLines(*c.content);
     EXPECT_EQ(model.table, c.expected);
     EXPECT_EQ(model.tooShort, c.rewritten);
   }
 }
 
+// The next save writes "-1" for the damaged lines only; every other value
+// stays on its line.
+TEST_F(RecordFileTest, NextSaveReplacesOnlyTheDamagedLines) {
+  WriteBytes("kiroku.dat",
+             "\xEF\xBB\xBF"
+             "11\r\n0x10\r\n33\r\n1e3\r\n55\r\n\0\r\n77\r\n\r\n"
+             "99\r\n100\r\n"s);
+  RecordTable table;
+  ASSERT_FALSE(LoadRecordTable(table).has_value());
+  UpdateBestTime(table, 9, 42);
+  EXPECT_EQ(ReadBytes("kiroku.dat"),
+            "11\r\n-1\r\n33\r\n-1\r\n55\r\n-1\r\n77\r\n-1\r\n99\r\n42\r\n");
+}
+
 TEST_F(RecordFileTest, MissingFileIsCreatedWithTenNoRecordLines) {
   RecordTable table{};
-  LoadRecordTable(table);
+  EXPECT_FALSE(LoadRecordTable(table).has_value());
   EXPECT_EQ(ReadBytes("kiroku.dat"), TenNoRecordLines());
   EXPECT_EQ(ReadBytes("kiroku.dat")->size(), 40u);
 }
@@ -164,7 +249,7 @@ TEST_F(RecordFileTest, NineLinesGrowToTenAtTheNextSave) {
   const std::string nine = "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n";
   WriteBytes("kiroku.dat", nine);
   RecordTable table;
-  LoadRecordTable(table);
+  EXPECT_FALSE(LoadRecordTable(table).has_value());
   EXPECT_EQ(ReadBytes("kiroku.dat"), nine);
   SaveRecordTable(table);
   EXPECT_EQ(ReadBytes("kiroku.dat"),
@@ -176,7 +261,7 @@ TEST_F(RecordFileTest, OutOfRangeValuesStayInTheFileUntilTheNextSave) {
       "-2\r\n36000000\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10\r\n";
   WriteBytes("kiroku.dat", content);
   RecordTable table;
-  LoadRecordTable(table);
+  EXPECT_FALSE(LoadRecordTable(table).has_value());
   EXPECT_EQ(ReadBytes("kiroku.dat"), content);
   SaveRecordTable(table);
   EXPECT_EQ(ReadBytes("kiroku.dat"),
@@ -189,35 +274,74 @@ TEST_F(RecordFileTest, SaveReplacesALongerFileAndLoadsBack) {
   SaveRecordTable(table);
   EXPECT_EQ(ReadBytes("kiroku.dat"), RecordLines(table));
   RecordTable loaded;
-  LoadRecordTable(loaded);
+  EXPECT_FALSE(LoadRecordTable(loaded).has_value());
   EXPECT_EQ(loaded, table);
   EXPECT_EQ(DirectoryEntries(), std::vector<std::string>{"kiroku.dat"});
 }
 
-// A name that exists but cannot be read as a file is neither replaced nor
-// trusted.
-TEST_F(RecordFileTest, UnreadableFileIsLeftAlone) {
-  ASSERT_TRUE(std::filesystem::create_directory("kiroku.dat"));
-  RecordTable table;
-  table.fill(12345);
-  LoadRecordTable(table);
-  EXPECT_EQ(table, (RecordTable{N, N, N, N, N, N, N, N, N, N}));
-  EXPECT_TRUE(std::filesystem::is_directory("kiroku.dat"));
-  EXPECT_EQ(DirectoryEntries(), std::vector<std::string>{"kiroku.dat"});
+// A name that exists but cannot be read as a regular file is neither
+// replaced nor trusted: the load says why, and leaves it as it is. None of
+// them blocks the load.
+struct UnreadableCase {
+  const char* name;
+  void (*make)();  // puts something under the name "kiroku.dat"
+  int errorNumber;
+  const char* reason;
+};
+
+std::ostream& operator<<(std::ostream& out, const UnreadableCase& c) {
+  return out << c.name;
 }
 
-// Only a missing file is created: one that exists but cannot be opened
-// (here a link that points at itself) is not replaced.
-TEST_F(RecordFileTest, UnopenableFileIsNotReplaced) {
-  std::filesystem::create_symlink("kiroku.dat", "kiroku.dat");
+const UnreadableCase kUnreadableCases[] = {
+    {"Directory", [] { std::filesystem::create_directory("kiroku.dat"); },
+     EISDIR, "Is a directory"},
+    {"NamedPipe", [] { ::mkfifo("kiroku.dat", 0644); }, EINVAL,
+     "not a regular file but a named pipe"},
+    {"LinkToANamedPipe",
+     [] {
+       ::mkfifo("pipe", 0644);
+       std::filesystem::create_symlink("pipe", "kiroku.dat");
+     },
+     EINVAL, "not a regular file but a named pipe"},
+    {"LinkToDevZero",
+     [] { std::filesystem::create_symlink("/dev/zero", "kiroku.dat"); }, EINVAL,
+     "not a regular file but a device"},
+    {"LinkLoop",
+     [] { std::filesystem::create_symlink("kiroku.dat", "kiroku.dat"); }, ELOOP,
+     "Too many levels of symbolic links"},
+};
+
+class UnreadableRecordFileTest
+    : public ScratchDirectoryTest,
+      public ::testing::WithParamInterface<UnreadableCase> {};
+
+TEST_P(UnreadableRecordFileTest, IsReportedAndLeftAlone) {
+  const UnreadableCase& c = GetParam();
+  c.make();
+  const std::vector<std::string> entries = DirectoryEntries();
   RecordTable table;
   table.fill(12345);
-  LoadRecordTable(table);
+  const std::optional<FileError> error = LoadRecordTable(table);
+  ASSERT_TRUE(error.has_value());
+  EXPECT_EQ(error->fileName(), "kiroku.dat");
+  EXPECT_EQ(error->errorNumber(), c.errorNumber);
+  EXPECT_EQ(std::string(error->what()), std::string("kiroku.dat: ") + c.reason);
   EXPECT_EQ(table, (RecordTable{N, N, N, N, N, N, N, N, N, N}));
-  EXPECT_TRUE(std::filesystem::is_symlink("kiroku.dat"));
-  EXPECT_EQ(std::filesystem::read_symlink("kiroku.dat"), "kiroku.dat");
-  EXPECT_EQ(DirectoryEntries(), std::vector<std::string>{"kiroku.dat"});
+  EXPECT_EQ(DirectoryEntries(), entries);
+  struct stat status {};
+  ASSERT_EQ(::lstat("kiroku.dat", &status), 0);
+  if (std::string_view(c.name).starts_with("Link")) {
+    EXPECT_TRUE(S_ISLNK(status.st_mode));
+  }
+  // A save refuses the name as well.
+  EXPECT_THROW(SaveRecordTable(table), FileError);
+  EXPECT_EQ(DirectoryEntries(), entries);
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, UnreadableRecordFileTest,
+                         ::testing::ValuesIn(kUnreadableCases),
+                         [](const auto& row) { return row.param.name; });
 
 struct UpdateCase {
   const char* name;

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <string>
 
+#include "files/file_error.h"
 #include "tests/files/iconv_cp932.h"
 #include "tests/support/scratch_directory_fixture.h"
 
@@ -150,10 +151,15 @@ TEST_F(RunLogTest, TheDateIsTheStartDate) {
   EXPECT_EQ(bytes.substr(49), "Sat Jun 19 23:59:50 1999\r\n");
 }
 
-TEST_F(RunLogTest, UnwritableLogIsNotReported) {
+TEST_F(RunLogTest, UnwritableLogIsReported) {
   ASSERT_TRUE(std::filesystem::create_directory("pi.log"));
-  EXPECT_NO_THROW(AppendRunLog(10000, 0, 0, 1, kJune1999));
-  EXPECT_TRUE(std::filesystem::is_directory("pi.log"));
+  try {
+    AppendRunLog(10000, 0, 0, 1, kJune1999);
+    ADD_FAILURE() << "no error raised";
+  } catch (const FileError& error) {
+    EXPECT_EQ(std::string(error.what()), "pi.log: Is a directory");
+  }
+  EXPECT_TRUE(std::filesystem::is_empty("pi.log"));
 }
 
 }  // namespace

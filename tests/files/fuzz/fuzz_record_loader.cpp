@@ -2,11 +2,12 @@
 // "kiroku.dat" and checks what it makes of them:
 // - it never crashes (the sanitizers watch memory and undefined behaviour);
 // - every entry after a load lies in NoRecord .. MaxRecordSeconds;
-// - each of the first ten numbers before any text that is not a number is
-//   kept in its entry when it is in range, and is NoRecord otherwise;
-// - the table and the decision to rewrite the file agree with ten fscanf
-//   reads and the stream's end-of-file indicator; a rewritten file holds the
-//   table as loaded, any other file keeps its bytes.
+// - no value of a readable line is ever lost: each of the first ten lines
+//   that is one number in range gives its entry, whatever the other lines
+//   hold, and keeps its place when the load rewrites the file;
+// - the table and the decision to rewrite the file agree with the plain
+//   line-by-line model; a rewritten file holds the table as loaded, any
+//   other file keeps its bytes.
 //
 // The fuzzer works in a scratch directory of its own, created at start-up.
 #include <fcntl.h>
@@ -22,7 +23,7 @@
 #include <vector>
 
 #include "files/record_file.h"
-#include "tests/files/scanf_record_model.h"
+#include "tests/files/record_line_model.h"
 
 namespace {
 
@@ -44,36 +45,51 @@ void RemoveScratchDirectory() {
   std::abort();
 }
 
-bool IsSpace(unsigned char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' ||
-         c == '\r';
-}
-bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
-
-// The first ten numbers of the text up to the first thing that is not white
-// space or a number, saturated far beyond the range of an entry.
-std::vector<long long> LeadingNumbers(const std::uint8_t* data,
-                                      std::size_t size) {
-  std::vector<long long> numbers;
-  std::size_t pos = 0;
-  while (numbers.size() < 10) {
-    while (pos < size && IsSpace(data[pos])) ++pos;
-    std::size_t digitsAt = pos;
-    if (digitsAt < size && (data[digitsAt] == '-' || data[digitsAt] == '+')) {
-      ++digitsAt;
-    }
-    if (digitsAt >= size || !IsDigit(data[digitsAt])) break;
+// The values of the readable lines among the first ten: a line, cut at LF,
+// CR LF or a CR alone (after a byte-order mark at the start), that is only
+// blanks around one decimal number in range. Found here independently of
+// the model: by hand, with no conversion of the C library.
+std::vector<std::pair<std::size_t, long long>> ReadableLines(
+    const std::uint8_t* data, std::size_t size) {
+  std::vector<std::pair<std::size_t, long long>> readable;
+  std::size_t pos =
+      size >= 3 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF ? 3
+                                                                         : 0;
+  for (std::size_t line = 0; line < 10 && pos < size; ++line) {
+    std::size_t end = pos;
+    while (end < size && data[end] != '\n' && data[end] != '\r') ++end;
+    std::size_t at = pos;
+    const auto blank = [&](std::size_t i) {
+      return data[i] == ' ' || data[i] == '\t' || data[i] == '\v' ||
+             data[i] == '\f';
+    };
+    while (at < end && blank(at)) ++at;
+    const bool negative = at < end && data[at] == '-';
+    if (at < end && (data[at] == '-' || data[at] == '+')) ++at;
+    const std::size_t digitsAt = at;
     long long magnitude = 0;
-    std::size_t end = digitsAt;
-    for (; end < size && IsDigit(data[end]); ++end) {
+    while (at < end && data[at] >= '0' && data[at] <= '9') {
       if (magnitude < 1'000'000'000'000LL) {
-        magnitude = magnitude * 10 + (data[end] - '0');
+        magnitude = magnitude * 10 + (data[at] - '0');
       }
+      ++at;
     }
-    numbers.push_back(data[pos] == '-' ? -magnitude : magnitude);
+    const bool hasDigits = at > digitsAt;
+    while (at < end && blank(at)) ++at;
+    const long long value = negative ? -magnitude : magnitude;
+    if (hasDigits && at == end && value >= NoRecord &&
+        value <= MaxRecordSeconds) {
+      readable.emplace_back(line, value);
+    }
     pos = end;
+    if (pos < size && data[pos] == '\r') {
+      ++pos;
+      if (pos < size && data[pos] == '\n') ++pos;
+    } else if (pos < size) {
+      ++pos;  // the LF
+    }
   }
-  return numbers;
+  return readable;
 }
 
 std::string ReadFile(const char* name) {
@@ -112,27 +128,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const char* name = "kiroku.dat";
   WriteFile(name, data, size);
   const std::string before(reinterpret_cast<const char*>(data), size);
-  const dorvane::testing::ScanfRecordLoad model =
-      dorvane::testing::ScanfLoadRecordFile(name);
-  const std::vector<long long> numbers = LeadingNumbers(data, size);
+  const dorvane::testing::LineRecordLoad model =
+      dorvane::testing::LoadRecordLines(before);
 
   RecordTable table;
   table.fill(123456789);
-  dorvane::LoadRecordTable(table);
+  if (dorvane::LoadRecordTable(table)) Fail("a regular file was unreadable");
 
   for (const std::int32_t entry : table) {
     if (entry < NoRecord || entry > MaxRecordSeconds) {
       Fail("entry out of range");
     }
   }
-  for (std::size_t i = 0; i < numbers.size(); ++i) {
-    const long long n = numbers[i];
-    const bool inRange = n >= NoRecord && n <= MaxRecordSeconds;
-    if (table[i] != (inRange ? n : NoRecord)) Fail("leading number lost");
-  }
-  if (table != model.table) Fail("table differs from fscanf reads");
-
   const std::string after = ReadFile(name);
+  std::vector<std::string> afterLines;
+  for (std::size_t at = 0; at < after.size();) {
+    const std::size_t end = after.find("\r\n", at);
+    if (end == std::string::npos) break;
+    afterLines.push_back(after.substr(at, end - at));
+    at = end + 2;
+  }
+  for (const auto& [line, value] : ReadableLines(data, size)) {
+    if (table[line] != value) Fail("value of a readable line lost");
+    if (model.tooShort && afterLines.at(line) != std::to_string(value)) {
+      Fail("value of a readable line lost in the rewrite");
+    }
+  }
+  if (table != model.table) Fail("table differs from the line model");
+
   if (model.tooShort) {
     std::string expected;
     for (const std::int32_t entry : table) {

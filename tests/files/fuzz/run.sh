@@ -12,7 +12,14 @@ seconds=${2:-30}
 here=$(cd "$(dirname "$0")" && pwd)
 start=$(pwd)
 
-work=$(mktemp -d)
+# Most inputs are too short and make the loader save the file, with fsync:
+# on a RAM file system that costs little, so the fuzzer gets through far
+# more inputs in its time.
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+  work=$(mktemp -d -p /dev/shm)
+else
+  work=$(mktemp -d)
+fi
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/corpus"
 cp "$here"/corpus/* "$work/corpus/"

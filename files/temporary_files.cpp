@@ -1,0 +1,78 @@
+#include "files/temporary_files.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "files/file_error.h"
+#include "files/link_target.h"
+#include "files/process_id.h"
+
+namespace dorvane {
+
+namespace {
+
+constexpr std::string_view kSuffix = ".tmp";
+
+// Takes the decimal digits at the front of text; nothing when there are
+// none or too many for a process id.
+std::optional<std::int64_t> TakeNumber(std::string_view& text) {
+  std::size_t length = 0;
+  std::int64_t value = 0;
+  while (length < text.size() && text[length] >= '0' && text[length] <= '9') {
+    if (length == 18) return std::nullopt;
+    value = value * 10 + (text[length] - '0');
+    ++length;
+  }
+  if (length == 0) return std::nullopt;
+  text.remove_prefix(length);
+  return value;
+}
+
+}  // namespace
+
+std::string TemporaryFileName(const std::string& targetPath, std::uint32_t n) {
+  return targetPath + "." + std::to_string(CurrentProcessId()) + "." +
+         std::to_string(n) + std::string(kSuffix);
+}
+
+std::optional<std::int64_t> TemporaryFileOwner(std::string_view name,
+                                               std::string_view targetName) {
+  if (!name.starts_with(targetName)) return std::nullopt;
+  name.remove_prefix(targetName.size());
+  if (!name.starts_with('.')) return std::nullopt;
+  name.remove_prefix(1);
+  const std::optional<std::int64_t> owner = TakeNumber(name);
+  if (!owner || !name.starts_with('.')) return std::nullopt;
+  name.remove_prefix(1);
+  if (!TakeNumber(name) || name != kSuffix) return std::nullopt;
+  return owner;
+}
+
+void RemoveStaleTemporaryFiles(std::span<const char* const> fileNames) {
+  namespace fs = std::filesystem;
+  for (const char* fileName : fileNames) {
+    std::string target;
+    try {
+      target = LinkTarget(fileName);
+    } catch (const FileError&) {
+      continue;  // a save of this name fails and says so itself
+    }
+    const std::string folder = FolderOf(target);
+    const std::string targetName = NameOf(target);
+    std::error_code error;
+    fs::directory_iterator entries(folder.empty() ? "." : folder, error);
+    for (; !error && entries != fs::directory_iterator();
+         entries.increment(error)) {
+      const std::string name = entries->path().filename().string();
+      const std::optional<std::int64_t> owner =
+          TemporaryFileOwner(name, targetName);
+      if (!owner || ProcessIsRunning(*owner)) continue;
+      std::error_code ignored;
+      if (entries->symlink_status(ignored).type() == fs::file_type::regular) {
+        fs::remove(folder + name, ignored);
+      }
+    }
+  }
+}
+
+}  // namespace dorvane
