@@ -16,9 +16,9 @@ namespace dorvane {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::DirectoryEntries;
 using testing::ProcessResult;
 using testing::RunProcess;
-using testing::DirectoryEntries;
 using testing::ScratchDirectory;
 
 const std::string kCli = DORVANE_CLI_PATH;
@@ -73,8 +73,9 @@ TEST(Concurrency, FourRunsAtOnceKeepEveryRecordAndOneWholeResult) {
     std::vector<std::thread> runs;
     for (int p = 0; p < kRuns; ++p) {
       runs.emplace_back([&, p] {
-        outcomes[static_cast<std::size_t>(p)] = RunProcess(
-            kCli, {"--json", std::to_string((p + 1) * 10000)}, dir.path().string());
+        outcomes[static_cast<std::size_t>(p)] =
+            RunProcess(kCli, {"--json", std::to_string((p + 1) * 10000)},
+                       dir.path().string());
       });
     }
     for (std::thread& run : runs) run.join();

@@ -125,8 +125,8 @@ TEST(CrashSafety, KilledRunsNeverLeaveAPartialFile) {
     const std::string name = entry.path().filename().string();
     if (name.ends_with(".tmp") || name == "pai.dat") left.push_back(name);
   }
-  EXPECT_TRUE(left.empty()) << left.size() << " files left, the first "
-                            << left.front();
+  EXPECT_TRUE(left.empty())
+      << left.size() << " files left, the first " << left.front();
 
   std::printf(
       "crash safety: %d runs killed, %d finished, in %.1f s (a full run took "

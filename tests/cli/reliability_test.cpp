@@ -23,11 +23,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
+using testing::DirectoryEntries;
 using testing::ProcessOptions;
 using testing::RunProcess;
-using testing::StandardOutput;
-using testing::DirectoryEntries;
 using testing::ScratchDirectory;
+using testing::StandardOutput;
 
 const std::string kCli = DORVANE_CLI_PATH;
 constexpr uid_t kNobody = 65534;
@@ -243,7 +243,8 @@ TEST(HostileRecordFileRun, UnreadableFileIsKeptAndTheRunSaysSo) {
   OpenToEveryone(dir.path());
   WriteBytes(dir.path() / "kiroku.dat", kTen);
   fs::permissions(dir.path() / "kiroku.dat", fs::perms::none);
-  const auto result = RunProcess(kCli, {"10000"}, dir.path().string(), AsOrdinaryUser());
+  const auto result =
+      RunProcess(kCli, {"10000"}, dir.path().string(), AsOrdinaryUser());
   EXPECT_EQ(result.exitStatus, 1);
   EXPECT_EQ(result.err,
             "dorvane-cli: kiroku.dat: Permission denied (the time of this run "
@@ -322,7 +323,8 @@ TEST_P(FailedWrite, IsReportedAndCostsNothingElse) {
   const std::string oldLog = ReadBytes(dir.path() / "pi.log");
   const std::string oldRecords = ReadBytes(dir.path() / "kiroku.dat");
 
-  const auto result = RunProcess(kCli, {"10000"}, dir.path().string(), c.options);
+  const auto result =
+      RunProcess(kCli, {"10000"}, dir.path().string(), c.options);
   EXPECT_EQ(result.exitStatus, 1);
   EXPECT_EQ(result.err, c.message);
   EXPECT_EQ(ReadBytes(dir.path() / "pi.dat").size(), 11128u);
@@ -353,13 +355,14 @@ INSTANTIATE_TEST_SUITE_P(Injected, FailedWrite,
 TEST(FailedWriteOfTheResult, FileSizeLimitIsAnErrorNotASignal) {
   const ScratchDirectory dir;
   WriteBytes(dir.path() / "pi.dat", "old\r\n");
-  const auto result =
-      RunProcess(kCli, {"100000"}, dir.path().string(), WithFileSizeLimit(50000));
+  const auto result = RunProcess(kCli, {"100000"}, dir.path().string(),
+                                 WithFileSizeLimit(50000));
   EXPECT_EQ(result.signal, 0);
   EXPECT_EQ(result.exitStatus, 1);
   EXPECT_EQ(result.err, "dorvane-cli: pai.dat: File too large\n");
   EXPECT_EQ(ReadBytes(dir.path() / "pi.dat"), "old\r\n");
-  EXPECT_EQ(DirectoryEntries(dir.path()), (std::vector<std::string>{"kiroku.dat", "pi.dat"}));
+  EXPECT_EQ(DirectoryEntries(dir.path()),
+            (std::vector<std::string>{"kiroku.dat", "pi.dat"}));
 }
 
 // A small tmpfs: first without free inodes for the temporary files, then
@@ -498,7 +501,8 @@ class UnwritableOutput : public ::testing::TestWithParam<OutputCase> {};
 TEST_P(UnwritableOutput, CompletesTheFilesAndExitsWithOne) {
   const OutputCase& c = GetParam();
   const ScratchDirectory dir;
-  const auto result = RunProcess(kCli, c.args, dir.path().string(), WithOutput(c.output));
+  const auto result =
+      RunProcess(kCli, c.args, dir.path().string(), WithOutput(c.output));
   EXPECT_EQ(result.signal, 0);
   EXPECT_EQ(result.exitStatus, 1);
   EXPECT_EQ(result.err, "dorvane-cli: standard output: "s + c.reason + "\n");
@@ -569,7 +573,8 @@ TEST(TemporaryFiles, StaleOnesAreRemovedAtTheStartOfARun) {
 
 TEST(UsageErrorText, ControlCharactersAreEscaped) {
   const ScratchDirectory dir;
-  const auto result = RunProcess(kCli, {"1\x1b[2J\n\t\x7f\\"}, dir.path().string());
+  const auto result =
+      RunProcess(kCli, {"1\x1b[2J\n\t\x7f\\"}, dir.path().string());
   EXPECT_EQ(result.exitStatus, 2);
   EXPECT_EQ(result.err,
             "dorvane-cli: DIGITS must be one of 10000, 20000, ..., 100000, not "
