@@ -1,21 +1,21 @@
 // The compute and records commands as a person meets them in the window:
 // each test runs in a fresh working directory, presses the real buttons and
 // answers the real boxes.
+#include <sys/stat.h>
+
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QFileInfo>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTest>
 #include <QWindow>
-#include <sys/stat.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -431,6 +431,8 @@ class CommandsTest : public QObject {
     QTest::keyClick(form_->Button2->Widget(), Qt::Key_Return);
     QCOMPARE(MemoLines().size(), 10);
     QCOMPARE(ReadFile("kiroku.dat"), TenNoRecords());
+  }
+
   // A named pipe under the record file's name: the window neither freezes
   // nor replaces it. The computation still runs and writes its files, then
   // says that its time was not recorded.
@@ -519,8 +521,8 @@ class CommandsTest : public QObject {
     // A damaged line loses only its own entry.
     QStringList textLines;
     for (int i = 0; i < 10; ++i) {
-      textLines << labels[i] +
-                       QString("   0時間 00分 %1秒").arg(i + 1, 2, 10, QChar('0'));
+      textLines << labels[i] + QString("   0時間 00分 %1秒")
+                                   .arg(i + 1, 2, 10, QChar('0'));
     }
     textLines[3] = labels[3] + none;
     QTest::newRow("abc on line 4") << text << textLines << text;

@@ -113,8 +113,8 @@ TEST(Concurrency, FourRunsAtOnceKeepEveryRecordAndOneWholeResult) {
               results[static_cast<std::size_t>(lastDigits / 10000 - 1)]);
     logSize = log.size();
 
-    const std::vector<std::string> expected = {"kiroku.dat", "pi.dat",
-                                               "pi.log"};
+    const std::vector<std::string> expected = {"kiroku.dat", "pi-history.csv",
+                                               "pi.dat", "pi.log"};
     EXPECT_EQ(DirectoryEntries(dir.path()), expected);
   }
 }

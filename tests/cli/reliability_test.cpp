@@ -255,7 +255,8 @@ TEST(HostileRecordFileRun, UnreadableFileIsKeptAndTheRunSaysSo) {
   EXPECT_EQ(fs::status(dir.path() / "kiroku.dat").permissions(),
             fs::perms::none);
   EXPECT_EQ(DirectoryEntries(dir.path()),
-            (std::vector<std::string>{"kiroku.dat", "pi.dat", "pi.log"}));
+            (std::vector<std::string>{"kiroku.dat", "pi-history.csv", "pi.dat",
+                                      "pi.log"}));
 }
 
 // ---------------------------------------------------------------------------
@@ -429,8 +430,8 @@ TEST(LinksAndModes, SavesGoThroughLinksAndKeepPermissionBits) {
   // The text file behind pai.dat is gone again; the link stays.
   EXPECT_FALSE(fs::exists(real / "text"));
   EXPECT_EQ(DirectoryEntries(dir.path()),
-            (std::vector<std::string>{"kiroku.dat", "pai.dat", "pi.dat",
-                                      "pi.log", "real"}));
+            (std::vector<std::string>{"kiroku.dat", "pai.dat", "pi-history.csv",
+                                      "pi.dat", "pi.log", "real"}));
   EXPECT_TRUE(TemporaryFiles(dir.path()).empty());
 }
 

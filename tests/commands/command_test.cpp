@@ -230,8 +230,9 @@ TEST_F(ComputeCommand, AnUnwritableHistoryIsReportedAfterLogAndRecord) {
   try {
     RunComputeCommand(0, ui, environment);
     ADD_FAILURE() << "no error raised";
-  } catch (const FileError& e) {
-    EXPECT_EQ(e.fileName(), kHistoryFileName);
+  } catch (const RunFailure& e) {
+    EXPECT_EQ(std::string(e.what()),
+              std::string(kHistoryFileName) + ": Is a directory");
   }
   EXPECT_TRUE(ui.boxes.empty());  // not claimed as finished
   EXPECT_EQ(fs::file_size("pi.log"), 75u);
