@@ -1,38 +1,42 @@
 // The controls a window is made of: buttons, labels, multi-line text areas
-// and drop-down lists. Each wraps one Qt widget, a child of its form's
-// window; the form builds them from its stored description.
+// and drop-down lists. Each wraps one native control of the back end (a Qt
+// widget or a Win32 window), a child of its form's window; the form builds
+// them from its stored description.
 #ifndef DORVANE_VCL_CONTROLS_H_
 #define DORVANE_VCL_CONTROLS_H_
 
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "vcl/classes.h"
-
-class QWidget;
-class QPushButton;
-class QLabel;
-class QPlainTextEdit;
-class QComboBox;
+#include "vcl/graphics.h"
+#include "vcl_native.h"  // the back end's folder: vcl/qt or vcl/win32
 
 // A control on a form. Its widget belongs to the form's window.
 class TControl : public TComponent {
  public:
-  // The Qt widget that shows the control.
-  QWidget* Handle() const noexcept { return widget_; }
+  // The native control that shows it.
+  vcl::NativeWidget* Handle() const noexcept { return widget_; }
+
+  vcl::Rect BoundsRect() const;
+  void SetBounds(const vcl::Rect& bounds);
+  void SetFont(const vcl::FontSpec& font);
 
  protected:
-  TControl(TComponent* Owner, QWidget* widget);
+  TControl(TComponent* Owner, vcl::NativeWidget* widget);
 
  private:
-  QWidget* widget_;
+  vcl::NativeWidget* widget_;
 };
 
 class TButton : public TControl {
  public:
-  TButton(TComponent* Owner, QWidget* parent);
-  QPushButton* Widget() const noexcept;
+  TButton(TComponent* Owner, vcl::NativeWidget* parent);
+  vcl::ButtonWidget* Widget() const noexcept;
+
+  void SetCaption(std::string_view caption);
 
   // Called with this button as Sender when the button is clicked: with the
   // mouse, or with Space or Enter while it has the focus. An exception that
@@ -44,8 +48,8 @@ class TButton : public TControl {
 // Static text drawn on the form; never takes the focus.
 class TLabel : public TControl {
  public:
-  TLabel(TComponent* Owner, QWidget* parent);
-  QLabel* Widget() const noexcept;
+  TLabel(TComponent* Owner, vcl::NativeWidget* parent);
+  vcl::LabelWidget* Widget() const noexcept;
 
   // The text shown (UTF-8).
   std::string Caption() const;
@@ -57,7 +61,7 @@ class TLabel : public TControl {
 // waiting, so that lines added during a long task appear as they come.
 class TStrings {
  public:
-  explicit TStrings(QPlainTextEdit* edit) : edit_(edit) {}
+  explicit TStrings(vcl::MemoWidget* edit) : edit_(edit) {}
   // Appends text as a new last line.
   void Add(std::string_view text);
   // Removes every line.
@@ -69,16 +73,16 @@ class TStrings {
  private:
   void ShowNow();
 
-  QPlainTextEdit* edit_;
+  vcl::MemoWidget* edit_;
 };
 
 // A multi-line text area: editable, wraps long lines, no scroll bars; the
 // Tab key moves the focus on.
 class TMemo : public TControl {
  public:
-  TMemo(TComponent* Owner, QWidget* parent);
+  TMemo(TComponent* Owner, vcl::NativeWidget* parent);
   ~TMemo() override;
-  QPlainTextEdit* Widget() const noexcept;
+  vcl::MemoWidget* Widget() const noexcept;
 
   // Removes all text from the area.
   void Clear();
@@ -94,8 +98,8 @@ class TMemo : public TControl {
 // items.
 class TComboBox : public TControl {
  public:
-  TComboBox(TComponent* Owner, QWidget* parent);
-  QComboBox* Widget() const noexcept;
+  TComboBox(TComponent* Owner, vcl::NativeWidget* parent);
+  vcl::ComboBoxWidget* Widget() const noexcept;
 
   // The 0-based index of the item that the text field names (see
   // vcl::ItemIndexOfText: the item itself, or its text with the spaces
@@ -106,6 +110,10 @@ class TComboBox : public TControl {
   // Called with this drop-down as Sender whenever the text field changes:
   // an item chosen from the list, or text typed or deleted.
   TNotifyEvent OnChange;
+
+  // Replaces the list's items (UTF-8); the text field is left empty, with
+  // no item selected.
+  void SetItems(const std::vector<std::string>& items);
 
   // The height of each row of the drop-down list, in pixels.
   void SetItemHeight(int pixels);

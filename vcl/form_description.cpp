@@ -1,6 +1,5 @@
 #include "vcl/form_description.h"
 
-#include <QFile>
 #include <cctype>
 #include <charconv>
 #include <utility>
@@ -205,15 +204,6 @@ class Parser {
 
 DescriptionObject ParseFormDescription(std::string_view text) {
   return Parser(text).ParseRoot();
-}
-
-std::string ReadResourceText(const char* path) {
-  QFile file(QString::fromUtf8(path));
-  if (!file.open(QIODevice::ReadOnly)) {
-    throw Exception(std::string("resource not found: ") + path);
-  }
-  const QByteArray bytes = file.readAll();
-  return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
 }  // namespace vcl

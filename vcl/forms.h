@@ -3,6 +3,7 @@
 #ifndef DORVANE_VCL_FORMS_H_
 #define DORVANE_VCL_FORMS_H_
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -12,8 +13,7 @@
 
 #include "vcl/classes.h"
 #include "vcl/controls.h"
-
-class QWidget;
+#include "vcl/graphics.h"
 
 namespace vcl {
 class FormWindow;
@@ -75,8 +75,8 @@ class TForm : public TComponent {
   // all its controls exist and before the window is first shown.
   TNotifyEvent OnCreate;
 
-  // The Qt widget of the window (its client area).
-  QWidget* Widget() const noexcept;
+  // The native window (its client area).
+  vcl::NativeWidget* Widget() const noexcept;
   void Show();
   void Close();
 
@@ -92,6 +92,18 @@ class TForm : public TComponent {
                              const vcl::FormBindings& bindings);
 
  private:
+  // What the description sets on the window itself, drawn by the back end.
+  void SetCaption(std::string_view caption);
+  void SetColor(vcl::SystemColor color);
+  // False when the bytes are no image the back end can read.
+  bool SetIconData(const std::vector<std::uint8_t>& bytes);
+  void SetFont(const vcl::FontSpec& font);
+  void SetFrameBounds(const vcl::Rect& frame);
+  // Puts labels beneath every other control, and the focusable controls in
+  // the given tab order, the first one focused.
+  void SendToBack(TControl* control);
+  void SetTabOrder(const std::vector<TControl*>& order);
+
   std::unique_ptr<vcl::FormWindow> window_;
 };
 
@@ -172,7 +184,10 @@ class TApplication : public TComponent {
   void FormDestroyed(TForm* form);
 
  private:
-  QWidget* DialogParent() const;
+  vcl::NativeWidget* DialogParent() const;
+  // MessageBox once the flags have been checked.
+  int ShowMessageBox(std::string_view text, std::string_view caption,
+                     int flags);
 
   TForm* main_form_ = nullptr;
   bool running_ = false;

@@ -1,5 +1,3 @@
-#include "vcl/controls.h"
-
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -12,8 +10,10 @@
 #include <QTextDocument>
 #include <vector>
 
+#include "vcl/controls.h"
 #include "vcl/forms.h"
 #include "vcl/item_text.h"
+#include "vcl/qt/qt_support.h"
 
 namespace {
 
@@ -52,14 +52,25 @@ class PushButton : public QPushButton {
   }
 };
 
-QString FromUtf8(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 }  // namespace
+
+using vcl::FromUtf8;
 
 TControl::TControl(TComponent* Owner, QWidget* widget)
     : TComponent(Owner), widget_(widget) {}
+
+vcl::Rect TControl::BoundsRect() const {
+  const QRect r = widget_->geometry();
+  return {r.x(), r.y(), r.width(), r.height()};
+}
+
+void TControl::SetBounds(const vcl::Rect& bounds) {
+  widget_->setGeometry(bounds.left, bounds.top, bounds.width, bounds.height);
+}
+
+void TControl::SetFont(const vcl::FontSpec& font) {
+  vcl::ApplyFont(widget_, font);
+}
 
 TButton::TButton(TComponent* Owner, QWidget* parent)
     : TControl(Owner, new PushButton(parent)) {
@@ -69,6 +80,10 @@ TButton::TButton(TComponent* Owner, QWidget* parent)
 
 QPushButton* TButton::Widget() const noexcept {
   return static_cast<QPushButton*>(Handle());
+}
+
+void TButton::SetCaption(std::string_view caption) {
+  Widget()->setText(FromUtf8(caption));
 }
 
 TLabel::TLabel(TComponent* Owner, QWidget* parent)
@@ -164,6 +179,12 @@ int TComboBox::ItemIndex() const {
     items.push_back(combo->itemText(i).toStdString());
   }
   return vcl::ItemIndexOfText(items, combo->currentText().toStdString());
+}
+
+void TComboBox::SetItems(const std::vector<std::string>& items) {
+  Widget()->clear();
+  for (const std::string& item : items) Widget()->addItem(FromUtf8(item));
+  Widget()->setCurrentIndex(-1);
 }
 
 void TComboBox::SetItemHeight(int pixels) {
