@@ -3,8 +3,8 @@
 #include "app/Unit1.h"
 #include "files/write_signals.h"
 
-int WinMain(void* /*hInstance*/, void* /*hPrevInstance*/, char* /*lpCmdLine*/,
-            int /*nCmdShow*/) {
+int WinMain(HINSTANCE__* /*hInstance*/, HINSTANCE__* /*hPrevInstance*/,
+            char* /*lpCmdLine*/, int /*nCmdShow*/) {
   dorvane::IgnoreWriteSignals();
   try {
     Application->Initialize();

@@ -1,0 +1,183 @@
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "vcl/controls.h"
+#include "vcl/forms.h"
+#include "vcl/win32/win32_support.h"
+
+namespace {
+
+constexpr std::string_view kLineBreak = "\r\n";
+
+// The lines of an edit control's text, which holds every line followed by a
+// line break: the empty piece after the last break is no line.
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = text.find(kLineBreak, start);
+    if (end == std::string::npos) {
+      if (start < text.size()) lines.push_back(text.substr(start));
+      return lines;
+    }
+    lines.push_back(text.substr(start, end - start));
+    start = end + kLineBreak.size();
+  }
+}
+
+}  // namespace
+
+TControl::TControl(TComponent* Owner, HWND widget)
+    : TComponent(Owner), widget_(widget) {
+  vcl::SetControlOf(widget, this);
+}
+
+vcl::Rect TControl::BoundsRect() const {
+  RECT r{};
+  GetWindowRect(widget_, &r);
+  MapWindowPoints(HWND_DESKTOP, GetParent(widget_),
+                  reinterpret_cast<POINT*>(&r), 2);
+  if (dynamic_cast<const TComboBox*>(this) != nullptr) {
+    // The text field with its border, without the list.
+    r.bottom = r.top +
+               static_cast<int>(SendMessageW(widget_, CB_GETITEMHEIGHT,
+                                             static_cast<WPARAM>(-1), 0)) +
+               6;
+  }
+  return {r.left, r.top, r.right - r.left, r.bottom - r.top};
+}
+
+void TControl::SetBounds(const vcl::Rect& bounds) {
+  int height = bounds.height;
+  if (dynamic_cast<TComboBox*>(this) != nullptr) {
+    // A drop-down's window holds its list too; the stated height is that
+    // of the text field, with its border.
+    SendMessageW(widget_, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1),
+                 std::max(bounds.height - 6, 1));
+    const auto count = SendMessageW(widget_, CB_GETCOUNT, 0, 0);
+    const auto row = SendMessageW(widget_, CB_GETITEMHEIGHT, 0, 0);
+    height += static_cast<int>(std::max<LRESULT>(count, 1) * row) + 2;
+  }
+  MoveWindow(widget_, bounds.left, bounds.top, bounds.width, height, TRUE);
+}
+
+void TControl::SetFont(const vcl::FontSpec& font) {
+  vcl::ApplyFont(widget_, font);
+}
+
+TButton::TButton(TComponent* Owner, HWND parent)
+    : TControl(Owner, vcl::CreateChild(parent, L"BUTTON",
+                                       WS_TABSTOP | BS_PUSHBUTTON)) {}
+
+HWND TButton::Widget() const noexcept { return Handle(); }
+
+void TButton::SetCaption(std::string_view caption) {
+  vcl::SetWindowText(Widget(), caption);
+}
+
+// SS_NOPREFIX: an "&" in the caption is shown as it is.
+TLabel::TLabel(TComponent* Owner, HWND parent)
+    : TControl(Owner,
+               vcl::CreateChild(parent, L"STATIC", SS_LEFT | SS_NOPREFIX)) {}
+
+HWND TLabel::Widget() const noexcept { return Handle(); }
+
+void TLabel::SetCaption(std::string_view caption) {
+  vcl::SetWindowText(Widget(), caption);
+}
+
+void TStrings::Add(std::string_view text) {
+  std::string added;
+  const std::string old = vcl::WindowText(edit_);
+  if (!old.empty() && !old.ends_with(kLineBreak)) added += kLineBreak;
+  // A line break inside the text, LF or CR LF, starts another line.
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) {
+      added += kLineBreak;
+    } else {
+      added += text[i];
+    }
+  }
+  added += kLineBreak;
+  const std::wstring wide = vcl::Widen(added);
+  const auto end = static_cast<WPARAM>(GetWindowTextLengthW(edit_));
+  SendMessageW(edit_, EM_SETSEL, end, static_cast<LPARAM>(end));
+  SendMessageW(edit_, EM_REPLACESEL, FALSE,
+               reinterpret_cast<LPARAM>(wide.c_str()));
+  SendMessageW(edit_, EM_SCROLLCARET, 0, 0);
+  // On the screen at once, also while a handler holds the message loop.
+  UpdateWindow(edit_);
+}
+
+void TStrings::Clear() {
+  SetWindowTextW(edit_, L"");
+  UpdateWindow(edit_);
+}
+
+int TStrings::Count() const {
+  return static_cast<int>(SplitLines(vcl::WindowText(edit_)).size());
+}
+
+std::string TStrings::operator[](int i) const {
+  const std::vector<std::string> lines = SplitLines(vcl::WindowText(edit_));
+  if (i < 0 || i >= static_cast<int>(lines.size())) {
+    throw Exception("line index out of range: " + std::to_string(i));
+  }
+  return lines[static_cast<std::size_t>(i)];
+}
+
+// Editable, no scroll bars; Tab moves the focus on (the message loop's
+// dialog navigation).
+TMemo::TMemo(TComponent* Owner, HWND parent)
+    : TControl(Owner, vcl::CreateChild(parent, L"EDIT",
+                                       WS_TABSTOP | WS_BORDER | ES_MULTILINE |
+                                           ES_AUTOVSCROLL | ES_WANTRETURN)),
+      lines_(std::make_unique<TStrings>(Handle())),
+      Lines(lines_.get()) {
+  SendMessageW(Handle(), EM_SETLIMITTEXT, 0, 0);
+}
+
+TMemo::~TMemo() = default;
+
+HWND TMemo::Widget() const noexcept { return Handle(); }
+
+void TMemo::Clear() { Lines->Clear(); }
+
+TComboBox::TComboBox(TComponent* Owner, HWND parent)
+    : TControl(Owner, vcl::CreateChild(parent, L"COMBOBOX",
+                                       WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN |
+                                           CBS_AUTOHSCROLL)) {}
+
+HWND TComboBox::Widget() const noexcept { return Handle(); }
+
+int TComboBox::ItemIndex() const {
+  // The list's selection lags behind typing, so the text decides.
+  const std::string shown = vcl::WindowText(Widget());
+  const auto count =
+      static_cast<int>(SendMessageW(Widget(), CB_GETCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    const auto length = SendMessageW(Widget(), CB_GETLBTEXTLEN, i, 0);
+    if (length < 0) continue;
+    std::wstring item(static_cast<std::size_t>(length) + 1, L'\0');
+    SendMessageW(Widget(), CB_GETLBTEXT, i,
+                 reinterpret_cast<LPARAM>(item.data()));
+    item.resize(static_cast<std::size_t>(length));
+    if (vcl::Narrow(item) == shown) return i;
+  }
+  return -1;
+}
+
+void TComboBox::SetItems(const std::vector<std::string>& items) {
+  SendMessageW(Widget(), CB_RESETCONTENT, 0, 0);
+  for (const std::string& item : items) {
+    const std::wstring wide = vcl::Widen(item);
+    SendMessageW(Widget(), CB_ADDSTRING, 0,
+                 reinterpret_cast<LPARAM>(wide.c_str()));
+  }
+  SendMessageW(Widget(), CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+}
+
+void TComboBox::SetItemHeight(int pixels) {
+  SendMessageW(Widget(), CB_SETITEMHEIGHT, 0, pixels);
+}
