@@ -245,6 +245,11 @@ const std::vector<ControlClass>& ControlClasses() {
               c.SetItems(p.StringList());
             }),
         Setter<TComboBox>(
+            "OnChange",
+            [](TComboBox& c, const PropertyReader& p, const FormBindings& b) {
+              c.OnChange = FindHandler(b, p);
+            }),
+        Setter<TComboBox>(
             "ItemHeight",
             [](TComboBox& c, const PropertyReader& p, const FormBindings&) {
               const int h = p.Integer();

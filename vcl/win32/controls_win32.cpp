@@ -4,6 +4,7 @@
 
 #include "vcl/controls.h"
 #include "vcl/forms.h"
+#include "vcl/item_text.h"
 #include "vcl/win32/win32_support.h"
 
 namespace {
@@ -24,6 +25,24 @@ std::vector<std::string> SplitLines(const std::string& text) {
     lines.push_back(text.substr(start, end - start));
     start = end + kLineBreak.size();
   }
+}
+
+// The texts of a drop-down's items.
+std::vector<std::string> ItemTexts(HWND combo) {
+  std::vector<std::string> items;
+  const auto count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
+  for (LRESULT i = 0; i < count; ++i) {
+    const auto length = SendMessageW(combo, CB_GETLBTEXTLEN, i, 0);
+    std::wstring item(
+        static_cast<std::size_t>(std::max<LRESULT>(length, 0)) + 1, L'\0');
+    if (length >= 0) {
+      SendMessageW(combo, CB_GETLBTEXT, i,
+                   reinterpret_cast<LPARAM>(item.data()));
+    }
+    item.resize(static_cast<std::size_t>(std::max<LRESULT>(length, 0)));
+    items.push_back(vcl::Narrow(item));
+  }
+  return items;
 }
 
 }  // namespace
@@ -83,6 +102,8 @@ TLabel::TLabel(TComponent* Owner, HWND parent)
 
 HWND TLabel::Widget() const noexcept { return Handle(); }
 
+std::string TLabel::Caption() const { return vcl::WindowText(Widget()); }
+
 void TLabel::SetCaption(std::string_view caption) {
   vcl::SetWindowText(Widget(), caption);
 }
@@ -106,14 +127,17 @@ void TStrings::Add(std::string_view text) {
   SendMessageW(edit_, EM_REPLACESEL, FALSE,
                reinterpret_cast<LPARAM>(wide.c_str()));
   SendMessageW(edit_, EM_SCROLLCARET, 0, 0);
-  // On the screen at once, also while a handler holds the message loop.
-  UpdateWindow(edit_);
+  ShowNow();
 }
 
 void TStrings::Clear() {
   SetWindowTextW(edit_, L"");
-  UpdateWindow(edit_);
+  ShowNow();
 }
+
+// Paints the area before returning, without running the message loop
+// (which would take user input).
+void TStrings::ShowNow() { UpdateWindow(edit_); }
 
 int TStrings::Count() const {
   return static_cast<int>(SplitLines(vcl::WindowText(edit_)).size());
@@ -153,19 +177,7 @@ HWND TComboBox::Widget() const noexcept { return Handle(); }
 
 int TComboBox::ItemIndex() const {
   // The list's selection lags behind typing, so the text decides.
-  const std::string shown = vcl::WindowText(Widget());
-  const auto count =
-      static_cast<int>(SendMessageW(Widget(), CB_GETCOUNT, 0, 0));
-  for (int i = 0; i < count; ++i) {
-    const auto length = SendMessageW(Widget(), CB_GETLBTEXTLEN, i, 0);
-    if (length < 0) continue;
-    std::wstring item(static_cast<std::size_t>(length) + 1, L'\0');
-    SendMessageW(Widget(), CB_GETLBTEXT, i,
-                 reinterpret_cast<LPARAM>(item.data()));
-    item.resize(static_cast<std::size_t>(length));
-    if (vcl::Narrow(item) == shown) return i;
-  }
-  return -1;
+  return vcl::ItemIndexOfText(ItemTexts(Widget()), vcl::WindowText(Widget()));
 }
 
 void TComboBox::SetItems(const std::vector<std::string>& items) {

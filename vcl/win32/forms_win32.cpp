@@ -91,13 +91,7 @@ class FormWindow {
         return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
       }
       case WM_COMMAND:
-        if (l != 0 && HIWORD(w) == BN_CLICKED) {
-          if (auto* button = dynamic_cast<TButton*>(
-                  ControlOf(reinterpret_cast<HWND>(l)))) {
-            Application->HandleEvent(button->OnClick, button);
-            return 0;
-          }
-        }
+        if (l != 0) Command(reinterpret_cast<HWND>(l), HIWORD(w));
         break;
       case WM_CLOSE:
         ShowWindow(window, SW_HIDE);
@@ -107,6 +101,29 @@ class FormWindow {
         break;
     }
     return DefWindowProcW(window, message, w, l);
+  }
+
+  // A notification from one of the form's controls.
+  static void Command(HWND child, WORD code) {
+    TControl* control = ControlOf(child);
+    if (auto* button = dynamic_cast<TButton*>(control)) {
+      if (code == BN_CLICKED) Application->HandleEvent(button->OnClick, button);
+    } else if (auto* combo = dynamic_cast<TComboBox*>(control)) {
+      if (code == CBN_SELCHANGE) {
+        // The text field takes the chosen item only after this
+        // notification; it is put there first, so that the handler sees it.
+        const auto index = SendMessageW(child, CB_GETCURSEL, 0, 0);
+        const auto length = SendMessageW(child, CB_GETLBTEXTLEN, index, 0);
+        if (index < 0 || length < 0) return;
+        std::wstring item(static_cast<std::size_t>(length) + 1, L'\0');
+        SendMessageW(child, CB_GETLBTEXT, index,
+                     reinterpret_cast<LPARAM>(item.data()));
+        SetWindowTextW(child, item.c_str());
+        Application->HandleEvent(combo->OnChange, combo);
+      } else if (code == CBN_EDITCHANGE) {
+        Application->HandleEvent(combo->OnChange, combo);
+      }
+    }
   }
 
   TForm* form_;
