@@ -29,10 +29,17 @@ struct SeriesArrays {
   ~SeriesArrays();
 };
 
+// The words that hold the printed decimals of a digit count, four a word;
+// the last of them is printed only in part when the count is not a multiple
+// of four.
+constexpr std::int32_t PrintedWords(std::int32_t digitCount) {
+  return (digitCount + kDigitsPerWord - 1) / kDigitsPerWord;
+}
+
 // The last word index of the arrays for a digit count: two guard words
 // follow the printed decimals.
 constexpr std::int32_t SeriesLastIndex(std::int32_t digitCount) {
-  return digitCount / kDigitsPerWord + 2;
+  return PrintedWords(digitCount) + 2;
 }
 
 // The two passes of the formula: start value (coefficient times x), squared
@@ -88,6 +95,12 @@ void ArctanPass(SeriesArrays& arrays, const PassParameters& pass,
 void ArctanPassStraight(SeriesArrays& arrays, const PassParameters& pass,
                         PassTrace* trace = nullptr);
 
+// The same pass with the wide divisions (64-bit carried values): the plain
+// reference for digit counts whose divisors outgrow kMaxDivisor, beyond
+// about 150000 digits.
+void ArctanPassWide(SeriesArrays& arrays, const PassParameters& pass,
+                    PassTrace* trace = nullptr);
+
 // Where a pass stands between half-steps: all words of the term array below
 // first are zero, denominator is the odd denominator of the next half-step
 // and halfSteps counts the half-steps done.
@@ -105,5 +118,9 @@ void SetUpPass(SeriesArrays& arrays, std::int32_t startValue);
 // the pass.
 void FinishPassStraight(SeriesArrays& arrays, std::int32_t squaredDivisor,
                         bool firstTermAdded, PassState& state);
+
+// The same with the wide divisions, for any digit count.
+void FinishPassWide(SeriesArrays& arrays, std::int32_t squaredDivisor,
+                    bool firstTermAdded, PassState& state);
 
 }  // namespace dorvane
