@@ -34,12 +34,16 @@ constexpr std::string_view kUsage =
        dorvane-cli --records
        dorvane-cli --help
 
-Computes pi to DIGITS decimals (10000, 20000, ..., 100000) in the current
-directory: writes pi.dat, appends a line to pi.log, keeps the best time
-per digit count in kiroku.dat and appends the run's precise times to
-pi-history.csv. After the four progress lines a fifth one gives the
-precise first-pass and total times, the precise best (the least total of
-the verified runs in pi-history.csv), the kernel and the verification.
+Computes pi to DIGITS decimals (any count from 1000 to 10000000) in the
+current directory: writes pi.dat, appends a line to pi.log, keeps the best
+time of the ten counts 10000, 20000, ..., 100000 in kiroku.dat and appends
+the run's precise times to pi-history.csv. After the four progress lines a
+fifth one gives the precise first-pass and total times, the precise best
+(the least total of the verified runs in pi-history.csv), the kernel and
+the verification. The ten counts are checked against known fingerprints;
+any other count by computing pi again with a second formula (Gauss's),
+timed apart: the fifth line then ends "verified by the second formula,
+check S s".
 
   --json       print one JSON object instead of the progress lines: digits,
                first_pass_seconds and seconds (to the microsecond), started,
@@ -153,12 +157,23 @@ int UsageError(const std::string& message) {
   return 2;
 }
 
-// The size index of a digit count given exactly as one of the ten counts.
+// A digit count in the accepted range, written plainly in decimal (no sign,
+// no leading zero, no spaces).
 std::optional<std::int32_t> ParseDigits(std::string_view text) {
-  for (std::int32_t i = 0; i < dorvane::kSizeCount; ++i) {
-    if (text == std::to_string(dorvane::DigitCountOf(i))) return i;
+  if (text.empty() || text.size() > 8 || text[0] == '0') return std::nullopt;
+  std::int32_t value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
   }
-  return std::nullopt;
+  if (value < dorvane::kMinDigitCount || value > dorvane::kMaxDigitCount) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+bool CheckedBySecondFormula(const dorvane::ComputeOutcome& o) {
+  return o.check == dorvane::CheckMethod::SecondFormula;
 }
 
 std::string JsonSeconds(std::optional<std::chrono::microseconds> time) {
@@ -180,6 +195,9 @@ std::string JsonText(const dorvane::ComputeOutcome& o,
          "\", \"kernel\": \"" + o.kernel +
          "\", \"threads\": " + std::to_string(o.threads) +
          ", \"verified\": " + (o.verified ? "true" : "false") +
+         ", \"check\": \"" +
+         (CheckedBySecondFormula(o) ? "second formula" : "fingerprint") +
+         "\", \"check_seconds\": " + JsonSeconds(PreciseTime(o.checkTime)) +
          ", \"best_seconds\": " +
          (o.bestSeconds ? std::to_string(*o.bestSeconds) : "null") +
          ", \"best_precise_seconds\": " + JsonSeconds(preciseBest) + "}";
@@ -193,7 +211,11 @@ std::string PreciseLine(const dorvane::ComputeOutcome& o,
          JsonSeconds(PreciseTime(o.total)) + " s, best " +
          (preciseBest ? JsonSeconds(preciseBest) + " s" : std::string("none")) +
          ", kernel " + o.kernel +
-         (o.verified ? ", verified" : ", result wrong");
+         (o.verified ? ", verified" : ", result wrong") +
+         (CheckedBySecondFormula(o)
+              ? " by the second formula, check " +
+                    JsonSeconds(PreciseTime(o.checkTime)) + " s"
+              : std::string());
 }
 
 // One computation; prints its lines or its JSON object unless quiet.
@@ -203,17 +225,17 @@ struct Run {
   bool failed = false;
 };
 
-Run ComputeOnce(std::int32_t sizeIndex, bool json) {
+Run ComputeOnce(std::int32_t digitCount, bool json) {
   TerminalUi ui(!json);
   Run run;
-  run.outcome = dorvane::RunComputeCommand(sizeIndex, ui);
+  run.outcome = dorvane::RunComputeCommandForDigits(digitCount, ui);
   run.failed = ui.failed();
   run.preciseBest = PreciseBest(run.outcome.digitCount);
   return run;
 }
 
-int Compute(std::int32_t sizeIndex, bool json) {
-  const Run run = ComputeOnce(sizeIndex, json);
+int Compute(std::int32_t digitCount, bool json) {
+  const Run run = ComputeOnce(digitCount, json);
   const std::string text = json ? JsonText(run.outcome, run.preciseBest)
                                 : PreciseLine(run.outcome, run.preciseBest);
   std::printf("%s\n", text.c_str());
@@ -232,11 +254,11 @@ std::string JsonNumber(double value) {
   return text;
 }
 
-int Repeat(std::int32_t sizeIndex, int count, bool json) {
+int Repeat(std::int32_t digits, int count, bool json) {
   std::vector<Run> runs;
   bool failed = false;
   for (int i = 0; i < count && !failed; ++i) {
-    runs.push_back(ComputeOnce(sizeIndex, json));
+    runs.push_back(ComputeOnce(digits, json));
     failed = runs.back().failed;
     if (!json) {
       std::printf(
@@ -256,7 +278,6 @@ int Repeat(std::int32_t sizeIndex, int count, bool json) {
   }
   const std::optional<dorvane::TimeStatistics> s =
       dorvane::StatisticsOf(totals);
-  const std::int32_t digits = dorvane::DigitCountOf(sizeIndex);
   if (json) {
     std::string text =
         "{\"digits\": " + std::to_string(digits) + ", \"runs\": [";
@@ -297,12 +318,11 @@ std::string Column(const std::string& text, int width) {
                    text;
 }
 
-int History(std::optional<std::int32_t> sizeIndex, bool json) {
+int History(std::optional<std::int32_t> digits, bool json) {
   const dorvane::RunHistory history = dorvane::ReadRunHistory();
   std::vector<dorvane::DigitCountHistory> summaries;
-  if (sizeIndex) {
-    summaries.push_back(
-        dorvane::HistoryOf(history, dorvane::DigitCountOf(*sizeIndex)));
+  if (digits) {
+    summaries.push_back(dorvane::HistoryOf(history, *digits));
   } else {
     summaries = dorvane::SummarizeHistory(history);
   }
@@ -406,18 +426,18 @@ int Main(const std::vector<std::string_view>& args) {
   }
   if (rest.size() > 1) return UsageError("too many arguments");
   if (rest.empty() && !history) return UsageError("missing DIGITS");
-  std::optional<std::int32_t> sizeIndex;
+  std::optional<std::int32_t> digits;
   if (!rest.empty()) {
-    sizeIndex = ParseDigits(rest[0]);
-    if (!sizeIndex) {
+    digits = ParseDigits(rest[0]);
+    if (!digits) {
       return UsageError(
-          "DIGITS must be one of 10000, 20000, ..., 100000, not '" +
+          "DIGITS must be a whole number from 1000 to 10000000, not '" +
           Escaped(rest[0]) + "'");
     }
   }
-  if (history) return History(sizeIndex, json);
-  if (repeat) return Repeat(*sizeIndex, *repeat, json);
-  return Compute(*sizeIndex, json);
+  if (history) return History(digits, json);
+  if (repeat) return Repeat(*digits, *repeat, json);
+  return Compute(*digits, json);
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "commands/elapsed.h"
@@ -52,27 +54,32 @@ HistoryEntry HistoryEntryOf(const ComputeOutcome& outcome) {
   return entry;
 }
 
-}  // namespace
-
-ComputeOutcome RunComputeCommand(std::int32_t sizeIndex, CommandUi& ui,
-                                 const ComputeEnvironment& environment) {
-  ComputeOutcome outcome;
-
-  std::optional<FolderLock> lock(std::in_place, [&ui] { ui.NoteWaiting(); });
-  RemoveStaleTemporaryFiles(kReplacedFileNames);
-
-  RecordTable table;
-  const std::optional<FileError> unreadableRecords = LoadRecordTable(table);
-
-  if (sizeIndex < 0 || sizeIndex >= kSizeCount) {
-    lock.reset();
-    ui.ShowBox(messages::kSelectDigits, messages::kCaption, BoxIcon::Warning);
-    return outcome;
+// Computes pi again with the second formula and compares every digit with
+// text.
+bool SecondFormulaAgrees(std::int32_t digitCount, const char* text,
+                         const ComputeEnvironment& environment) {
+  SeriesArrays check = AllocateSeriesArrays(digitCount);
+  for (const PassParameters& pass : kCheckPasses) {
+    ArctanPass(check, pass);
   }
+  if (environment.afterCheckPasses) environment.afterCheckPasses(check);
+  const auto checkText = RenderPi(check, digitCount);
+  return std::string_view(text) == std::string_view(checkText.get());
+}
+
+// The sequence from the start line on, for a digit count; sizeIndex is its
+// entry of the record table, if it has one. lock holds the folder.
+ComputeOutcome Compute(std::int32_t digitCount,
+                       std::optional<std::int32_t> sizeIndex,
+                       std::optional<FolderLock>& lock, RecordTable& table,
+                       const std::optional<FileError>& unreadableRecords,
+                       CommandUi& ui, const ComputeEnvironment& environment) {
+  ComputeOutcome outcome;
   outcome.ran = true;
-  const std::int32_t digitCount = DigitCountOf(sizeIndex);
   outcome.digitCount = digitCount;
   outcome.threads = 1;
+  outcome.check =
+      sizeIndex ? CheckMethod::Fingerprint : CheckMethod::SecondFormula;
 
   ui.ClearLines();
   outcome.startDate = environment.clock.wallNow();
@@ -102,7 +109,15 @@ ComputeOutcome RunComputeCommand(std::int32_t sizeIndex, CommandUi& ui,
     if (environment.afterPasses) environment.afterPasses(arrays);
 
     const auto text = RenderPi(arrays, digitCount);
-    verified = IsTrueExpansion(digitCount, text.get());
+    if (sizeIndex) {
+      verified = IsTrueExpansion(digitCount, text.get());
+    } else {
+      // The check needs arrays of its own; these are done with.
+      ReleaseSeriesArrays(arrays);
+      const auto checkStart = environment.clock.monotonicNow();
+      verified = SecondFormulaAgrees(digitCount, text.get(), environment);
+      outcome.checkTime = environment.clock.monotonicNow() - checkStart;
+    }
     WriteResultText(text.get());
   }  // the text buffer and the arrays are released here, before the layout
 
@@ -113,7 +128,9 @@ ComputeOutcome RunComputeCommand(std::int32_t sizeIndex, CommandUi& ui,
   if (!verified) {
     // A machine that miscomputes gets neither a log line nor a record; the
     // result stays in pi.dat for inspection.
-    if (table[sizeIndex] != NoRecord) outcome.bestSeconds = table[sizeIndex];
+    if (sizeIndex && table[*sizeIndex] != NoRecord) {
+      outcome.bestSeconds = table[*sizeIndex];
+    }
     lock.reset();
     // The history file has its own lock: appended after the folder is free.
     AppendHistoryEntry(HistoryEntryOf(outcome));
@@ -130,14 +147,15 @@ ComputeOutcome RunComputeCommand(std::int32_t sizeIndex, CommandUi& ui,
   } catch (const FileError& error) {
     failures.push_back(error.what());
   }
-  if (unreadableRecords) {
+  // Only the ten counts of the list have records.
+  if (sizeIndex && unreadableRecords) {
     // Saving would replace every record the file holds with this one.
     failures.push_back(std::string(unreadableRecords->what()) +
                        std::string(messages::kTimeNotRecorded));
-  } else {
+  } else if (sizeIndex) {
     try {
-      UpdateBestTime(table, sizeIndex, outcome.totalSeconds);
-      outcome.bestSeconds = table[sizeIndex];
+      UpdateBestTime(table, *sizeIndex, outcome.totalSeconds);
+      outcome.bestSeconds = table[*sizeIndex];
     } catch (const FileError& error) {
       failures.push_back(error.what());
     }
@@ -159,6 +177,41 @@ ComputeOutcome RunComputeCommand(std::int32_t sizeIndex, CommandUi& ui,
   }
   ui.ShowBox(messages::kFinished, messages::kCaption, BoxIcon::None);
   return outcome;
+}
+
+}  // namespace
+
+ComputeOutcome RunComputeCommand(std::int32_t sizeIndex, CommandUi& ui,
+                                 const ComputeEnvironment& environment) {
+  std::optional<FolderLock> lock(std::in_place, [&ui] { ui.NoteWaiting(); });
+  RemoveStaleTemporaryFiles(kReplacedFileNames);
+
+  RecordTable table;
+  const std::optional<FileError> unreadableRecords = LoadRecordTable(table);
+
+  if (sizeIndex < 0 || sizeIndex >= kSizeCount) {
+    lock.reset();
+    ui.ShowBox(messages::kSelectDigits, messages::kCaption, BoxIcon::Warning);
+    return {};
+  }
+  return Compute(DigitCountOf(sizeIndex), sizeIndex, lock, table,
+                 unreadableRecords, ui, environment);
+}
+
+ComputeOutcome RunComputeCommandForDigits(
+    std::int32_t digitCount, CommandUi& ui,
+    const ComputeEnvironment& environment) {
+  if (digitCount < kMinDigitCount || digitCount > kMaxDigitCount) {
+    throw std::invalid_argument("digit count out of range: " +
+                                std::to_string(digitCount));
+  }
+  std::optional<FolderLock> lock(std::in_place, [&ui] { ui.NoteWaiting(); });
+  RemoveStaleTemporaryFiles(kReplacedFileNames);
+
+  RecordTable table;
+  const std::optional<FileError> unreadableRecords = LoadRecordTable(table);
+  return Compute(digitCount, SizeIndexOf(digitCount), lock, table,
+                 unreadableRecords, ui, environment);
 }
 
 }  // namespace dorvane

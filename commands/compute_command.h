@@ -25,6 +25,12 @@ constexpr std::chrono::microseconds PreciseTime(
   return std::chrono::duration_cast<std::chrono::microseconds>(elapsed);
 }
 
+// How a result was found true or false.
+enum class CheckMethod {
+  Fingerprint,    // a count of the list: its known fingerprint
+  SecondFormula,  // any other count: computed again with kCheckPasses
+};
+
 // What one press of the compute button did.
 struct ComputeOutcome {
   bool ran = false;  // false: no valid size was selected
@@ -38,6 +44,10 @@ struct ComputeOutcome {
   std::string kernel;        // the series kernel that ran
   std::int32_t threads = 1;  // threads that ran the passes
   bool verified = false;     // the text matched the true expansion
+  CheckMethod check = CheckMethod::Fingerprint;
+  // The second formula's passes and the comparison, timed apart from the
+  // run (zero for a fingerprint).
+  std::chrono::steady_clock::duration checkTime{};
   std::optional<std::int32_t> bestSeconds;  // the record after this run
 };
 
@@ -49,6 +59,8 @@ struct ComputeEnvironment {
   // Called after the second pass, before the rendering. Tests use it to
   // play a machine that miscomputes.
   std::function<void(SeriesArrays&)> afterPasses;
+  // Called after the second formula's passes, before the comparison.
+  std::function<void(SeriesArrays&)> afterCheckPasses;
 };
 
 // The files a finished computation could not write after pi.dat: the log
@@ -79,5 +91,14 @@ class RunFailure : public std::runtime_error {
 //   RunFailure says that the time was not recorded.
 ComputeOutcome RunComputeCommand(std::int32_t sizeIndex, CommandUi& ui,
                                  const ComputeEnvironment& environment = {});
+
+// The same sequence for any digit count kMinDigitCount..kMaxDigitCount
+// (the terminal's). A count of the list is checked by its fingerprint and
+// has its record; any other is checked by the second formula, is logged
+// when true and has no record. Throws std::invalid_argument for a count
+// out of range.
+ComputeOutcome RunComputeCommandForDigits(
+    std::int32_t digitCount, CommandUi& ui,
+    const ComputeEnvironment& environment = {});
 
 }  // namespace dorvane

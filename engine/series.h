@@ -52,6 +52,13 @@ struct PassParameters {
 inline constexpr PassParameters kFirstPass{80, 25, true};
 inline constexpr PassParameters kSecondPass{956, 57121, false};
 
+// A second formula that checks a result through the same passes, Gauss's
+// pi = 48 arctan(1/18) + 32 arctan(1/57) - 20 arctan(1/239): its squared
+// divisors 324, 3249 and 57121 are as small as Machin's. Each pass leaves
+// the sum between 0 and 4 (2.66, 3.23, then pi).
+inline constexpr PassParameters kCheckPasses[] = {
+    {864, 324, true}, {1824, 3249, true}, {4780, 57121, false}};
+
 // Thrown by AllocateSeriesArrays when the heap cannot supply an array. It is
 // a std::bad_alloc whose message says which memory was missing.
 class SeriesAllocationError : public std::bad_alloc {
