@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <new>
 #include <string_view>
 
@@ -96,6 +97,29 @@ struct PassTrace {
 // to ArctanPassStraight.
 void ArctanPass(SeriesArrays& arrays, const PassParameters& pass,
                 PassTrace* trace = nullptr);
+
+// How ArctanPass runs a pass: on how many threads (at least 1; the results
+// are the same, word for word, for any number), and whom it tells how far
+// it has come.
+struct PassOptions {
+  std::int32_t threads = 1;
+  // Called now and then on the calling thread with the half-steps the pass
+  // has begun; may be empty.
+  std::function<void(std::int32_t halfSteps)> progress;
+};
+
+// ArctanPass with options.
+void ArctanPass(SeriesArrays& arrays, const PassParameters& pass,
+                const PassOptions& options, PassTrace* trace = nullptr);
+
+// The threads that "every core" means: the hardware's count, at least 1.
+std::int32_t AvailableCores();
+
+// About how many half-steps a pass takes at a digit count, for a progress
+// display: the term shrinks by the squared divisor each half-step until it
+// is below a unit of the word before the last.
+std::int32_t ExpectedHalfSteps(std::int32_t digitCount,
+                               const PassParameters& pass);
 
 // The same pass built from the four primitives alone, one half-step at a
 // time. It is the reference the fast kernel is checked against.
