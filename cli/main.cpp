@@ -13,11 +13,14 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/progress_bar.h"
+#include "cli/terminal.h"
 #include "commands/command_ui.h"
 #include "commands/compute_command.h"
 #include "commands/records_view.h"
 #include "commands/time_statistics.h"
 #include "engine/digit_counts.h"
+#include "engine/series.h"
 #include "files/local_time.h"
 #include "files/run_history.h"
 #include "files/write_signals.h"
@@ -25,11 +28,12 @@
 namespace {
 
 using dorvane::BoxIcon;
+using dorvane::cli::ProgressBar;
 
 constexpr std::string_view kUsage =
     R"(Usage: dorvane-cli DIGITS
-       dorvane-cli --json DIGITS
-       dorvane-cli [--json] --repeat N DIGITS
+       dorvane-cli [--json] [--threads N] DIGITS
+       dorvane-cli [--json] [--threads N] --repeat N DIGITS
        dorvane-cli [--json] --history [DIGITS]
        dorvane-cli --records
        dorvane-cli --help
@@ -59,11 +63,17 @@ check S s".
                runs, best, median (of the verified runs), latest and
                unverified runs; lines the reader cannot use are skipped and
                counted. With --json: the same as one object. Writes nothing
+  --threads N  run each pass on N threads (default 1, the classic
+               single-core score; 0 for every core); the digits are the
+               same for any N
   --records    list the best time of every digit count
   --help       show this text
 
 Only one computation runs in a folder at a time; a second one waits for
 the first to finish.
+
+A run of more than about two seconds shows a progress bar on standard
+error when that is a terminal (not with --json).
 
 Exit status: 0 on success, 1 when the run failed (a file could not be
 read or written, the result was wrong, or standard output could not be
@@ -105,22 +115,27 @@ Output output;
 // standard error. The completion box has nothing to add on a terminal.
 class TerminalUi final : public dorvane::CommandUi {
  public:
-  explicit TerminalUi(bool printLines) : printLines_(printLines) {}
+  TerminalUi(bool printLines, ProgressBar& bar)
+      : printLines_(printLines), bar_(bar) {}
 
   void ClearLines() override {}
+  // The progress bar is taken off the terminal before anything is printed.
   void AddLine(std::string_view line) override {
     if (!printLines_) return;
+    bar_.Clear();
     output.Write(std::string(line) + "\n");
   }
   void ShowBox(std::string_view text, std::string_view caption,
                BoxIcon icon) override {
     if (icon == BoxIcon::None) return;
     failed_ = true;
+    bar_.Clear();
     std::fprintf(stderr, "dorvane-cli: %.*s: %.*s\n",
                  static_cast<int>(caption.size()), caption.data(),
                  static_cast<int>(text.size()), text.data());
   }
   void NoteWaiting() override {
+    bar_.Clear();
     std::fprintf(stderr,
                  "dorvane-cli: waiting for the computation running in this "
                  "folder to finish\n");
@@ -129,7 +144,24 @@ class TerminalUi final : public dorvane::CommandUi {
 
  private:
   bool printLines_;
+  ProgressBar& bar_;
   bool failed_ = false;
+};
+
+// The compute command's progress display, drawn as the bar.
+class BarProgress final : public dorvane::PassProgress {
+ public:
+  explicit BarProgress(ProgressBar& bar) : bar_(bar) {}
+  void PassBegins(std::string_view name,
+                  std::int64_t expectedHalfSteps) override {
+    bar_.StartPass(std::string(name), expectedHalfSteps);
+  }
+  void HalfStepsBegun(std::int64_t halfSteps) override {
+    bar_.Update(halfSteps);
+  }
+
+ private:
+  ProgressBar& bar_;
 };
 
 // The argument as it can be shown on a terminal: control characters (which
@@ -169,6 +201,23 @@ std::optional<std::int32_t> ParseDigits(std::string_view text) {
   if (value < dorvane::kMinDigitCount || value > dorvane::kMaxDigitCount) {
     return std::nullopt;
   }
+  return value;
+}
+
+// Threads beyond any machine this runs on are a typing error.
+constexpr std::int32_t kMaxThreads = 1024;
+
+// A thread count 0 .. kMaxThreads written plainly in decimal.
+std::optional<std::int32_t> ParseThreads(std::string_view text) {
+  if (text.empty() || text.size() > 4 || (text[0] == '0' && text.size() > 1)) {
+    return std::nullopt;
+  }
+  std::int32_t value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  if (value > kMaxThreads) return std::nullopt;
   return value;
 }
 
@@ -225,17 +274,25 @@ struct Run {
   bool failed = false;
 };
 
-Run ComputeOnce(std::int32_t digitCount, bool json) {
-  TerminalUi ui(!json);
+Run ComputeOnce(std::int32_t digitCount, bool json, std::int32_t threads) {
+  ProgressBar bar(stderr, !json && dorvane::cli::IsTerminal(stderr));
+  TerminalUi ui(!json, bar);
+  BarProgress progress(bar);
+  dorvane::ComputeEnvironment environment;
+  environment.threads = threads;
+  environment.progress = &progress;
+  bar.StartRun();
   Run run;
-  run.outcome = dorvane::RunComputeCommandForDigits(digitCount, ui);
+  run.outcome =
+      dorvane::RunComputeCommandForDigits(digitCount, ui, environment);
+  bar.Clear();
   run.failed = ui.failed();
   run.preciseBest = PreciseBest(run.outcome.digitCount);
   return run;
 }
 
-int Compute(std::int32_t digitCount, bool json) {
-  const Run run = ComputeOnce(digitCount, json);
+int Compute(std::int32_t digitCount, bool json, std::int32_t threads) {
+  const Run run = ComputeOnce(digitCount, json, threads);
   const std::string text = json ? JsonText(run.outcome, run.preciseBest)
                                 : PreciseLine(run.outcome, run.preciseBest);
   std::printf("%s\n", text.c_str());
@@ -254,11 +311,11 @@ std::string JsonNumber(double value) {
   return text;
 }
 
-int Repeat(std::int32_t digits, int count, bool json) {
+int Repeat(std::int32_t digits, int count, bool json, std::int32_t threads) {
   std::vector<Run> runs;
   bool failed = false;
   for (int i = 0; i < count && !failed; ++i) {
-    runs.push_back(ComputeOnce(digits, json));
+    runs.push_back(ComputeOnce(digits, json, threads));
     failed = runs.back().failed;
     if (!json) {
       std::printf(
@@ -400,6 +457,7 @@ int Main(const std::vector<std::string_view>& args) {
   bool json = false;
   bool history = false;
   std::optional<int> repeat;
+  std::optional<std::int32_t> threads;
   std::vector<std::string_view> rest;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string_view arg = args[i];
@@ -413,6 +471,15 @@ int Main(const std::vector<std::string_view>& args) {
       repeat = ParseRepeatCount(args[++i]);
       if (!repeat) {
         return UsageError("N of --repeat must be from 1 to 1000, not '" +
+                          Escaped(args[i]) + "'");
+      }
+    } else if (arg == "--threads") {
+      if (threads) return UsageError("--threads given twice");
+      if (i + 1 == args.size()) return UsageError("--threads needs a number");
+      threads = ParseThreads(args[++i]);
+      if (!threads) {
+        return UsageError("--threads takes a whole number from 0 to " +
+                          std::to_string(kMaxThreads) + ", not '" +
                           Escaped(args[i]) + "'");
       }
     } else if (arg.starts_with("-")) {
@@ -435,9 +502,15 @@ int Main(const std::vector<std::string_view>& args) {
           Escaped(rest[0]) + "'");
     }
   }
+  if (history && threads) {
+    return UsageError("--history and --threads do not go together");
+  }
   if (history) return History(digits, json);
-  if (repeat) return Repeat(*digits, *repeat, json);
-  return Compute(*digits, json);
+  const std::int32_t threadCount = threads.value_or(1);
+  const std::int32_t runThreads =
+      threadCount == 0 ? dorvane::AvailableCores() : threadCount;
+  if (repeat) return Repeat(*digits, *repeat, json, runThreads);
+  return Compute(*digits, json, runThreads);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "commands/compute_command.h"
 
+#include <cmath>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -54,13 +56,40 @@ HistoryEntry HistoryEntryOf(const ComputeOutcome& outcome) {
   return entry;
 }
 
+// One pass on the environment's threads, told to its progress display as
+// the pass `number` of `count` of its formula (name: "pass" or "check").
+// Returns the name of the kernel that ran.
+std::string_view RunPass(SeriesArrays& arrays, std::int32_t digitCount,
+                         const PassParameters& pass, std::string_view name,
+                         int number, int count,
+                         const ComputeEnvironment& environment) {
+  PassOptions options;
+  options.threads = environment.threads;
+  if (PassProgress* progress = environment.progress) {
+    const int x = static_cast<int>(
+        std::lround(std::sqrt(static_cast<double>(pass.squaredDivisor))));
+    progress->PassBegins(std::string(name) + " " + std::to_string(number) +
+                             "/" + std::to_string(count) + " arctan(1/" +
+                             std::to_string(x) + ")",
+                         ExpectedHalfSteps(digitCount, pass));
+    options.progress = [progress](std::int32_t halfSteps) {
+      progress->HalfStepsBegun(halfSteps);
+    };
+  }
+  PassTrace trace;
+  ArctanPass(arrays, pass, options, &trace);
+  return trace.kernel;
+}
+
 // Computes pi again with the second formula and compares every digit with
 // text.
 bool SecondFormulaAgrees(std::int32_t digitCount, const char* text,
                          const ComputeEnvironment& environment) {
   SeriesArrays check = AllocateSeriesArrays(digitCount);
+  int number = 0;
   for (const PassParameters& pass : kCheckPasses) {
-    ArctanPass(check, pass);
+    RunPass(check, digitCount, pass, "check", ++number,
+            static_cast<int>(std::size(kCheckPasses)), environment);
   }
   if (environment.afterCheckPasses) environment.afterCheckPasses(check);
   const auto checkText = RenderPi(check, digitCount);
@@ -77,9 +106,9 @@ ComputeOutcome Compute(std::int32_t digitCount,
   ComputeOutcome outcome;
   outcome.ran = true;
   outcome.digitCount = digitCount;
-  outcome.threads = 1;
   outcome.check =
       sizeIndex ? CheckMethod::Fingerprint : CheckMethod::SecondFormula;
+  outcome.threads = environment.threads;
 
   ui.ClearLines();
   outcome.startDate = environment.clock.wallNow();
@@ -90,20 +119,19 @@ ComputeOutcome Compute(std::int32_t digitCount,
   {
     SeriesArrays arrays = AllocateSeriesArrays(digitCount);
     // Runs one pass and shows the time since the start instant.
-    const auto timedPass = [&](const PassParameters& pass,
+    const auto timedPass = [&](const PassParameters& pass, int number,
                                std::string_view doneText) {
-      PassTrace trace;
-      ArctanPass(arrays, pass, &trace);
-      outcome.kernel = trace.kernel;
+      outcome.kernel = std::string(
+          RunPass(arrays, digitCount, pass, "pass", number, 2, environment));
       const auto elapsed = environment.clock.monotonicNow() - startInstant;
       ui.AddLine(HoursMinutesSecondsText(SplitElapsed(WholeSeconds(elapsed))) +
                  std::string(doneText));
       return elapsed;
     };
-    outcome.firstPass = timedPass(kFirstPass, messages::kFirstPassDone);
+    outcome.firstPass = timedPass(kFirstPass, 1, messages::kFirstPassDone);
     outcome.firstPassSeconds = WholeSeconds(outcome.firstPass);
     if (environment.afterFirstPassShown) environment.afterFirstPassShown();
-    outcome.total = timedPass(kSecondPass, messages::kSecondPassDone);
+    outcome.total = timedPass(kSecondPass, 2, messages::kSecondPassDone);
     outcome.totalSeconds = WholeSeconds(outcome.total);
 
     if (environment.afterPasses) environment.afterPasses(arrays);

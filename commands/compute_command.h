@@ -10,6 +10,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "commands/clock.h"
 #include "commands/command_ui.h"
@@ -29,6 +30,19 @@ constexpr std::chrono::microseconds PreciseTime(
 enum class CheckMethod {
   Fingerprint,    // a count of the list: its known fingerprint
   SecondFormula,  // any other count: computed again with kCheckPasses
+};
+
+// A display of how far a run has come, pass by pass (the terminal's
+// progress bar). Told on the thread that runs the command.
+class PassProgress {
+ public:
+  virtual ~PassProgress() = default;
+  // A pass begins: its name, such as "pass 1/2 arctan(1/5)", and about how
+  // many half-steps it takes.
+  virtual void PassBegins(std::string_view name,
+                          std::int64_t expectedHalfSteps) = 0;
+  // The pass has begun halfSteps half-steps.
+  virtual void HalfStepsBegun(std::int64_t halfSteps) = 0;
 };
 
 // What one press of the compute button did.
@@ -61,6 +75,11 @@ struct ComputeEnvironment {
   std::function<void(SeriesArrays&)> afterPasses;
   // Called after the second formula's passes, before the comparison.
   std::function<void(SeriesArrays&)> afterCheckPasses;
+  // The threads each pass runs on: 1, the classic single-core score, unless
+  // a front end asks for more. The digits are the same for any number.
+  std::int32_t threads = 1;
+  // Told how far the passes have come; none when null.
+  PassProgress* progress = nullptr;
 };
 
 // The files a finished computation could not write after pi.dat: the log

@@ -65,6 +65,12 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"Negative", {"-10000"}}, UsageCase{"Text", {"abc"}},
         UsageCase{"TwoNumbers", {"10000", "20000"}},
         UsageCase{"UnknownOption", {"--fast"}},
+        UsageCase{"ThreadsWithoutNumber", {"10000", "--threads"}},
+        UsageCase{"ThreadsNegative", {"--threads", "-1", "10000"}},
+        UsageCase{"ThreadsTooMany", {"--threads", "1025", "10000"}},
+        UsageCase{"ThreadsText", {"--threads", "two", "10000"}},
+        UsageCase{"ThreadsTwice",
+                  {"--threads", "1", "--threads", "2", "10000"}},
         UsageCase{"JsonWithoutDigits", {"--json"}},
         UsageCase{"JsonWithText", {"--json", "ten"}},
         UsageCase{"JsonTwice", {"--json", "--json", "10000"}},
@@ -148,6 +154,7 @@ TEST(Cli, JsonCarriesTheRawFigures) {
   EXPECT_FALSE(o.value("kernel").toString().isEmpty());
   EXPECT_TRUE(o.value("verified").toBool());
   EXPECT_EQ(o.value("check").toString(), "fingerprint");
+  EXPECT_EQ(o.value("threads").toInt(), 1);
   ASSERT_TRUE(o.value("best_seconds").isDouble());
   EXPECT_EQ(o.value("best_seconds").toInt(),
             static_cast<int>(o.value("seconds").toDouble()));
