@@ -103,6 +103,8 @@ int Differs(const char* what, std::int32_t digits) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A line as soon as it is known, also into a file: the run is long.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   bool gmpMillion = false;
   int repeats = 5;
   for (int i = 1; i < argc; ++i) {

@@ -163,16 +163,25 @@ TEST_P(LargeCounts, FastPassesMatchTheWidePasses) {
   }
 }
 
+// The sanitizer build, many times slower, leaves the large counts out.
+#ifndef DORVANE_SANITIZE
 INSTANTIATE_TEST_SUITE_P(Digits, LargeCounts, ::testing::ValuesIn(kLargeCounts),
                          [](const auto& param) {
                            return "Digits" + std::to_string(param.param.digits);
                          });
+#endif
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(LargeCounts);
 
 // Threads 1, 2 and 3, with and without frequent normalising and corrected
 // divisions, on every kernel: the same words, at counts small enough to
 // take many of each.
 TEST(SharedPasses, AnyNumberOfThreadsGivesTheSameWords) {
-  for (const std::int32_t digits : {20001, 60000}) {
+#ifdef DORVANE_SANITIZE
+  const std::int32_t counts[] = {20001};
+#else
+  const std::int32_t counts[] = {20001, 60000};
+#endif
+  for (const std::int32_t digits : counts) {
     SCOPED_TRACE("digits " + std::to_string(digits));
     const Passes wide = WidePasses(digits);
     for (const std::string_view name : SupportedKernels()) {
