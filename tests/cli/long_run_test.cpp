@@ -52,7 +52,8 @@ TEST(LongRun, AMillionDigitsAreTrueAndVerified) {
   const auto result =
       RunProcess(kCli, {"--threads", "0", "1000000"}, dir.path().string());
   ASSERT_EQ(result.exitStatus, 0) << result.err;
-  EXPECT_EQ(LastLine(result.out).rfind("verified by the second formula", 0), 0u)
+  EXPECT_NE(LastLine(result.out).find(", verified by the second formula"),
+            std::string::npos)
       << result.out;
   EXPECT_EQ(result.err, "") << "no progress bar without a terminal";
   const std::optional<std::string> piDat = ReadBytes(dir.path() / "pi.dat");
