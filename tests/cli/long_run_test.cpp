@@ -24,7 +24,12 @@ using testing::ScratchDirectory;
 
 const std::string kCli = DORVANE_CLI_PATH;
 
-const ProcessOptions kTerminalError{.terminalError = true};
+// Standard error on a pseudo-terminal.
+ProcessOptions TerminalError() {
+  ProcessOptions options;
+  options.terminalError = true;
+  return options;
+}
 
 // Long enough at any speed to outlast the two seconds before a bar shows.
 const std::string kLongRun = "600000";
@@ -68,7 +73,7 @@ TEST(LongRun, ATerminalShowsAProgressBarAtMostTenTimesASecond) {
   ScratchDirectory dir;
   const auto start = std::chrono::steady_clock::now();
   const auto result = RunProcess(kCli, {"--threads", "1", kLongRun},
-                                 dir.path().string(), kTerminalError);
+                                 dir.path().string(), TerminalError());
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
           .count();
@@ -89,7 +94,7 @@ TEST(LongRun, ATerminalShowsAProgressBarAtMostTenTimesASecond) {
 TEST(LongRun, JsonShowsNoProgressBarEvenOnATerminal) {
   ScratchDirectory dir;
   const auto result = RunProcess(kCli, {"--json", "--threads", "1", kLongRun},
-                                 dir.path().string(), kTerminalError);
+                                 dir.path().string(), TerminalError());
   ASSERT_EQ(result.exitStatus, 0) << result.err;
   EXPECT_EQ(result.err, "");
   EXPECT_NE(result.out.find("\"threads\": 1"), std::string::npos) << result.out;
