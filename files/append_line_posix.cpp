@@ -12,7 +12,7 @@
 
 #include "files/append_line.h"
 #include "files/file_error.h"
-#include "files/file_io.h"
+#include "files/native_file.h"
 #include "files/regular_file_posix.h"
 
 namespace dorvane {

@@ -1,16 +1,11 @@
 #include "files/atomic_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <cerrno>
 
+#include "files/atomic_replace.h"
 #include "files/file_error.h"
-#include "files/file_io.h"
 #include "files/link_target.h"
-#include "files/regular_file_posix.h"
 #include "files/temporary_files.h"
 
 namespace dorvane {
@@ -19,17 +14,6 @@ namespace {
 
 // Distinguishes the temporary files of one process.
 std::atomic<unsigned> temporaryCounter{0};
-
-// Flushes the folder entry of the rename to the disk. A failure here cannot
-// be undone (the new content is already in place), so it is ignored.
-void SyncFolderOf(const std::string& path) {
-  const std::string folder = FolderOf(path);
-  const int fd = ::open(folder.empty() ? "." : folder.c_str(),
-                        O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
 
 }  // namespace
 
@@ -41,18 +25,16 @@ AtomicFile::AtomicFile(std::string fileName)
   // that a failure leaves nothing behind.
   buffer_.reserve(kBufferSize);
   tempName_.reserve(targetPath_.size() + 48);
-  // A new file gets 0666 less the umask, as fopen gives it; a replacement
-  // starts private and takes the old file's bits before it is renamed.
-  // O_EXCL never reuses a name another writer (or a crashed run) left behind.
-  const mode_t mode = oldPermissions_ ? 0600 : 0666;
+  // A new file gets the default permissions; a replacement starts private
+  // and takes the old file's bits before it is moved. A name another writer
+  // (or a crashed run) left behind is never reused.
+  int error = 0;
   for (int attempt = 0; attempt < 100; ++attempt) {
     tempName_ = TemporaryFileName(targetPath_, temporaryCounter++);
-    fd_ = ::open(tempName_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                 mode);
-    if (fd_ >= 0 || errno != EEXIST) break;
+    error = CreateNewFile(tempName_, oldPermissions_.has_value(), file_);
+    if (error != EEXIST) break;
   }
-  if (fd_ < 0) {
-    const int error = errno;
+  if (error != 0) {
     done_ = true;  // nothing to remove
     throw FileError(fileName_, error);
   }
@@ -72,7 +54,7 @@ void AtomicFile::Write(std::string_view bytes) {
   if (buffer_.size() + bytes.size() > kBufferSize) Flush();
   if (bytes.size() >= kBufferSize) {
     if (done_) Fail(EBADF);
-    if (const int error = WriteAll(fd_, bytes)) {
+    if (const int error = WriteAll(file_, bytes)) {
       Fail(error);
     }
     return;
@@ -82,7 +64,7 @@ void AtomicFile::Write(std::string_view bytes) {
 
 void AtomicFile::Flush() {
   if (done_) Fail(EBADF);
-  if (const int error = WriteAll(fd_, buffer_)) {
+  if (const int error = WriteAll(file_, buffer_)) {
     Fail(error);
   }
   buffer_.clear();
@@ -90,13 +72,11 @@ void AtomicFile::Flush() {
 
 void AtomicFile::Commit() {
   Flush();
-  if (::fsync(fd_) != 0) Fail(errno);
-  const int fd = fd_;
-  fd_ = -1;
-  if (::close(fd) != 0) Fail(errno);
-  if (::rename(tempName_.c_str(), targetPath_.c_str()) != 0) Fail(errno);
+  const NativeFile file = file_;
+  file_ = kNoNativeFile;
+  if (const int error = FlushAndClose(file)) Fail(error);
+  if (const int error = ReplaceWith(tempName_, targetPath_)) Fail(error);
   done_ = true;
-  SyncFolderOf(targetPath_);
 }
 
 void AtomicFile::Fail(int errorNumber) {
@@ -107,9 +87,9 @@ void AtomicFile::Fail(int errorNumber) {
 void AtomicFile::Discard() noexcept {
   if (done_) return;
   done_ = true;
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
-  ::unlink(tempName_.c_str());
+  if (file_ != kNoNativeFile) CloseNativeFile(file_);
+  file_ = kNoNativeFile;
+  RemoveFile(tempName_);
 }
 
 void WriteFileAtomically(const std::string& fileName,

@@ -2,9 +2,9 @@
 //
 // The new content goes to a temporary file beside the target (same
 // folder, so the rename cannot cross file systems), is flushed to the disk
-// with fsync and then renamed over the target in one step. Until the rename,
-// the target keeps its old bytes; if any step fails, the temporary file is
-// removed and the target is left exactly as it was.
+// and then moved over the target in one step (files/atomic_replace.h). Until
+// the move, the target keeps its old bytes; if any step fails, the temporary
+// file is removed and the target is left exactly as it was.
 //
 // A name that is a symbolic link is replaced where the link leads: the link
 // stays a link. The new file keeps the permission bits of the old one. A
@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "files/native_file.h"
 #include "files/permissions.h"
 
 namespace dorvane {
@@ -41,8 +42,9 @@ class AtomicFile {
     if (buffer_.size() >= kBufferSize) Flush();
   }
 
-  // Writes what is buffered, fsyncs, closes and renames the temporary file
-  // over the target. Call at most once; after a failure the object is spent.
+  // Writes what is buffered, flushes to the disk, closes and moves the
+  // temporary file over the target. Call at most once; after a failure the
+  // object is spent.
   void Commit();
 
  private:
@@ -57,7 +59,7 @@ class AtomicFile {
   std::optional<PermissionBits> oldPermissions_;
   std::string tempName_;
   std::string buffer_;
-  int fd_ = -1;
+  NativeFile file_ = kNoNativeFile;
   bool done_ = false;
 };
 

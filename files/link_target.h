@@ -14,6 +14,9 @@ namespace dorvane {
 // fileName when a link cannot be read or the chain does not end (a loop).
 std::string LinkTarget(const std::string& fileName);
 
+// The characters that end a folder in a path: '/', and on Windows '\\' too.
+extern const char* const kFolderSeparators;
+
 // The folder part of path with its final separator ("" for a bare name),
 // and the name part.
 std::string FolderOf(const std::string& path);

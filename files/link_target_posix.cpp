@@ -17,15 +17,7 @@ constexpr int kMaxLinks = 40;
 
 }  // namespace
 
-std::string FolderOf(const std::string& path) {
-  const auto slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-std::string NameOf(const std::string& path) {
-  const auto slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
+const char* const kFolderSeparators = "/";
 
 std::string LinkTarget(const std::string& fileName) {
   std::string path = fileName;

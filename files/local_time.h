@@ -1,4 +1,6 @@
-// A wall-clock reading as ISO 8601 local time with its offset from UTC.
+// The local time of a wall-clock reading. The platform's calendar gives the
+// fields (local_time_posix.cpp, local_time_windows.cpp); the offset from UTC
+// and the ISO 8601 text are worked out from them the same way everywhere.
 #pragma once
 
 #include <ctime>
@@ -6,8 +8,14 @@
 
 namespace dorvane {
 
+// The reading t in the local time zone, the zone's setting (TZ) read afresh
+// on each call. Returns false when t has no local time (beyond the range of
+// the platform's calendar).
+bool ToLocalTime(std::time_t t, std::tm& local);
+
 // t in local time (TZ read afresh) as "YYYY-MM-DDThh:mm:ss+hh:mm", the
-// offset in the extended form; UTC reads "+00:00". Throws
+// offset from UTC (worked out from the local fields, so the same on every
+// platform) in the extended form; UTC reads "+00:00". Throws
 // std::out_of_range when t has no local time.
 std::string IsoLocalTimeText(std::time_t t);
 

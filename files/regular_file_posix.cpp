@@ -72,15 +72,6 @@ std::optional<InputFile> InputFile::Open(const std::string& fileName) {
   return InputFile(fileName, fd);
 }
 
-InputFile::InputFile(InputFile&& other) noexcept
-    : fileName_(std::move(other.fileName_)),
-      handle_(other.handle_),
-      position_(other.position_),
-      length_(other.length_),
-      buffer_(other.buffer_) {
-  other.handle_ = -1;
-}
-
 InputFile::~InputFile() {
   if (handle_ >= 0) ::close(static_cast<int>(handle_));
 }

@@ -59,17 +59,24 @@ void RemoveStaleTemporaryFiles(std::span<const char* const> fileNames) {
     }
     const std::string folder = FolderOf(target);
     const std::string targetName = NameOf(target);
+    // Names are UTF-8; a path made from a plain string would take them in
+    // the ANSI code page on Windows.
+    const auto pathOf = [](const std::string& utf8) {
+      return fs::path(std::u8string(utf8.begin(), utf8.end()));
+    };
     std::error_code error;
-    fs::directory_iterator entries(folder.empty() ? "." : folder, error);
+    fs::directory_iterator entries(pathOf(folder.empty() ? "." : folder),
+                                   error);
     for (; !error && entries != fs::directory_iterator();
          entries.increment(error)) {
-      const std::string name = entries->path().filename().string();
+      const std::u8string utf8 = entries->path().filename().u8string();
+      const std::string name(utf8.begin(), utf8.end());
       const std::optional<std::int64_t> owner =
           TemporaryFileOwner(name, targetName);
       if (!owner || ProcessIsRunning(*owner)) continue;
       std::error_code ignored;
       if (entries->symlink_status(ignored).type() == fs::file_type::regular) {
-        fs::remove(folder + name, ignored);
+        fs::remove(pathOf(folder + name), ignored);
       }
     }
   }

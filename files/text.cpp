@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "files/local_time.h"
+
 namespace dorvane {
 
 namespace {
@@ -140,10 +142,8 @@ char32_t DecodeUtf8(std::string_view text, std::size_t& pos) {
 }  // namespace
 
 std::string DateText(std::time_t t) {
-  // ctime reads the time zone on every call; localtime_r alone need not.
-  tzset();
   std::tm local{};
-  if (localtime_r(&t, &local) == nullptr) {
+  if (!ToLocalTime(t, local)) {
     throw std::out_of_range("no local time for clock reading " +
                             std::to_string(static_cast<long long>(t)));
   }

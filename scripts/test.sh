@@ -12,6 +12,25 @@ passed=0
 failed=0
 skipped=0
 
+# Adds the counts of a CTest JUnit report to the totals; fails when the file
+# is not such a report.
+add_report() {
+  # The report opens with <testsuite tests="N" failures="F" disabled="D"
+  # skipped="S" ...>, one attribute a line, before any test case.
+  local tests failures disabled skips
+  tests=$(attribute tests "$1")
+  failures=$(attribute failures "$1")
+  disabled=$(attribute disabled "$1")
+  skips=$(attribute skipped "$1")
+  if [ -z "$tests" ] || [ -z "$failures" ]; then
+    return 1
+  fi
+  skips=$((${disabled:-0} + ${skips:-0}))
+  passed=$((passed + tests - failures - skips))
+  failed=$((failed + failures))
+  skipped=$((skipped + skips))
+}
+
 # Runs ctest with the given arguments and adds the counts of its JUnit report
 # to the totals; a run with failures ends the script with ctest's status,
 # after the totals so far.
@@ -19,22 +38,12 @@ run_ctest() {
   local report status=0
   report=$(mktemp)
   ctest "$@" --output-junit "$report" || status=$?
-  # The report opens with <testsuite tests="N" failures="F" disabled="D"
-  # skipped="S" ...>, one attribute a line, before any test case.
-  local tests failures disabled skips
-  tests=$(attribute tests "$report")
-  failures=$(attribute failures "$report")
-  disabled=$(attribute disabled "$report")
-  skips=$(attribute skipped "$report")
-  rm -f "$report"
-  if [ -z "$tests" ] || [ -z "$failures" ]; then
+  if ! add_report "$report"; then
+    rm -f "$report"
     echo "test.sh: ctest wrote no JUnit report" >&2
     exit "$((status == 0 ? 1 : status))"
   fi
-  skips=$((${disabled:-0} + ${skips:-0}))
-  passed=$((passed + tests - failures - skips))
-  failed=$((failed + failures))
-  skipped=$((skipped + skips))
+  rm -f "$report"
   if [ "$status" -ne 0 ]; then
     summary
     exit "$status"
@@ -80,5 +89,28 @@ else
   exit "$status"
 fi
 
-# The totals count the CTest tests of both builds and the fuzzing run.
+echo "== the Windows build under Wine"
+# scripts/test-windows.sh runs the Windows tests through CTest, whose report
+# adds to the totals, then compares dorvane-cli.exe's files with Linux's: one
+# more step, counted like the fuzzing run.
+windows_report=$PWD/build-windows/ctest-junit.xml
+rm -f "$windows_report"
+failed_before=$failed
+status=0
+DORVANE_WINDOWS_JUNIT=$windows_report bash scripts/test-windows.sh || status=$?
+if [ -f "$windows_report" ] && ! add_report "$windows_report"; then
+  echo "test.sh: the Windows ctest wrote no JUnit report" >&2
+  status=$((status == 0 ? 1 : status))
+fi
+if [ "$status" -ne 0 ]; then
+  # A failure that no Windows test reported is the comparison's (or the
+  # build's).
+  [ "$failed" -ne "$failed_before" ] || failed=$((failed + 1))
+  summary
+  exit "$status"
+fi
+passed=$((passed + 1))
+
+# The totals count the CTest tests of the three builds, the fuzzing run and
+# the Windows file comparison.
 summary

@@ -8,8 +8,10 @@
 #include "engine/series.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <unistd.h>
+#endif
 
 #include <cstdint>
 #include <cstdio>
@@ -242,7 +244,8 @@ TEST(AllocationFailureTest, IsABadAllocThatNamesTheMemory) {
                "not enough memory for the series arrays (100012 bytes each)");
 }
 
-#ifndef DORVANE_SANITIZE
+// Windows has no address-space limit for a process of its own.
+#if !defined(DORVANE_SANITIZE) && !defined(_WIN32)
 // In a child process with a capped address space, arrays too large for what
 // is left: the first array fits and the second does not. The failure must
 // come out of AllocateSeriesArrays as a std::bad_alloc that says what was

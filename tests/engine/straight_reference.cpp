@@ -6,17 +6,15 @@
 // wait.
 #include "tests/engine/straight_reference.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
+
+#include "tests/support/file_lock.h"
 
 namespace dorvane::testing {
 
@@ -101,7 +99,8 @@ bool ReadStored(const std::string& path, std::int32_t digitCount,
 }
 
 void Store(const std::string& path, const std::vector<std::int32_t>& data) {
-  const std::string temporary = path + "." + std::to_string(getpid()) + ".tmp";
+  // Only the holder of the lock stores, so the temporary name is free.
+  const std::string temporary = path + ".tmp";
   std::FILE* file = std::fopen(temporary.c_str(), "wb");
   if (file == nullptr) Fail("cannot create", temporary);
   const bool written = std::fwrite(data.data(), sizeof data[0], data.size(),
@@ -123,25 +122,17 @@ Passes StraightReference(std::int32_t digitCount) {
   if (folder == nullptr || *folder == '\0') {
     return ComputeStraightPasses(digitCount);
   }
-  if (mkdir(folder, 0777) != 0 && errno != EEXIST)
-    Fail("cannot create", folder);
+  std::filesystem::create_directories(folder);
   const std::string base =
       std::string(folder) + "/straight-" + std::to_string(digitCount);
-  const std::string lockPath = base + ".lock";
-  const int lock = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  if (lock < 0) Fail("cannot open", lockPath);
-  if (flock(lock, LOCK_EX) != 0) {
-    close(lock);
-    Fail("cannot lock", lockPath);
-  }
+  const FileLock lock(base + ".lock");
   Passes passes;
   const std::string path = base + ".words";
   if (!ReadStored(path, digitCount, passes)) {
     passes = ComputeStraightPasses(digitCount);
     Store(path, Encode(digitCount, passes));
   }
-  close(lock);  // releases the lock
-  return passes;
+  return passes;  // the lock is released here
 }
 
 }  // namespace dorvane::testing

@@ -1,5 +1,5 @@
 // Appending whole lines: to a new or an existing file, and from several
-// processes at once.
+// writers at once.
 #include "files/append_line.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "files/file_error.h"
-#include "tests/support/child_processes.h"
+#include "tests/support/concurrent_writers.h"
 #include "tests/support/scratch_directory_fixture.h"
 
 namespace dorvane::testing {
@@ -32,7 +32,7 @@ TEST_F(AppendLineTest, FailureNamesTheFile) {
   }
 }
 
-// Two processes add 500 lines each, every line long enough that an
+// Two writers add 500 lines each, every line long enough that an
 // unlocked, unordered writer would tear it: the file ends up with 1000
 // whole lines, 500 of each writer.
 TEST_F(AppendLineTest, ConcurrentWritersNeverInterleave) {
@@ -40,11 +40,14 @@ TEST_F(AppendLineTest, ConcurrentWritersNeverInterleave) {
   const auto lineOf = [](char writer, int n) {
     return std::string(300, writer) + std::to_string(n) + "\r\n";
   };
-  RunInChildProcesses<char>({'a', 'b'}, [&](const char& writer) {
-    for (int n = 0; n < kLinesEach; ++n) {
-      AppendWholeLine("log.txt", lineOf(writer, n));
-    }
-  });
+  const auto writer = [&](char name) {
+    return [&lineOf, name] {
+      for (int n = 0; n < kLinesEach; ++n) {
+        AppendWholeLine("log.txt", lineOf(name, n));
+      }
+    };
+  };
+  RunConcurrentWriters({writer('a'), writer('b')});
   const std::string bytes = ReadBytes("log.txt").value_or("");
   int next[2] = {0, 0};
   std::size_t pos = 0;

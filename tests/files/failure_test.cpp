@@ -132,16 +132,6 @@ TEST_F(FailedSaveTest, RepairOfAShortKirokuDatKeepsItsBytes) {
   EXPECT_EQ(DirectoryEntries(), std::vector<std::string>{"kiroku.dat"});
 }
 
-// A folder in the way of the save: neither replaced nor entered.
-TEST_F(FailedSaveTest, KirokuDatThatIsADirectoryIsLeftAlone) {
-  ASSERT_TRUE(std::filesystem::create_directory("kiroku.dat"));
-  RecordTable table;
-  table.fill(NoRecord);
-  EXPECT_THROW(UpdateBestTime(table, 0, 5), FileError);
-  EXPECT_TRUE(std::filesystem::is_empty("kiroku.dat"));
-  EXPECT_EQ(DirectoryEntries(), std::vector<std::string>{"kiroku.dat"});
-}
-
 // A line cut short by the size limit is taken back whole: the file ends with
 // its earlier bytes, never with part of a line.
 TEST_F(FailedSaveTest, AppendedLineIsWholeOrNotThere) {

@@ -3,7 +3,6 @@
 #include "files/record_file.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <cerrno>
 #include <optional>
@@ -279,69 +278,17 @@ TEST_F(RecordFileTest, SaveReplacesALongerFileAndLoadsBack) {
   EXPECT_EQ(DirectoryEntries(), std::vector<std::string>{"kiroku.dat"});
 }
 
-// A name that exists but cannot be read as a regular file is neither
-// replaced nor trusted: the load says why, and leaves it as it is. None of
-// them blocks the load.
-struct UnreadableCase {
-  const char* name;
-  void (*make)();  // puts something under the name "kiroku.dat"
-  int errorNumber;
-  const char* reason;
-};
-
-std::ostream& operator<<(std::ostream& out, const UnreadableCase& c) {
-  return out << c.name;
-}
-
-const UnreadableCase kUnreadableCases[] = {
-    {"Directory", [] { std::filesystem::create_directory("kiroku.dat"); },
-     EISDIR, "Is a directory"},
-    {"NamedPipe", [] { ::mkfifo("kiroku.dat", 0644); }, EINVAL,
-     "not a regular file but a named pipe"},
-    {"LinkToANamedPipe",
-     [] {
-       ::mkfifo("pipe", 0644);
-       std::filesystem::create_symlink("pipe", "kiroku.dat");
-     },
-     EINVAL, "not a regular file but a named pipe"},
-    {"LinkToDevZero",
-     [] { std::filesystem::create_symlink("/dev/zero", "kiroku.dat"); }, EINVAL,
-     "not a regular file but a device"},
-    {"LinkLoop",
-     [] { std::filesystem::create_symlink("kiroku.dat", "kiroku.dat"); }, ELOOP,
-     "Too many levels of symbolic links"},
-};
-
-class UnreadableRecordFileTest
-    : public ScratchDirectoryTest,
-      public ::testing::WithParamInterface<UnreadableCase> {};
-
-TEST_P(UnreadableRecordFileTest, IsReportedAndLeftAlone) {
-  const UnreadableCase& c = GetParam();
-  c.make();
-  const std::vector<std::string> entries = DirectoryEntries();
+// A folder in the way of the save: neither replaced nor entered. (Other
+// names that are not regular files, which POSIX has, are in
+// special_file_test.cpp.)
+TEST_F(RecordFileTest, KirokuDatThatIsADirectoryIsLeftAlone) {
+  ASSERT_TRUE(std::filesystem::create_directory("kiroku.dat"));
   RecordTable table;
-  table.fill(12345);
-  const std::optional<FileError> error = LoadRecordTable(table);
-  ASSERT_TRUE(error.has_value());
-  EXPECT_EQ(error->fileName(), "kiroku.dat");
-  EXPECT_EQ(error->errorNumber(), c.errorNumber);
-  EXPECT_EQ(std::string(error->what()), std::string("kiroku.dat: ") + c.reason);
-  EXPECT_EQ(table, (RecordTable{N, N, N, N, N, N, N, N, N, N}));
-  EXPECT_EQ(DirectoryEntries(), entries);
-  struct stat status {};
-  ASSERT_EQ(::lstat("kiroku.dat", &status), 0);
-  if (std::string_view(c.name).starts_with("Link")) {
-    EXPECT_TRUE(S_ISLNK(status.st_mode));
-  }
-  // A save refuses the name as well.
-  EXPECT_THROW(SaveRecordTable(table), FileError);
-  EXPECT_EQ(DirectoryEntries(), entries);
+  table.fill(NoRecord);
+  EXPECT_THROW(UpdateBestTime(table, 0, 5), FileError);
+  EXPECT_TRUE(std::filesystem::is_empty("kiroku.dat"));
+  EXPECT_EQ(DirectoryEntries(), std::vector<std::string>{"kiroku.dat"});
 }
-
-INSTANTIATE_TEST_SUITE_P(Kinds, UnreadableRecordFileTest,
-                         ::testing::ValuesIn(kUnreadableCases),
-                         [](const auto& row) { return row.param.name; });
 
 struct UpdateCase {
   const char* name;

@@ -3,14 +3,14 @@
 #include "files/run_history.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "files/file_error.h"
-#include "tests/support/child_processes.h"
+#include "tests/support/concurrent_writers.h"
 #include "tests/support/scratch_directory_fixture.h"
 
 namespace dorvane::testing {
@@ -188,15 +188,17 @@ TEST_F(RunHistoryTest, ExistingBytesStayAndGetNoHeader) {
 // top, and every line whole.
 TEST_F(RunHistoryTest, ConcurrentRunsWriteOneHeaderAndWholeLines) {
   constexpr int kLinesEach = 500;
-  RunInChildProcesses<std::int32_t>({10000, 20000},
-                                    [](const std::int32_t& digits) {
-                                      HistoryEntry entry = SampleEntry();
-                                      entry.digits = digits;
-                                      for (int n = 0; n < kLinesEach; ++n) {
-                                        entry.total = microseconds(1000000 + n);
-                                        AppendHistoryEntry(entry);
-                                      }
-                                    });
+  const auto run = [](std::int32_t digits) {
+    return [digits] {
+      HistoryEntry entry = SampleEntry();
+      entry.digits = digits;
+      for (int n = 0; n < kLinesEach; ++n) {
+        entry.total = microseconds(1000000 + n);
+        AppendHistoryEntry(entry);
+      }
+    };
+  };
+  RunConcurrentWriters({run(10000), run(20000)});
   const std::string bytes = ReadBytes(kHistoryFileName).value_or("");
   EXPECT_TRUE(bytes.starts_with(kHistoryHeader));
   EXPECT_EQ(bytes.find(kHistoryHeader, 1), std::string::npos);
@@ -212,7 +214,7 @@ TEST_F(RunHistoryTest, ConcurrentRunsWriteOneHeaderAndWholeLines) {
 }
 
 TEST_F(RunHistoryTest, AFailedAppendNamesTheFile) {
-  ASSERT_EQ(::mkdir(kHistoryFileName, 0755), 0);
+  ASSERT_TRUE(std::filesystem::create_directory(kHistoryFileName));
   try {
     AppendHistoryEntry(SampleEntry());
     ADD_FAILURE() << "no error raised";
@@ -228,14 +230,16 @@ TEST_F(RunHistoryTest, MissingFileIsAnEmptyHistory) {
   EXPECT_FALSE(ReadBytes(kHistoryFileName).has_value());
 }
 
-// A directory or a pipe in the file's place is an error, and the pipe is
-// never opened (an open would wait for a writer).
-TEST_F(RunHistoryTest, UnreadableFilesAreErrors) {
-  ASSERT_EQ(::mkfifo(kHistoryFileName, 0644), 0);
-  EXPECT_THROW(ReadRunHistory(), FileError);
-  ASSERT_EQ(::unlink(kHistoryFileName), 0);
-  ASSERT_EQ(::mkdir(kHistoryFileName, 0755), 0);
-  EXPECT_THROW(ReadRunHistory(), FileError);
+// A directory in the file's place is an error naming the file (a pipe, on
+// POSIX, in failure_test.cpp).
+TEST_F(RunHistoryTest, AFolderInTheFilesPlaceIsAnError) {
+  ASSERT_TRUE(std::filesystem::create_directory(kHistoryFileName));
+  try {
+    ReadRunHistory();
+    ADD_FAILURE() << "no error raised";
+  } catch (const FileError& error) {
+    EXPECT_EQ(error.fileName(), kHistoryFileName);
+  }
 }
 
 // Damaged and foreign lines are skipped and counted; the good lines around

@@ -5,10 +5,12 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <optional>
 #include <string>
 
 #include "files/file_error.h"
 #include "tests/files/iconv_cp932.h"
+#include "tests/support/environment.h"
 #include "tests/support/scratch_directory_fixture.h"
 
 namespace dorvane::testing {
@@ -24,22 +26,15 @@ class RunLogTest : public ScratchDirectoryTest {
  protected:
   void SetUp() override {
     ScratchDirectoryTest::SetUp();
-    if (const char* old = std::getenv("TZ")) oldZone_ = old;
-    setenv("TZ", kZone, 1);
-    tzset();
+    zone_.emplace(kZone);
   }
   void TearDown() override {
-    if (oldZone_) {
-      setenv("TZ", oldZone_->c_str(), 1);
-    } else {
-      unsetenv("TZ");
-    }
-    tzset();
+    zone_.reset();
     ScratchDirectoryTest::TearDown();
   }
 
  private:
-  std::optional<std::string> oldZone_;
+  std::optional<testing::ScopedTimeZone> zone_;
 };
 
 struct WorkedExample {

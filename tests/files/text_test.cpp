@@ -12,30 +12,13 @@
 #include <string>
 
 #include "tests/files/iconv_cp932.h"
+#include "tests/support/environment.h"
 
 namespace dorvane::testing {
 namespace {
 
 // Sets TZ for one test and restores the old setting afterwards.
-class TimeZone {
- public:
-  explicit TimeZone(const char* zone) {
-    if (const char* old = std::getenv("TZ")) old_ = old;
-    setenv("TZ", zone, 1);
-    tzset();
-  }
-  ~TimeZone() {
-    if (old_) {
-      setenv("TZ", old_->c_str(), 1);
-    } else {
-      unsetenv("TZ");
-    }
-    tzset();
-  }
-
- private:
-  std::optional<std::string> old_;
-};
+using TimeZone = testing::ScopedTimeZone;
 
 struct DateCase {
   const char* name;
@@ -66,6 +49,13 @@ class DateTextTest : public ::testing::TestWithParam<DateCase> {};
 TEST_P(DateTextTest, Text) {
   const DateCase& c = GetParam();
   TimeZone zone(c.zone);
+#ifdef _WIN32
+  // Windows' C library has local times from 1970 to the end of 3000 only.
+  if (c.t < 0 || c.t > 32535215999) {
+    EXPECT_THROW(DateText(c.t), std::out_of_range);
+    return;
+  }
+#endif
   EXPECT_EQ(DateText(c.t), c.expected);
 }
 
@@ -80,10 +70,10 @@ TEST(DateText, AgreesWithStrftimeInTheCLocale) {
   std::setlocale(LC_TIME, "C");
   for (std::time_t t = 915148800; t < 915148800 + 3LL * 366 * 86400;
        t += 86400 + 3607) {
-    std::tm local{};
-    ASSERT_NE(localtime_r(&t, &local), nullptr);
+    const std::tm* local = std::localtime(&t);
+    ASSERT_NE(local, nullptr);
     char expected[64];
-    std::strftime(expected, sizeof expected, "%a %b %d %H:%M:%S %Y\n", &local);
+    std::strftime(expected, sizeof expected, "%a %b %d %H:%M:%S %Y\n", local);
     ASSERT_EQ(DateText(t), expected) << "t = " << t;
     ASSERT_EQ(DateText(t).size(), 25u);
   }

@@ -2,14 +2,14 @@
 // directory, and the bytes of the files in them.
 #pragma once
 
-#include <stdlib.h>
-
 #include <algorithm>
-#include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -22,13 +22,19 @@ namespace dorvane::testing {
 // goes.
 class ScratchDirectory {
  public:
+  // A random name in the system's temporary folder (POSIX's mkdtemp has no
+  // Windows counterpart); a name that exists already is never taken over.
   ScratchDirectory() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "dorvane-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-      throw std::system_error(errno, std::generic_category(), pattern);
+    static std::mt19937_64 random(
+        static_cast<std::uint64_t>(
+            std::chrono::steady_clock::now().time_since_epoch().count()) ^
+        std::random_device{}());
+    const std::filesystem::path base = std::filesystem::temp_directory_path();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      path_ = base / ("dorvane-" + std::to_string(random() % 1000000000000ULL));
+      if (std::filesystem::create_directory(path_)) return;
     }
-    path_ = pattern;
+    throw std::runtime_error("no new directory in " + base.string());
   }
   ~ScratchDirectory() {
     std::error_code ignored;
@@ -82,12 +88,19 @@ inline void WriteBytes(const std::filesystem::path& name,
   if (!out) throw std::runtime_error("cannot write " + name.string());
 }
 
-// The names in a directory, the current one by default, sorted.
+// A path as the program takes names: UTF-8 in a std::string, on every
+// platform (path::string() is the ANSI code page on Windows).
+inline std::string Utf8(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
+// The names in a directory (UTF-8), the current one by default, sorted.
 inline std::vector<std::string> DirectoryEntries(
     const std::filesystem::path& directory = ".") {
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(directory)) {
-    names.push_back(entry.path().filename().string());
+    names.push_back(Utf8(entry.path().filename()));
   }
   std::sort(names.begin(), names.end());
   return names;

@@ -1,29 +1,21 @@
-// Runs code in several child processes at once, for tests of what happens
-// when separate runs of the program work on one file.
-#pragma once
-
+// Concurrent writers as child processes.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <functional>
-#include <vector>
+#include "tests/support/concurrent_writers.h"
 
 namespace dorvane::testing {
 
-// Forks one child per value and calls work(value) in it; a child that
-// throws exits with 1. Waits for all of them and expects each to exit 0.
-template <class T>
-void RunInChildProcesses(const std::vector<T>& values,
-                         const std::function<void(const T&)>& work) {
+void RunConcurrentWriters(const std::vector<std::function<void()>>& writers) {
   std::vector<pid_t> children;
-  for (const T& value : values) {
+  for (const std::function<void()>& writer : writers) {
     const pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
       int status = 0;
       try {
-        work(value);
+        writer();
       } catch (...) {
         status = 1;
       }

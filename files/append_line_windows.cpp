@@ -1,0 +1,82 @@
+// Windows: what it does differently from POSIX, and how it is handled here.
+// - There is no flock(). LockFileEx takes an exclusive lock on a byte range;
+//   the range locked is one byte far beyond any real end of file, so that the
+//   lock only serialises appenders and never blocks a reader of the log
+//   (Windows' byte-range locks are mandatory: a locked range cannot be read).
+//   It is released when the handle is closed, also when a process dies.
+// - FILE_WRITE_DATA is needed to cut the file back (SetEndOfFile), and with
+//   it Windows does not move each write to the end by itself: holding the
+//   lock, the end is found once and written at, which is the same thing
+//   since every appender takes the lock.
+// - Names go through the wide API.
+#include <windows.h>
+
+#include <cerrno>
+
+#include "files/append_line.h"
+#include "files/file_error.h"
+#include "files/native_file.h"
+#include "files/windows_support.h"
+
+namespace dorvane {
+
+namespace {
+
+// Closes the handle on every way out.
+class Handle {
+ public:
+  explicit Handle(HANDLE handle) : handle_(handle) {}
+  ~Handle() {
+    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+  }
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  HANDLE get() const { return handle_; }
+
+ private:
+  HANDLE handle_;
+};
+
+[[noreturn]] void Fail(const std::string& fileName) {
+  throw FileError(fileName, ErrnoFromWindowsError(GetLastError()));
+}
+
+}  // namespace
+
+void AppendWholeLine(const std::string& fileName, std::string_view line,
+                     std::string_view headerOfEmptyFile) {
+  std::wstring wide;
+  if (!ToWideName(fileName, wide)) throw FileError(fileName, EINVAL);
+  const Handle file(
+      CreateFileW(wide.c_str(), GENERIC_WRITE,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (file.get() == INVALID_HANDLE_VALUE) Fail(fileName);
+
+  OVERLAPPED lockPlace{};
+  lockPlace.Offset = 0xFFFFFFFE;
+  lockPlace.OffsetHigh = 0x7FFFFFFF;
+  if (!LockFileEx(file.get(), LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &lockPlace)) {
+    Fail(fileName);
+  }
+  LARGE_INTEGER before{};
+  if (!GetFileSizeEx(file.get(), &before) ||
+      !SetFilePointerEx(file.get(), before, nullptr, FILE_BEGIN)) {
+    Fail(fileName);
+  }
+
+  std::string text;
+  if (before.QuadPart == 0) text = headerOfEmptyFile;
+  text += line;
+  if (const int error =
+          WriteAll(reinterpret_cast<NativeFile>(file.get()), text)) {
+    // Holding the lock, nobody else has appended since: cutting back to the
+    // old length removes exactly what this call wrote, if anything.
+    if (SetFilePointerEx(file.get(), before, nullptr, FILE_BEGIN)) {
+      SetEndOfFile(file.get());
+    }
+    throw FileError(fileName, error);
+  }
+}
+
+}  // namespace dorvane

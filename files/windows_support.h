@@ -1,0 +1,22 @@
+// What the Windows implementations in files/ share: names converted for the
+// wide API, and Windows error codes turned into errno values so that
+// FileError reads the same on every platform.
+#pragma once
+
+#include <string>
+
+namespace dorvane {
+
+// fileName (UTF-8, as everywhere in the program) as UTF-16 for the W
+// functions. The A functions would read it in the ANSI code page and fail on
+// a Japanese folder name. Returns false when fileName is not valid UTF-8.
+bool ToWideName(const std::string& fileName, std::wstring& wide);
+
+// Whether name is an existing folder.
+bool IsFolder(const std::wstring& name);
+
+// The errno value closest to a GetLastError() code; EIO for codes without
+// one.
+int ErrnoFromWindowsError(unsigned long error);
+
+}  // namespace dorvane

@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# The Windows part of the test command: installs the cross toolchain and
+# Wine, builds Highway and GoogleTest for Windows (cached), cross-builds the
+# program and its tests, runs every portable test under Wine through CTest,
+# and checks that dorvane-cli.exe writes the same files as the Linux build.
+# Expects the native build in build/ (scripts/test.sh makes it first); its
+# test references stand in for MPFR and iconv, which Windows lacks.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+start=$SECONDS
+jobs=$(nproc)
+
+bash scripts/setup-windows.sh
+bash scripts/windows-deps.sh
+
+native=$root/build
+if [ ! -f "$native/CMakeCache.txt" ]; then
+  cmake -S . -B "$native" -G Ninja -DCMAKE_BUILD_TYPE=Release
+fi
+cmake --build "$native" -j "$jobs" --target dorvane_test_fixtures dorvane-cli
+
+# Wine: a prefix of the build's own, no debug chatter, no crash dialog (a
+# crash would otherwise wait for a click), one wineserver kept running for
+# all the test processes (each would otherwise start and stop its own).
+export WINEPREFIX=$root/build-windows/wineprefix
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+mkdir -p "$root/build-windows"
+# A server left over from an interrupted run of this prefix goes first.
+wineserver --kill >/dev/null 2>&1 || true
+setsid -f wineserver --persistent
+trap 'wineserver --kill >/dev/null 2>&1 || true' EXIT
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  wineboot --init >/dev/null 2>&1
+fi
+wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD \
+  /d 0 /f >/dev/null 2>&1
+wine cmd /c exit >/dev/null 2>&1  # warm up
+
+build=$root/build-windows/dorvane
+fixtures=$(winepath -w "$native/test-fixtures" | tr '\\' /)
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+  -DDORVANE_WINDOWS_DEPS="$root/build-windows/deps/prefix" \
+  -DDORVANE_BUILD_GUI=OFF -DDORVANE_TEST_FIXTURES="$fixtures"
+cmake --build "$build" -j "$jobs"
+
+echo "== Windows tests under Wine"
+# DORVANE_WINDOWS_JUNIT names a file for ctest's JUnit report, which
+# scripts/test.sh adds to its totals.
+ctest --test-dir "$build" --output-on-failure -j "$jobs" \
+  ${DORVANE_WINDOWS_JUNIT:+--output-junit "$DORVANE_WINDOWS_JUNIT"}
+
+echo "== dorvane-cli.exe under Wine against dorvane-cli on Linux"
+compare=$root/build-windows/compare
+rm -rf "$compare"
+# The Windows run works in a folder with a Japanese name.
+windows_dir=$compare/円周率
+linux_dir=$compare/linux
+mkdir -p "$windows_dir" "$linux_dir"
+for digits in 10000 100000; do
+  (cd "$linux_dir" && "$native/cli/dorvane-cli" "$digits" >/dev/null)
+  (cd "$windows_dir" && wine "$build/cli/dorvane-cli.exe" "$digits" >/dev/null)
+done
+# Dates and measured times may differ between the runs: their digits are
+# masked (in pi.log after the digit count and the first text, in kiroku.dat
+# every entry but -1). Every other byte must be the same.
+mask_log() {
+  LC_ALL=C awk '{ head = substr($0, 1, 12); rest = substr($0, 13);
+                  gsub(/[0-9]/, "#", rest); print head rest }' "$1"
+}
+mask_records() { LC_ALL=C awk '$0 != "-1\r" { gsub(/[0-9]+/, "#") } { print }' "$1"; }
+cmp "$linux_dir/pi.dat" "$windows_dir/pi.dat"
+cmp <(mask_log "$linux_dir/pi.log") <(mask_log "$windows_dir/pi.log")
+cmp <(mask_records "$linux_dir/kiroku.dat") <(mask_records "$windows_dir/kiroku.dat")
+# The run history: the same header and, line for line, the same digit count,
+# threads, verification and version; the start is local time with its
+# offset (Debian's mawk has no {n} in patterns). Times, kernel and CPU name
+# are the machine's.
+history_fields() {
+  LC_ALL=C awk -F, 'NR == 1 { print; next }
+    { if ($1 !~ /^[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]T[0-9][0-9]:[0-9][0-9]:[0-9][0-9][+-][0-9][0-9]:[0-9][0-9]$/)
+        print "bad start: " $1
+      print $2, $6, $8, $9 }' "$1"
+}
+cmp <(history_fields "$linux_dir/pi-history.csv") \
+  <(history_fields "$windows_dir/pi-history.csv")
+[ "$(ls "$windows_dir")" = "$(printf 'kiroku.dat\npi-history.csv\npi.dat\npi.log')" ]
+echo "10000 and 100000 digits: pi.dat, pi.log and kiroku.dat the same bytes, pi-history.csv the same runs"
+json=$(cd "$windows_dir" && wine "$build/cli/dorvane-cli.exe" --json 10000)
+echo "$json"
+grep -Eq '"kernel": "(avx3|avx2|sse4|scalar)"' <<<"$json"
+grep -q '"verified": true' <<<"$json"
+
+echo "== dorvane-bench.exe under Wine"
+wine "$build/bench/dorvane-bench.exe" 1 | tee "$compare/bench.txt"
+grep -q '^speedup 100000: ' "$compare/bench.txt"
+
+echo "windows: $((SECONDS - start)) s"

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Builds the libraries the Windows build links, once, into
+# build-windows/deps/prefix: Highway (its Debian source package, the same
+# version as the host's libhwy-dev) and GoogleTest (from /usr/src/googletest).
+# A stamp records what was built; a second run with the same inputs does
+# nothing.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+deps=$root/build-windows/deps
+prefix=$deps/prefix
+toolchain=$root/cmake/mingw-w64-x86_64.cmake
+jobs=$(nproc)
+
+hwy_version=$(dpkg-query -W -f='${Version}' libhwy-dev)
+gtest_version=$(dpkg-query -W -f='${Version}' googletest)
+wanted="highway $hwy_version; googletest $gtest_version; $(x86_64-w64-mingw32-g++-posix -dumpversion); $(sha256sum "$toolchain" | cut -c1-16)"
+stamp=$prefix/.built
+if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$wanted" ]; then
+  echo "windows-deps: up to date ($wanted)"
+  exit 0
+fi
+
+rm -rf "$deps"
+mkdir -p "$deps/src"
+(cd "$deps/src" && apt-get source -q "highway=$hwy_version" >/dev/null)
+hwy_src=$(find "$deps/src" -mindepth 1 -maxdepth 1 -type d -name 'highway-*' | head -n1)
+
+cmake -S "$hwy_src" -B "$deps/highway-build" -G Ninja \
+  -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF \
+  -DHWY_FORCE_STATIC_LIBS=ON -DBUILD_TESTING=OFF -DHWY_ENABLE_TESTS=OFF \
+  -DHWY_ENABLE_CONTRIB=OFF -DHWY_ENABLE_EXAMPLES=OFF -DHWY_WARNINGS_ARE_ERRORS=OFF
+cmake --build "$deps/highway-build" -j "$jobs"
+cmake --install "$deps/highway-build"
+
+cmake -S /usr/src/googletest -B "$deps/googletest-build" -G Ninja \
+  -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF -DBUILD_GMOCK=ON
+cmake --build "$deps/googletest-build" -j "$jobs"
+cmake --install "$deps/googletest-build"
+
+rm -rf "$deps/src" "$deps/highway-build" "$deps/googletest-build"
+printf '%s\n' "$wanted" >"$stamp"
+echo "windows-deps: built ($wanted)"
