@@ -5,9 +5,9 @@
 // length) and GetFinalPathNameByHandleW names the file at its end.
 // What Windows does differently:
 // - A link to a missing file cannot be followed to a path: Windows gives the
-//   final path of open files only. Such a name is kept as it is, so a save
-//   fails (MoveFileExW does not write through a link) rather than create a
-//   file somewhere else.
+//   final path of open files only. Such a name is kept as it is, and a save
+//   replaces the dangling link itself with the new file (MoveFileExW moves
+//   over a link, not through it).
 // - Final paths are absolute, with the "\\?\" prefix of long paths; the
 //   prefix is taken off again for the usual forms (C:\..., \\server\...).
 // A name that is not a link is kept as it is, relative or not.
