@@ -88,7 +88,7 @@ SystemColor NamedColor(const PropertyReader& p) {
 struct FontProperties {
   bool any = false;
   std::optional<bool> parent_font;
-  FontSpec spec;
+  FontSpec wanted;
 
   // Takes the property if it is one of the font's; false otherwise.
   bool Read(const PropertyReader& p) {
@@ -100,14 +100,14 @@ struct FontProperties {
     if (n.rfind("Font.", 0) != 0) return false;
     any = true;
     if (n == "Font.Name") {
-      spec.name = p.String();
+      wanted.name = p.String();
     } else if (n == "Font.Height") {
       // A negative height is the character height in pixels.
       const int h = p.Integer();
       if (h >= 0) p.Fail("Font.Height must be negative (character height)");
-      spec.pixel_height = -h;
+      wanted.pixel_height = -h;
     } else if (n == "Font.Style") {
-      spec = WithStyle(p, spec);
+      wanted = WithStyle(p, wanted);
     } else if (n == "Font.Charset") {
       // Texts are Unicode; the character set only has to be a known one.
       const std::string& c = p.Identifier();
@@ -116,7 +116,7 @@ struct FontProperties {
         p.Fail("unknown character set " + c);
       }
     } else if (n == "Font.Color") {
-      spec.color = NamedColor(p);
+      wanted.color = NamedColor(p);
     } else {
       p.Unknown();
     }
@@ -338,7 +338,7 @@ void TForm::CreateFromDescription(std::string_view description,
   if (form_font.parent_font) {
     vcl::FailAt(root.line, "a form has no ParentFont");
   }
-  if (form_font.OwnFont()) SetFont(form_font.spec);
+  if (form_font.OwnFont()) SetFont(form_font.wanted);
   SetFrameBounds(frame.Over({0, 0, 640, 480}));
 
   // The controls, in creation order.
@@ -377,7 +377,7 @@ void TForm::CreateFromDescription(std::string_view description,
       if (setter == setters.end()) p.Unknown();
       setter->set(*control, p, bindings);
     }
-    if (font.OwnFont()) control->SetFont(font.spec);
+    if (font.OwnFont()) control->SetFont(font.wanted);
     control->SetBounds(geometry.Over(control->BoundsRect()));
     if (control_class.takes_focus) {
       tab_stops.push_back({tab_order, tab_stops.size(), control});

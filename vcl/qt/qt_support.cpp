@@ -42,20 +42,20 @@ QColor SystemColorOf(SystemColor color) {
   return palette.color(QPalette::WindowText);
 }
 
-void ApplyFont(QWidget* widget, const FontSpec& spec) {
+void ApplyFont(QWidget* widget, const FontSpec& wanted) {
   EnsureFontSubstitutions();
   QFont font = widget->font();
-  if (spec.name) font.setFamilies({FromUtf8(*spec.name)});
-  if (spec.pixel_height) font.setPixelSize(*spec.pixel_height);
-  if (spec.has_style) {
-    font.setBold(spec.bold);
-    font.setItalic(spec.italic);
-    font.setUnderline(spec.underline);
-    font.setStrikeOut(spec.strike_out);
+  if (wanted.name) font.setFamilies({FromUtf8(*wanted.name)});
+  if (wanted.pixel_height) font.setPixelSize(*wanted.pixel_height);
+  if (wanted.has_style) {
+    font.setBold(wanted.bold);
+    font.setItalic(wanted.italic);
+    font.setUnderline(wanted.underline);
+    font.setStrikeOut(wanted.strike_out);
   }
   widget->setFont(font);
-  if (spec.color) {
-    const QColor color = SystemColorOf(*spec.color);
+  if (wanted.color) {
+    const QColor color = SystemColorOf(*wanted.color);
     QPalette palette = widget->palette();
     palette.setColor(QPalette::WindowText, color);
     palette.setColor(QPalette::Text, color);

@@ -61,7 +61,7 @@ int SystemColorIndex(SystemColor color) {
   return COLOR_WINDOWTEXT;
 }
 
-void ApplyFont(HWND window, const FontSpec& spec) {
+void ApplyFont(HWND window, const FontSpec& wanted) {
   LOGFONTW font{};
   auto current =
       reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0));
@@ -69,8 +69,8 @@ void ApplyFont(HWND window, const FontSpec& spec) {
     current = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
   }
   GetObjectW(current, sizeof font, &font);
-  if (spec.name) {
-    const std::wstring name = Widen(*spec.name);
+  if (wanted.name) {
+    const std::wstring name = Widen(*wanted.name);
     if (name.size() >= LF_FACESIZE) throw Exception("font name too long");
     std::fill(std::begin(font.lfFaceName), std::end(font.lfFaceName), L'\0');
     name.copy(font.lfFaceName, name.size());
@@ -78,12 +78,12 @@ void ApplyFont(HWND window, const FontSpec& spec) {
   }
   // A negative height asks for this character height, as a description's
   // Font.Height does.
-  if (spec.pixel_height) font.lfHeight = -*spec.pixel_height;
-  if (spec.has_style) {
-    font.lfWeight = spec.bold ? FW_BOLD : FW_NORMAL;
-    font.lfItalic = spec.italic;
-    font.lfUnderline = spec.underline;
-    font.lfStrikeOut = spec.strike_out;
+  if (wanted.pixel_height) font.lfHeight = -*wanted.pixel_height;
+  if (wanted.has_style) {
+    font.lfWeight = wanted.bold ? FW_BOLD : FW_NORMAL;
+    font.lfItalic = wanted.italic;
+    font.lfUnderline = wanted.underline;
+    font.lfStrikeOut = wanted.strike_out;
   }
   HFONT created = CreateFontW(
       font.lfHeight, font.lfWidth, font.lfEscapement, font.lfOrientation,
@@ -92,10 +92,10 @@ void ApplyFont(HWND window, const FontSpec& spec) {
       font.lfPitchAndFamily, font.lfFaceName);
   if (created == nullptr) throw Exception("cannot create a font");
   SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(created), TRUE);
-  if (spec.color) {
+  if (wanted.color) {
     SetPropW(window, kTextColorProperty,
              reinterpret_cast<HANDLE>(
-                 static_cast<INT_PTR>(SystemColorIndex(*spec.color) + 1)));
+                 static_cast<INT_PTR>(SystemColorIndex(*wanted.color) + 1)));
   }
 }
 
