@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what the Windows build and its tests need on Debian 12: the
-# mingw-w64 cross compilers, Wine, and the source package of Highway (Debian
-# ships no Windows build of it). Safe to run again: it changes nothing that is
-# already in place.
+# mingw-w64 cross compilers, Wine, the source package of Highway (Debian
+# ships no Windows build of it), and for the window tests under Wine a
+# display (Xvfb), a window manager (Openbox), xdotool and the IPA fonts.
+# Safe to run again: it changes nothing that is already in place.
 set -euo pipefail
 
 packages=(
@@ -10,6 +11,7 @@ packages=(
   binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev
   wine wine64
   dpkg-dev googletest
+  xvfb openbox xdotool fonts-ipafont-gothic fonts-ipafont-mincho
 )
 
 sudo_cmd=()

@@ -43,7 +43,7 @@ fixtures=$(winepath -w "$native/test-fixtures" | tr '\\' /)
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
   -DDORVANE_WINDOWS_DEPS="$root/build-windows/deps/prefix" \
-  -DDORVANE_BUILD_GUI=OFF -DDORVANE_TEST_FIXTURES="$fixtures"
+  -DDORVANE_BUILD_GUI=ON -DDORVANE_TEST_FIXTURES="$fixtures"
 cmake --build "$build" -j "$jobs"
 
 echo "== Windows tests under Wine"

@@ -22,25 +22,16 @@ program=$1
 close_window=$2
 mode=$3
 
+source "$(dirname "$0")/../support/x_display.sh"
+
 work=$(mktemp -d)
-pids=()
 program_pid=
 cleanup() {
   [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null || true
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  stop_display
   rm -rf "$work"
 }
 trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
-
-# Polls a command (up to 10 s) until it succeeds.
-wait_for() {
-  for _ in $(seq 200); do
-    "$@" && return 0
-    sleep 0.05
-  done
-  return 1
-}
 
 # "X,Y WxH" of a window, from xwininfo.
 geometry_of() {
@@ -52,24 +43,10 @@ parent_of() {
   xwininfo -tree -id "$1" | sed -n 's/.*Parent window id: \(0x[0-9a-f]*\).*/\1/p'
 }
 
-# Xvfb picks a free display itself and writes its number once it is ready.
-mkdir "$work/x" "$work/run"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/x/display" \
-  2>"$work/x/log" &
-pids+=($!)
-wait_for test -s "$work/x/display" || fail "Xvfb did not start: $(cat "$work/x/log")"
-export DISPLAY=":$(cat "$work/x/display")"
-
-if [ "$mode" = framed ]; then
-  # Openbox runs the --startup command once it manages windows; a window
-  # mapped before that may be missed.
-  XDG_CONFIG_HOME="$work/x" XDG_CACHE_HOME="$work/x" \
-    openbox --sm-disable --startup "touch $work/x/wm-ready" \
-    >"$work/x/wm.log" 2>&1 &
-  pids+=($!)
-  wait_for test -e "$work/x/wm-ready" ||
-    fail "Openbox did not start: $(cat "$work/x/wm.log")"
-fi
+mkdir "$work/run"
+start_display "$work/x"
+# The frame's place and size need a window manager.
+if [ "$mode" = framed ]; then start_window_manager "$work/x"; fi
 
 (cd "$work/run" && QT_QPA_PLATFORM=xcb exec timeout 60 "$program") &
 program_pid=$!

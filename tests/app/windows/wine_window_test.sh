@@ -2,68 +2,54 @@
 # Runs the real dorvane.exe under Wine on a private Xvfb display with
 # Openbox, in a fresh empty working folder, and drives its window with
 # xdotool. Wine drops xdotool's "key --window", so keys go to the focused
-# window after windowfocus, and buttons are clicked with the mouse.
+# window after windowfocus, and buttons are clicked with the mouse. What the
+# window and its boxes show is read with window_text.exe (WM_GETTEXT).
 #
-# Usage: wine_window_test.sh DORVANE_EXE REG_FILE MODE [REFERENCE_PI_DAT]
+# Usage: wine_window_test.sh DORVANE_EXE WINDOW_TEXT_EXE REG_FILE MODE [FILE]
 #   close-window: closes the window with Alt+F4; exit status 0.
 #   exit-button:  clicks "終了"; exit status 1.
-#   no-selection: clicks "計算" with nothing chosen: the box "円周率" comes up,
-#                 is confirmed, and no file but kiroku.dat appears.
+#   no-selection: clicks "計算" with nothing chosen: the box "円周率" asks
+#                 for a digit count, is confirmed, and no file but
+#                 kiroku.dat appears.
 #   compute:      clicks into the drop-down's text field and presses Down,
 #                 which shows the first item (10000), clicks "計算", waits for
-#                 the completion box "円周率", confirms it; pi.dat must equal
-#                 REFERENCE_PI_DAT byte for byte, pai.dat must be gone, and
-#                 pi.log and kiroku.dat must hold the run.
-#   records:      clicks "記録" twice; no box comes up and only kiroku.dat
-#                 appears (ten lines "-1").
-#   screenshot:   saves the screen with the window to REFERENCE_PI_DAT's
-#                 place (the fourth argument names the PNG file).
-# WINEPREFIX must name a prefix made for the tests; the registry file (the
-# font replacements and FontLink entries) is imported into it first.
+#                 the completion box "円周率" and confirms it; the memo shows
+#                 the four lines of a run, pi.dat equals FILE byte for byte,
+#                 pai.dat is gone, and pi.log and kiroku.dat hold the run.
+#   records:      clicks "記録": the memo lists the ten records, no box comes
+#                 up and only kiroku.dat appears (ten lines "-1").
+#   screenshot:   computes 10000 digits as in compute, then saves the screen
+#                 around the window to FILE (a PNG).
+# WINEPREFIX names the prefix these tests use (see start_wine in
+# tests/support/x_display.sh); the registry file (the font replacements and
+# FontLink entries) is imported into it.
 set -euo pipefail
 program=$1
-reg=$2
-mode=$3
-reference=${4:-}
+window_text=$2
+reg=$3
+mode=$4
+file=${5:-}
 
-[ -n "${WINEPREFIX:-}" ] || { echo "FAIL: WINEPREFIX is not set" >&2; exit 1; }
-export WINEDEBUG=-all
+source "$(dirname "$0")/../../support/x_display.sh"
 
 work=$(mktemp -d)
-pids=()
 program_pid=
 cleanup() {
   [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null || true
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  stop_wine
+  stop_display
   rm -rf "$work"
 }
 trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
 
-# Polls a command (up to 20 s) until it succeeds.
-wait_for() {
-  for _ in $(seq 400); do
-    "$@" && return 0
-    sleep 0.05
-  done
-  return 1
-}
-
-wine regedit /S "$(winepath -w "$reg")"
-
-mkdir "$work/x" "$work/run"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/x/display" \
-  2>"$work/x/log" &
-pids+=($!)
-wait_for test -s "$work/x/display" || fail "Xvfb did not start"
-export DISPLAY=":$(cat "$work/x/display")"
+mkdir "$work/run"
+start_display "$work/x"
 # Without a window manager every window destruction under Wine takes 2 s,
 # and a Return in a box is sometimes lost.
-XDG_CONFIG_HOME="$work/x" XDG_CACHE_HOME="$work/x" \
-  openbox --sm-disable --startup "touch $work/x/wm-ready" \
-  >"$work/x/wm.log" 2>&1 &
-pids+=($!)
-wait_for test -e "$work/x/wm-ready" || fail "Openbox did not start"
+start_window_manager "$work/x"
+
+start_wine
+wine regedit /S "$(winepath -w "$reg")"
 
 (cd "$work/run" && exec timeout 120 wine "$program") &
 program_pid=$!
@@ -77,15 +63,24 @@ click_at() { xdotool mousemove --window "$window" "$1" "$2" click 1; }
 click_compute() { click_at 500 108; }
 click_records() { click_at 500 180; }
 click_exit() { click_at 500 252; }
+# The memo Memo1 (40,16 401x401), as lines without their CR.
+memo_lines() { wine "$window_text" control 100 100 | tr -d '\r'; }
 
 box_shown() { xdotool search --onlyvisible --name '^円周率$' >/dev/null 2>&1; }
+# Waits for the box, checks its text, and confirms it with Return.
 confirm_box() {
-  local box
+  local box text
   box=$(timeout 60 xdotool search --sync --onlyvisible --name '^円周率$' |
     head -n1) || true
   [ -n "$box" ] || fail "no box titled 円周率"
+  text=$(wine "$window_text" box) || fail "cannot read the box"
+  [ "$text" = "$(printf '円周率\n%s' "$1")" ] || fail "the box shows: $text"
   xdotool windowfocus --sync "$box" key Return
   wait_for eval '! box_shown' || fail "the box did not close"
+}
+close_and_expect() {
+  xdotool windowfocus --sync "$window" key alt+F4
+  expect_exit 0
 }
 expect_exit() {
   local status=0
@@ -94,11 +89,16 @@ expect_exit() {
   [ "$status" -eq "$1" ] || fail "exit status $status, expected $1"
 }
 files() { (cd "$work/run" && ls); }
+compute_10000() {
+  click_at 480 42
+  xdotool key Down
+  click_compute
+  confirm_box "計算が終了しました。"
+}
 
 case $mode in
   close-window)
-    xdotool windowfocus --sync "$window" key alt+F4
-    expect_exit 0
+    close_and_expect
     ;;
   exit-button)
     click_exit
@@ -106,38 +106,50 @@ case $mode in
     ;;
   no-selection)
     click_compute
-    confirm_box
+    confirm_box "桁数を設定してください。"
     [ "$(files)" = kiroku.dat ] || fail "files: $(files)"
-    xdotool windowfocus --sync "$window" key alt+F4
-    expect_exit 0
+    close_and_expect
     ;;
   compute)
-    click_at 480 42
-    xdotool key Down
-    click_compute
-    confirm_box
-    cmp "$reference" "$work/run/pi.dat" || fail "pi.dat differs"
+    compute_10000
+    memo=$(memo_lines)
+    time_line='^ {3}[0-9]時間 [0-9]{2}分 [0-9]{2}秒 '
+    grep -Eqx '計算開始日時：[A-Z][a-z]{2} [A-Z][a-z]{2} [0-9 ][0-9] [0-9]{2}:[0-9]{2}:[0-9]{2} [0-9]{4} ' \
+      <<<"$(sed -n 1p <<<"$memo")" || fail "memo line 1: $memo"
+    grep -Eqx "$time_line     ５の除算を終了。" <<<"$(sed -n 2p <<<"$memo")" ||
+      fail "memo line 2: $memo"
+    grep -Eqx "$time_line ２３９の除算を終了。" <<<"$(sed -n 3p <<<"$memo")" ||
+      fail "memo line 3: $memo"
+    [ "$(sed -n 4p <<<"$memo")" = "計算結果をpi.datに出力しました。" ] ||
+      fail "memo line 4: $memo"
+    [ "$(wc -l <<<"$memo")" -eq 4 ] || fail "memo: $memo"
+    cmp "$file" "$work/run/pi.dat" || fail "pi.dat differs"
     [ ! -e "$work/run/pai.dat" ] || fail "pai.dat left behind"
     [ "$(wc -l <"$work/run/pi.log")" -eq 1 ] || fail "pi.log"
-    [ "$(head -c 3 "$work/run/kiroku.dat")" != "-1" ] || fail "no record"
-    xdotool windowfocus --sync "$window" key alt+F4
-    expect_exit 0
+    grep -Eq $'^[0-9]+\r$' <(head -n1 "$work/run/kiroku.dat") || fail "no record"
+    close_and_expect
     ;;
   records)
     click_records
-    click_records
+    expected=$(for n in 1 2 3 4 5 6 7 8 9 10; do
+      printf '%5d万桁  -- まだ未計算です。\n' "$n"
+    done)
+    memo=$(memo_lines)
+    [ "$memo" = "$expected" ] || fail "memo: $memo"
     ! box_shown || fail "a box came up"
     [ "$(files)" = kiroku.dat ] || fail "files: $(files)"
     [ "$(tr -d '\r' <"$work/run/kiroku.dat" | grep -c '^-1$')" -eq 10 ] ||
       fail "kiroku.dat"
-    xdotool windowfocus --sync "$window" key alt+F4
-    expect_exit 0
+    close_and_expect
     ;;
   screenshot)
-    sleep 1  # the last paint has no event to wait for
-    import -window root -crop 600x500+215+230 "$reference"
-    xdotool windowfocus --sync "$window" key alt+F4
-    expect_exit 0
+    compute_10000
+    # The memo holds the four lines once the box is gone; Wine paints
+    # them on its next turn, for which no event tells.
+    wait_for eval '[ "$(memo_lines | wc -l)" -eq 4 ]' || fail "memo"
+    sleep 1
+    import -window root -crop 600x500+215+230 "$file"
+    close_and_expect
     ;;
   *)
     fail "unknown mode $mode"

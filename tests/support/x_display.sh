@@ -1,0 +1,64 @@
+# Sourced by the tests that drive a real window: a private Xvfb display and,
+# when asked, the Openbox window manager on it. Both are stopped with
+# stop_display (call it from the test's EXIT trap).
+#
+#   source tests/support/x_display.sh
+#   start_display "$work/x"          # exports DISPLAY
+#   start_window_manager "$work/x"   # returns once Openbox manages windows
+
+x_display_pids=()
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# Polls a command (up to 20 s) until it succeeds.
+wait_for() {
+  for _ in $(seq 400); do
+    "$@" && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+# Xvfb picks a free display itself and writes its number once it is ready.
+start_display() {
+  local dir=$1
+  mkdir -p "$dir"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$dir/display" \
+    2>"$dir/log" &
+  x_display_pids+=($!)
+  wait_for test -s "$dir/display" || fail "Xvfb did not start: $(cat "$dir/log")"
+  export DISPLAY=":$(cat "$dir/display")"
+}
+
+# Openbox runs the --startup command once it manages windows; a window
+# mapped before that may be missed.
+start_window_manager() {
+  local dir=$1
+  XDG_CONFIG_HOME="$dir" XDG_CACHE_HOME="$dir" \
+    openbox --sm-disable --startup "touch $dir/wm-ready" \
+    >"$dir/wm.log" 2>&1 &
+  x_display_pids+=($!)
+  wait_for test -e "$dir/wm-ready" ||
+    fail "Openbox did not start: $(cat "$dir/wm.log")"
+}
+
+stop_display() {
+  local pid
+  for pid in "${x_display_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  x_display_pids=()
+}
+
+# Wine on the display: the prefix WINEPREFIX (made when missing) gets a
+# wineserver of its own, started after the display, so that Wine's desktop
+# belongs to it. Two tests of one prefix must not run at the same time.
+start_wine() {
+  export WINEDEBUG=-all
+  export WINEDLLOVERRIDES="mscoree,mshtml="
+  [ -n "${WINEPREFIX:-}" ] || fail "WINEPREFIX is not set"
+  wineserver --kill >/dev/null 2>&1 || true
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    wineboot --init >/dev/null 2>&1 || fail "cannot make the prefix $WINEPREFIX"
+  fi
+}
+
+stop_wine() { wineserver --kill >/dev/null 2>&1 || true; }
