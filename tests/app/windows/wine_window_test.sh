@@ -148,7 +148,7 @@ case $mode in
     # them on its next turn, for which no event tells.
     wait_for eval '[ "$(memo_lines | wc -l)" -eq 4 ]' || fail "memo"
     sleep 1
-    import -window root -crop 600x500+215+230 "$file"
+    import -window root -crop 600x500+213+248 "$file"
     close_and_expect
     ;;
   *)
