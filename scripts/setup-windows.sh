@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs what the Windows build and its tests need on Debian 12: the
-# mingw-w64 cross compilers, Wine, the source package of Highway (Debian
-# ships no Windows build of it), and for the window tests under Wine a
-# display (Xvfb), a window manager (Openbox), xdotool and the IPA fonts.
-# Safe to run again: it changes nothing that is already in place.
+# mingw-w64 cross compilers, Wine, NSIS for the installer, the source
+# package of Highway (Debian ships no Windows build of it), and for the
+# window tests under Wine a display (Xvfb), a window manager (Openbox),
+# xdotool and the IPA fonts. Safe to run again: it changes nothing that is
+# already in place.
 set -euo pipefail
 
 packages=(
@@ -12,6 +13,7 @@ packages=(
   wine wine64
   dpkg-dev googletest
   xvfb openbox xdotool fonts-ipafont-gothic fonts-ipafont-mincho
+  nsis python3
 )
 
 sudo_cmd=()
