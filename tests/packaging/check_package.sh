@@ -1,22 +1,24 @@
 #!/usr/bin/env bash
 # Validates the desktop entry and the AppStream metadata, builds the Debian
-# package with CPack and checks what it holds and depends on.
-# Usage: check_package.sh SOURCE_DIR BUILD_DIR
+# package with CPack into OUT_DIR (emptied first) and checks what it holds and
+# depends on.
+# Usage: check_package.sh SOURCE_DIR BUILD_DIR OUT_DIR
 set -euo pipefail
 source_dir=$1
 build_dir=$2
+out=$3
 app_id=org.dorvane.Dorvane
 
 desktop-file-validate "$source_dir/packaging/$app_id.desktop"
 appstreamcli validate --no-net "$source_dir/packaging/$app_id.metainfo.xml"
 
-out=$(mktemp -d)
-trap 'rm -rf "$out"' EXIT
+rm -rf "$out"
+mkdir -p "$out"
 (cd "$build_dir" && cpack -G DEB -B "$out" >/dev/null)
 deb=$(ls "$out"/*.deb)
 
 contents=$(dpkg-deb -c "$deb")
-for path in ./usr/bin/dorvane ./usr/bin/dorvane-cli \
+for path in ./usr/bin/dorvane ./usr/bin/dorvane-cli ./usr/bin/dorvane-launcher \
     "./usr/share/applications/$app_id.desktop" \
     "./usr/share/metainfo/$app_id.metainfo.xml" \
     "./usr/share/icons/hicolor/32x32/apps/$app_id.png"; do
