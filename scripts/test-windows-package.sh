@@ -83,8 +83,8 @@ fields=$(python3 tests/packaging/shell_link.py "$link")
 echo "$fields"
 target=$(sed -n 's/^target: //p' <<<"$fields")
 working_dir=$(sed -n 's/^working folder: //p' <<<"$fields")
-[ "${target,,}" = "$(tr '[:upper:]' '[:lower:]' <<<"$local_appdata\\Programs\\Dorvane\\dorvane.exe")" ] ||
-  fail "the shortcut starts $target"
+program="$local_appdata\\Programs\\Dorvane\\dorvane.exe"
+[ "${target,,}" = "${program,,}" ] || fail "the shortcut starts $target, not $program"
 [ "${working_dir,,}" = "${data_dir_windows,,}" ] ||
   fail "the shortcut's working folder is $working_dir, not $data_dir_windows"
 [ -d "$data_dir" ] || fail "the shortcut's working folder is missing: $data_dir"
