@@ -4,11 +4,13 @@
 # dorvane-cli.exe, checks the Start-menu shortcut and its working folder, and
 # uninstalls silently. Run by scripts/test-windows.sh, with its Wine prefix
 # and wineserver.
-# Usage: test-windows-package.sh NATIVE_BUILD
+# Usage: test-windows-package.sh NATIVE_BUILD WINDOWS_BUILD
+# (WINDOWS_BUILD: the cross build of scripts/test-windows.sh, with the window)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 native=$1
+build=$2
 start=$SECONDS
 : "${WINEPREFIX:?run by scripts/test-windows.sh}"
 # Wine would also put every shortcut the installer makes into the host's
@@ -21,14 +23,8 @@ fail() {
 }
 
 echo "== the Windows installer and ZIP"
-# The packages hold both programs: a build of its own with the window, and
-# without tests or benchmark.
-build=$root/build-windows/package
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
-  -DDORVANE_WINDOWS_DEPS="$root/build-windows/deps/prefix" \
-  -DDORVANE_BUILD_GUI=ON -DBUILD_TESTING=OFF -DDORVANE_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build" -j "$(nproc)"
+# The packages hold the two programs that the build installs.
+[ -f "$build/app/dorvane.exe" ] || fail "no dorvane.exe in $build"
 packages=$build/packages
 rm -rf "$packages"
 (cd "$build" && cpack -B "$packages" >/dev/null)

@@ -101,6 +101,6 @@ echo "== dorvane-bench.exe under Wine"
 wine "$build/bench/dorvane-bench.exe" 1 | tee "$compare/bench.txt"
 grep -q '^speedup 100000: ' "$compare/bench.txt"
 
-bash scripts/test-windows-package.sh "$native"
+bash scripts/test-windows-package.sh "$native" "$build"
 
 echo "windows: $((SECONDS - start)) s"
