@@ -13,33 +13,41 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/progress_bar.h"
 #include "commands/command_ui.h"
 #include "commands/compute_command.h"
 #include "commands/records_view.h"
 #include "commands/time_statistics.h"
 #include "engine/digit_counts.h"
+#include "engine/series.h"
 #include "files/local_time.h"
 #include "files/run_history.h"
+#include "files/terminal.h"
 #include "files/write_signals.h"
 
 namespace {
 
 using dorvane::BoxIcon;
+using dorvane::cli::ProgressBar;
 
 constexpr std::string_view kUsage =
     R"(Usage: dorvane-cli DIGITS
-       dorvane-cli --json DIGITS
-       dorvane-cli [--json] --repeat N DIGITS
+       dorvane-cli [--json] [--threads N] DIGITS
+       dorvane-cli [--json] [--threads N] --repeat N DIGITS
        dorvane-cli [--json] --history [DIGITS]
        dorvane-cli --records
        dorvane-cli --help
 
-Computes pi to DIGITS decimals (10000, 20000, ..., 100000) in the current
-directory: writes pi.dat, appends a line to pi.log, keeps the best time
-per digit count in kiroku.dat and appends the run's precise times to
-pi-history.csv. After the four progress lines a fifth one gives the
-precise first-pass and total times, the precise best (the least total of
-the verified runs in pi-history.csv), the kernel and the verification.
+Computes pi to DIGITS decimals (any count from 1000 to 10000000) in the
+current directory: writes pi.dat, appends a line to pi.log, keeps the best
+time of the ten counts 10000, 20000, ..., 100000 in kiroku.dat and appends
+the run's precise times to pi-history.csv. After the four progress lines a
+fifth one gives the precise first-pass and total times, the precise best
+(the least total of the verified runs in pi-history.csv), the kernel and
+the verification. The ten counts are checked against known fingerprints;
+any other count by computing pi again with a second formula (Gauss's),
+timed apart: the fifth line then ends "verified by the second formula,
+check S s".
 
   --json       print one JSON object instead of the progress lines: digits,
                first_pass_seconds and seconds (to the microsecond), started,
@@ -55,11 +63,17 @@ the verified runs in pi-history.csv), the kernel and the verification.
                runs, best, median (of the verified runs), latest and
                unverified runs; lines the reader cannot use are skipped and
                counted. With --json: the same as one object. Writes nothing
+  --threads N  run each pass on N threads (default 1, the classic
+               single-core score; 0 for every core); the digits are the
+               same for any N
   --records    list the best time of every digit count
   --help       show this text
 
 Only one computation runs in a folder at a time; a second one waits for
 the first to finish.
+
+A run of more than about two seconds shows a progress bar on standard
+error when that is a terminal (not with --json).
 
 Exit status: 0 on success, 1 when the run failed (a file could not be
 read or written, the result was wrong, or standard output could not be
@@ -101,22 +115,27 @@ Output output;
 // standard error. The completion box has nothing to add on a terminal.
 class TerminalUi final : public dorvane::CommandUi {
  public:
-  explicit TerminalUi(bool printLines) : printLines_(printLines) {}
+  TerminalUi(bool printLines, ProgressBar& bar)
+      : printLines_(printLines), bar_(bar) {}
 
   void ClearLines() override {}
+  // The progress bar is taken off the terminal before anything is printed.
   void AddLine(std::string_view line) override {
     if (!printLines_) return;
+    bar_.Clear();
     output.Write(std::string(line) + "\n");
   }
   void ShowBox(std::string_view text, std::string_view caption,
                BoxIcon icon) override {
     if (icon == BoxIcon::None) return;
     failed_ = true;
+    bar_.Clear();
     std::fprintf(stderr, "dorvane-cli: %.*s: %.*s\n",
                  static_cast<int>(caption.size()), caption.data(),
                  static_cast<int>(text.size()), text.data());
   }
   void NoteWaiting() override {
+    bar_.Clear();
     std::fprintf(stderr,
                  "dorvane-cli: waiting for the computation running in this "
                  "folder to finish\n");
@@ -125,7 +144,24 @@ class TerminalUi final : public dorvane::CommandUi {
 
  private:
   bool printLines_;
+  ProgressBar& bar_;
   bool failed_ = false;
+};
+
+// The compute command's progress display, drawn as the bar.
+class BarProgress final : public dorvane::PassProgress {
+ public:
+  explicit BarProgress(ProgressBar& bar) : bar_(bar) {}
+  void PassBegins(std::string_view name,
+                  std::int64_t expectedHalfSteps) override {
+    bar_.StartPass(std::string(name), expectedHalfSteps);
+  }
+  void HalfStepsBegun(std::int64_t halfSteps) override {
+    bar_.Update(halfSteps);
+  }
+
+ private:
+  ProgressBar& bar_;
 };
 
 // The argument as it can be shown on a terminal: control characters (which
@@ -153,12 +189,40 @@ int UsageError(const std::string& message) {
   return 2;
 }
 
-// The size index of a digit count given exactly as one of the ten counts.
+// A digit count in the accepted range, written plainly in decimal (no sign,
+// no leading zero, no spaces).
 std::optional<std::int32_t> ParseDigits(std::string_view text) {
-  for (std::int32_t i = 0; i < dorvane::kSizeCount; ++i) {
-    if (text == std::to_string(dorvane::DigitCountOf(i))) return i;
+  if (text.empty() || text.size() > 8 || text[0] == '0') return std::nullopt;
+  std::int32_t value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
   }
-  return std::nullopt;
+  if (value < dorvane::kMinDigitCount || value > dorvane::kMaxDigitCount) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+// Threads beyond any machine this runs on are a typing error.
+constexpr std::int32_t kMaxThreads = 1024;
+
+// A thread count 0 .. kMaxThreads written plainly in decimal.
+std::optional<std::int32_t> ParseThreads(std::string_view text) {
+  if (text.empty() || text.size() > 4 || (text[0] == '0' && text.size() > 1)) {
+    return std::nullopt;
+  }
+  std::int32_t value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  if (value > kMaxThreads) return std::nullopt;
+  return value;
+}
+
+bool CheckedBySecondFormula(const dorvane::ComputeOutcome& o) {
+  return o.check == dorvane::CheckMethod::SecondFormula;
 }
 
 std::string JsonSeconds(std::optional<std::chrono::microseconds> time) {
@@ -180,6 +244,9 @@ std::string JsonText(const dorvane::ComputeOutcome& o,
          "\", \"kernel\": \"" + o.kernel +
          "\", \"threads\": " + std::to_string(o.threads) +
          ", \"verified\": " + (o.verified ? "true" : "false") +
+         ", \"check\": \"" +
+         (CheckedBySecondFormula(o) ? "second formula" : "fingerprint") +
+         "\", \"check_seconds\": " + JsonSeconds(PreciseTime(o.checkTime)) +
          ", \"best_seconds\": " +
          (o.bestSeconds ? std::to_string(*o.bestSeconds) : "null") +
          ", \"best_precise_seconds\": " + JsonSeconds(preciseBest) + "}";
@@ -193,7 +260,11 @@ std::string PreciseLine(const dorvane::ComputeOutcome& o,
          JsonSeconds(PreciseTime(o.total)) + " s, best " +
          (preciseBest ? JsonSeconds(preciseBest) + " s" : std::string("none")) +
          ", kernel " + o.kernel +
-         (o.verified ? ", verified" : ", result wrong");
+         (o.verified ? ", verified" : ", result wrong") +
+         (CheckedBySecondFormula(o)
+              ? " by the second formula, check " +
+                    JsonSeconds(PreciseTime(o.checkTime)) + " s"
+              : std::string());
 }
 
 // One computation; prints its lines or its JSON object unless quiet.
@@ -203,17 +274,25 @@ struct Run {
   bool failed = false;
 };
 
-Run ComputeOnce(std::int32_t sizeIndex, bool json) {
-  TerminalUi ui(!json);
+Run ComputeOnce(std::int32_t digitCount, bool json, std::int32_t threads) {
+  ProgressBar bar(stderr, !json && dorvane::IsTerminal(stderr));
+  TerminalUi ui(!json, bar);
+  BarProgress progress(bar);
+  dorvane::ComputeEnvironment environment;
+  environment.threads = threads;
+  environment.progress = &progress;
+  bar.StartRun();
   Run run;
-  run.outcome = dorvane::RunComputeCommand(sizeIndex, ui);
+  run.outcome =
+      dorvane::RunComputeCommandForDigits(digitCount, ui, environment);
+  bar.Clear();
   run.failed = ui.failed();
   run.preciseBest = PreciseBest(run.outcome.digitCount);
   return run;
 }
 
-int Compute(std::int32_t sizeIndex, bool json) {
-  const Run run = ComputeOnce(sizeIndex, json);
+int Compute(std::int32_t digitCount, bool json, std::int32_t threads) {
+  const Run run = ComputeOnce(digitCount, json, threads);
   const std::string text = json ? JsonText(run.outcome, run.preciseBest)
                                 : PreciseLine(run.outcome, run.preciseBest);
   std::printf("%s\n", text.c_str());
@@ -232,11 +311,11 @@ std::string JsonNumber(double value) {
   return text;
 }
 
-int Repeat(std::int32_t sizeIndex, int count, bool json) {
+int Repeat(std::int32_t digits, int count, bool json, std::int32_t threads) {
   std::vector<Run> runs;
   bool failed = false;
   for (int i = 0; i < count && !failed; ++i) {
-    runs.push_back(ComputeOnce(sizeIndex, json));
+    runs.push_back(ComputeOnce(digits, json, threads));
     failed = runs.back().failed;
     if (!json) {
       std::printf(
@@ -256,7 +335,6 @@ int Repeat(std::int32_t sizeIndex, int count, bool json) {
   }
   const std::optional<dorvane::TimeStatistics> s =
       dorvane::StatisticsOf(totals);
-  const std::int32_t digits = dorvane::DigitCountOf(sizeIndex);
   if (json) {
     std::string text =
         "{\"digits\": " + std::to_string(digits) + ", \"runs\": [";
@@ -297,12 +375,11 @@ std::string Column(const std::string& text, int width) {
                    text;
 }
 
-int History(std::optional<std::int32_t> sizeIndex, bool json) {
+int History(std::optional<std::int32_t> digits, bool json) {
   const dorvane::RunHistory history = dorvane::ReadRunHistory();
   std::vector<dorvane::DigitCountHistory> summaries;
-  if (sizeIndex) {
-    summaries.push_back(
-        dorvane::HistoryOf(history, dorvane::DigitCountOf(*sizeIndex)));
+  if (digits) {
+    summaries.push_back(dorvane::HistoryOf(history, *digits));
   } else {
     summaries = dorvane::SummarizeHistory(history);
   }
@@ -380,6 +457,7 @@ int Main(const std::vector<std::string_view>& args) {
   bool json = false;
   bool history = false;
   std::optional<int> repeat;
+  std::optional<std::int32_t> threads;
   std::vector<std::string_view> rest;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string_view arg = args[i];
@@ -395,6 +473,15 @@ int Main(const std::vector<std::string_view>& args) {
         return UsageError("N of --repeat must be from 1 to 1000, not '" +
                           Escaped(args[i]) + "'");
       }
+    } else if (arg == "--threads") {
+      if (threads) return UsageError("--threads given twice");
+      if (i + 1 == args.size()) return UsageError("--threads needs a number");
+      threads = ParseThreads(args[++i]);
+      if (!threads) {
+        return UsageError("--threads takes a whole number from 0 to " +
+                          std::to_string(kMaxThreads) + ", not '" +
+                          Escaped(args[i]) + "'");
+      }
     } else if (arg.starts_with("-")) {
       return UsageError("unknown option '" + Escaped(arg) + "'");
     } else {
@@ -406,18 +493,24 @@ int Main(const std::vector<std::string_view>& args) {
   }
   if (rest.size() > 1) return UsageError("too many arguments");
   if (rest.empty() && !history) return UsageError("missing DIGITS");
-  std::optional<std::int32_t> sizeIndex;
+  std::optional<std::int32_t> digits;
   if (!rest.empty()) {
-    sizeIndex = ParseDigits(rest[0]);
-    if (!sizeIndex) {
+    digits = ParseDigits(rest[0]);
+    if (!digits) {
       return UsageError(
-          "DIGITS must be one of 10000, 20000, ..., 100000, not '" +
+          "DIGITS must be a whole number from 1000 to 10000000, not '" +
           Escaped(rest[0]) + "'");
     }
   }
-  if (history) return History(sizeIndex, json);
-  if (repeat) return Repeat(*sizeIndex, *repeat, json);
-  return Compute(*sizeIndex, json);
+  if (history && threads) {
+    return UsageError("--history and --threads do not go together");
+  }
+  if (history) return History(digits, json);
+  const std::int32_t threadCount = threads.value_or(1);
+  const std::int32_t runThreads =
+      threadCount == 0 ? dorvane::AvailableCores() : threadCount;
+  if (repeat) return Repeat(*digits, *repeat, json, runThreads);
+  return Compute(*digits, json, runThreads);
 }
 
 }  // namespace

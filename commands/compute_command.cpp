@@ -1,8 +1,12 @@
 #include "commands/compute_command.h"
 
+#include <cmath>
+#include <iterator>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "commands/elapsed.h"
@@ -52,27 +56,59 @@ HistoryEntry HistoryEntryOf(const ComputeOutcome& outcome) {
   return entry;
 }
 
-}  // namespace
-
-ComputeOutcome RunComputeCommand(std::int32_t sizeIndex, CommandUi& ui,
-                                 const ComputeEnvironment& environment) {
-  ComputeOutcome outcome;
-
-  std::optional<FolderLock> lock(std::in_place, [&ui] { ui.NoteWaiting(); });
-  RemoveStaleTemporaryFiles(kReplacedFileNames);
-
-  RecordTable table;
-  const std::optional<FileError> unreadableRecords = LoadRecordTable(table);
-
-  if (sizeIndex < 0 || sizeIndex >= kSizeCount) {
-    lock.reset();
-    ui.ShowBox(messages::kSelectDigits, messages::kCaption, BoxIcon::Warning);
-    return outcome;
+// One pass on the environment's threads, told to its progress display as
+// the pass `number` of `count` of its formula (name: "pass" or "check").
+// Returns the name of the kernel that ran.
+std::string_view RunPass(SeriesArrays& arrays, std::int32_t digitCount,
+                         const PassParameters& pass, std::string_view name,
+                         int number, int count,
+                         const ComputeEnvironment& environment) {
+  PassOptions options;
+  options.threads = environment.threads;
+  if (PassProgress* progress = environment.progress) {
+    const int x = static_cast<int>(
+        std::lround(std::sqrt(static_cast<double>(pass.squaredDivisor))));
+    progress->PassBegins(std::string(name) + " " + std::to_string(number) +
+                             "/" + std::to_string(count) + " arctan(1/" +
+                             std::to_string(x) + ")",
+                         ExpectedHalfSteps(digitCount, pass));
+    options.progress = [progress](std::int32_t halfSteps) {
+      progress->HalfStepsBegun(halfSteps);
+    };
   }
+  PassTrace trace;
+  ArctanPass(arrays, pass, options, &trace);
+  return trace.kernel;
+}
+
+// Computes pi again with the second formula and compares every digit with
+// text.
+bool SecondFormulaAgrees(std::int32_t digitCount, const char* text,
+                         const ComputeEnvironment& environment) {
+  SeriesArrays check = AllocateSeriesArrays(digitCount);
+  int number = 0;
+  for (const PassParameters& pass : kCheckPasses) {
+    RunPass(check, digitCount, pass, "check", ++number,
+            static_cast<int>(std::size(kCheckPasses)), environment);
+  }
+  if (environment.afterCheckPasses) environment.afterCheckPasses(check);
+  const auto checkText = RenderPi(check, digitCount);
+  return std::string_view(text) == std::string_view(checkText.get());
+}
+
+// The sequence from the start line on, for a digit count; sizeIndex is its
+// entry of the record table, if it has one. lock holds the folder.
+ComputeOutcome Compute(std::int32_t digitCount,
+                       std::optional<std::int32_t> sizeIndex,
+                       std::optional<FolderLock>& lock, RecordTable& table,
+                       const std::optional<FileError>& unreadableRecords,
+                       CommandUi& ui, const ComputeEnvironment& environment) {
+  ComputeOutcome outcome;
   outcome.ran = true;
-  const std::int32_t digitCount = DigitCountOf(sizeIndex);
   outcome.digitCount = digitCount;
-  outcome.threads = 1;
+  outcome.check =
+      sizeIndex ? CheckMethod::Fingerprint : CheckMethod::SecondFormula;
+  outcome.threads = environment.threads;
 
   ui.ClearLines();
   outcome.startDate = environment.clock.wallNow();
@@ -83,26 +119,33 @@ ComputeOutcome RunComputeCommand(std::int32_t sizeIndex, CommandUi& ui,
   {
     SeriesArrays arrays = AllocateSeriesArrays(digitCount);
     // Runs one pass and shows the time since the start instant.
-    const auto timedPass = [&](const PassParameters& pass,
+    const auto timedPass = [&](const PassParameters& pass, int number,
                                std::string_view doneText) {
-      PassTrace trace;
-      ArctanPass(arrays, pass, &trace);
-      outcome.kernel = trace.kernel;
+      outcome.kernel = std::string(
+          RunPass(arrays, digitCount, pass, "pass", number, 2, environment));
       const auto elapsed = environment.clock.monotonicNow() - startInstant;
       ui.AddLine(HoursMinutesSecondsText(SplitElapsed(WholeSeconds(elapsed))) +
                  std::string(doneText));
       return elapsed;
     };
-    outcome.firstPass = timedPass(kFirstPass, messages::kFirstPassDone);
+    outcome.firstPass = timedPass(kFirstPass, 1, messages::kFirstPassDone);
     outcome.firstPassSeconds = WholeSeconds(outcome.firstPass);
     if (environment.afterFirstPassShown) environment.afterFirstPassShown();
-    outcome.total = timedPass(kSecondPass, messages::kSecondPassDone);
+    outcome.total = timedPass(kSecondPass, 2, messages::kSecondPassDone);
     outcome.totalSeconds = WholeSeconds(outcome.total);
 
     if (environment.afterPasses) environment.afterPasses(arrays);
 
     const auto text = RenderPi(arrays, digitCount);
-    verified = IsTrueExpansion(digitCount, text.get());
+    if (sizeIndex) {
+      verified = IsTrueExpansion(digitCount, text.get());
+    } else {
+      // The check needs arrays of its own; these are done with.
+      ReleaseSeriesArrays(arrays);
+      const auto checkStart = environment.clock.monotonicNow();
+      verified = SecondFormulaAgrees(digitCount, text.get(), environment);
+      outcome.checkTime = environment.clock.monotonicNow() - checkStart;
+    }
     WriteResultText(text.get());
   }  // the text buffer and the arrays are released here, before the layout
 
@@ -113,7 +156,9 @@ ComputeOutcome RunComputeCommand(std::int32_t sizeIndex, CommandUi& ui,
   if (!verified) {
     // A machine that miscomputes gets neither a log line nor a record; the
     // result stays in pi.dat for inspection.
-    if (table[sizeIndex] != NoRecord) outcome.bestSeconds = table[sizeIndex];
+    if (sizeIndex && table[*sizeIndex] != NoRecord) {
+      outcome.bestSeconds = table[*sizeIndex];
+    }
     lock.reset();
     // The history file has its own lock: appended after the folder is free.
     AppendHistoryEntry(HistoryEntryOf(outcome));
@@ -130,14 +175,15 @@ ComputeOutcome RunComputeCommand(std::int32_t sizeIndex, CommandUi& ui,
   } catch (const FileError& error) {
     failures.push_back(error.what());
   }
-  if (unreadableRecords) {
+  // Only the ten counts of the list have records.
+  if (sizeIndex && unreadableRecords) {
     // Saving would replace every record the file holds with this one.
     failures.push_back(std::string(unreadableRecords->what()) +
                        std::string(messages::kTimeNotRecorded));
-  } else {
+  } else if (sizeIndex) {
     try {
-      UpdateBestTime(table, sizeIndex, outcome.totalSeconds);
-      outcome.bestSeconds = table[sizeIndex];
+      UpdateBestTime(table, *sizeIndex, outcome.totalSeconds);
+      outcome.bestSeconds = table[*sizeIndex];
     } catch (const FileError& error) {
       failures.push_back(error.what());
     }
@@ -159,6 +205,41 @@ ComputeOutcome RunComputeCommand(std::int32_t sizeIndex, CommandUi& ui,
   }
   ui.ShowBox(messages::kFinished, messages::kCaption, BoxIcon::None);
   return outcome;
+}
+
+}  // namespace
+
+ComputeOutcome RunComputeCommand(std::int32_t sizeIndex, CommandUi& ui,
+                                 const ComputeEnvironment& environment) {
+  std::optional<FolderLock> lock(std::in_place, [&ui] { ui.NoteWaiting(); });
+  RemoveStaleTemporaryFiles(kReplacedFileNames);
+
+  RecordTable table;
+  const std::optional<FileError> unreadableRecords = LoadRecordTable(table);
+
+  if (sizeIndex < 0 || sizeIndex >= kSizeCount) {
+    lock.reset();
+    ui.ShowBox(messages::kSelectDigits, messages::kCaption, BoxIcon::Warning);
+    return {};
+  }
+  return Compute(DigitCountOf(sizeIndex), sizeIndex, lock, table,
+                 unreadableRecords, ui, environment);
+}
+
+ComputeOutcome RunComputeCommandForDigits(
+    std::int32_t digitCount, CommandUi& ui,
+    const ComputeEnvironment& environment) {
+  if (digitCount < kMinDigitCount || digitCount > kMaxDigitCount) {
+    throw std::invalid_argument("digit count out of range: " +
+                                std::to_string(digitCount));
+  }
+  std::optional<FolderLock> lock(std::in_place, [&ui] { ui.NoteWaiting(); });
+  RemoveStaleTemporaryFiles(kReplacedFileNames);
+
+  RecordTable table;
+  const std::optional<FileError> unreadableRecords = LoadRecordTable(table);
+  return Compute(digitCount, SizeIndexOf(digitCount), lock, table,
+                 unreadableRecords, ui, environment);
 }
 
 }  // namespace dorvane

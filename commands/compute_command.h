@@ -10,6 +10,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "commands/clock.h"
 #include "commands/command_ui.h"
@@ -25,6 +26,25 @@ constexpr std::chrono::microseconds PreciseTime(
   return std::chrono::duration_cast<std::chrono::microseconds>(elapsed);
 }
 
+// How a result was found true or false.
+enum class CheckMethod {
+  Fingerprint,    // a count of the list: its known fingerprint
+  SecondFormula,  // any other count: computed again with kCheckPasses
+};
+
+// A display of how far a run has come, pass by pass (the terminal's
+// progress bar). Told on the thread that runs the command.
+class PassProgress {
+ public:
+  virtual ~PassProgress() = default;
+  // A pass begins: its name, such as "pass 1/2 arctan(1/5)", and about how
+  // many half-steps it takes.
+  virtual void PassBegins(std::string_view name,
+                          std::int64_t expectedHalfSteps) = 0;
+  // The pass has begun halfSteps half-steps.
+  virtual void HalfStepsBegun(std::int64_t halfSteps) = 0;
+};
+
 // What one press of the compute button did.
 struct ComputeOutcome {
   bool ran = false;  // false: no valid size was selected
@@ -38,6 +58,10 @@ struct ComputeOutcome {
   std::string kernel;        // the series kernel that ran
   std::int32_t threads = 1;  // threads that ran the passes
   bool verified = false;     // the text matched the true expansion
+  CheckMethod check = CheckMethod::Fingerprint;
+  // The second formula's passes and the comparison, timed apart from the
+  // run (zero for a fingerprint).
+  std::chrono::steady_clock::duration checkTime{};
   std::optional<std::int32_t> bestSeconds;  // the record after this run
 };
 
@@ -49,6 +73,13 @@ struct ComputeEnvironment {
   // Called after the second pass, before the rendering. Tests use it to
   // play a machine that miscomputes.
   std::function<void(SeriesArrays&)> afterPasses;
+  // Called after the second formula's passes, before the comparison.
+  std::function<void(SeriesArrays&)> afterCheckPasses;
+  // The threads each pass runs on: 1, the classic single-core score, unless
+  // a front end asks for more. The digits are the same for any number.
+  std::int32_t threads = 1;
+  // Told how far the passes have come; none when null.
+  PassProgress* progress = nullptr;
 };
 
 // The files a finished computation could not write after pi.dat: the log
@@ -79,5 +110,14 @@ class RunFailure : public std::runtime_error {
 //   RunFailure says that the time was not recorded.
 ComputeOutcome RunComputeCommand(std::int32_t sizeIndex, CommandUi& ui,
                                  const ComputeEnvironment& environment = {});
+
+// The same sequence for any digit count kMinDigitCount..kMaxDigitCount
+// (the terminal's). A count of the list is checked by its fingerprint and
+// has its record; any other is checked by the second formula, is logged
+// when true and has no record. Throws std::invalid_argument for a count
+// out of range.
+ComputeOutcome RunComputeCommandForDigits(
+    std::int32_t digitCount, CommandUi& ui,
+    const ComputeEnvironment& environment = {});
 
 }  // namespace dorvane

@@ -1,6 +1,8 @@
 // The ten digit counts a computation can ask for, 10000 .. 100000 in steps
 // of 10000, and the size index 0 .. 9 that stands for each of them: the
-// entry of the drop-down, of the record table and of the records view.
+// entry of the drop-down, of the record table and of the records view. The
+// terminal also takes any other count in kMinDigitCount .. kMaxDigitCount;
+// those have no size index and no record.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +12,10 @@ namespace dorvane {
 
 // How many digit counts there are; size indices run from 0 to kSizeCount - 1.
 inline constexpr std::int32_t kSizeCount = 10;
+
+// Any digit count the terminal accepts.
+inline constexpr std::int32_t kMinDigitCount = 1000;
+inline constexpr std::int32_t kMaxDigitCount = 10'000'000;
 
 // The digit count of a size index 0 .. kSizeCount - 1.
 constexpr std::int32_t DigitCountOf(std::int32_t sizeIndex) {

@@ -4,7 +4,8 @@
 // no call inside the loop. The divisions carry the remainder downwards as
 // r * 10000; with a normal-form input and a divisor d the carried value is at
 // most d * 10000 - 1, which the divisor bound keeps inside a signed 32-bit
-// word. Additions stay within 0..19999 and subtractions within -10000..9999.
+// word. The wide divisions are the same loop with a 64-bit carried value.
+// Additions stay within 0..19999 and subtractions within -10000..9999.
 #include "engine/fixed_decimal.h"
 
 #include <cassert>
@@ -13,16 +14,16 @@ namespace dorvane {
 
 namespace {
 
-template <typename Source>
+// Carried is Word (the design's 32 bits) or std::int64_t (wide).
+template <typename Carried, typename Source>
 inline void LongDivide(std::int32_t last, std::int32_t first,
                        std::int32_t divisor, Source source,
                        FixedDecimal target) {
-  assert(divisor > 0 && divisor <= kMaxDivisor);
-  Word carried = 0;
+  Carried carried = 0;
   for (std::int32_t k = first; k <= last; ++k) {
-    const Word v = source[k] + carried;
-    const Word q = v / divisor;
-    target[k] = q;
+    const Carried v = source[k] + carried;
+    const Carried q = v / divisor;
+    target[k] = static_cast<Word>(q);
     carried = (v - q * divisor) * kWordBase;
   }
 }
@@ -56,14 +57,30 @@ inline Word Subtract(std::int32_t last, std::int32_t first,
 
 void DivideInPlace(std::int32_t last, std::int32_t first, std::int32_t divisor,
                    FixedDecimal number) {
-  LongDivide(last, first, divisor, static_cast<ConstFixedDecimal>(number),
-             number);
+  assert(divisor > 0 && divisor <= kMaxDivisor);
+  LongDivide<Word>(last, first, divisor, static_cast<ConstFixedDecimal>(number),
+                   number);
 }
 
 void DivideInto(std::int32_t last, std::int32_t first, std::int32_t divisor,
                 ConstFixedDecimal source, FixedDecimal target) {
+  assert(divisor > 0 && divisor <= kMaxDivisor);
   assert(source != target);
-  LongDivide(last, first, divisor, source, target);
+  LongDivide<Word>(last, first, divisor, source, target);
+}
+
+void DivideInPlaceWide(std::int32_t last, std::int32_t first,
+                       std::int32_t divisor, FixedDecimal number) {
+  assert(divisor > 0);
+  LongDivide<std::int64_t>(last, first, divisor,
+                           static_cast<ConstFixedDecimal>(number), number);
+}
+
+void DivideIntoWide(std::int32_t last, std::int32_t first, std::int32_t divisor,
+                    ConstFixedDecimal source, FixedDecimal target) {
+  assert(divisor > 0);
+  assert(source != target);
+  LongDivide<std::int64_t>(last, first, divisor, source, target);
 }
 
 void AddInto(std::int32_t last, std::int32_t first, ConstFixedDecimal addend,

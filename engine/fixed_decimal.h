@@ -13,7 +13,9 @@
 // - Inputs are in normal form (every word 0..9999) and so are the results.
 // - The two arrays of DivideInto, AddInto and SubtractFrom must be distinct.
 // - Divisors are positive and at most kMaxDivisor, so that the carried value
-//   w[k] + r * 10000 stays below 2^31.
+//   w[k] + r * 10000 stays below 2^31. The wide divisions carry it in 64
+//   bits instead and take any positive 32-bit divisor: beyond about 150000
+//   digits the odd denominators of the series outgrow kMaxDivisor.
 #pragma once
 
 #include <cstdint>
@@ -37,6 +39,13 @@ void DivideInPlace(std::int32_t last, std::int32_t first, std::int32_t divisor,
 // target := source / divisor over first..last; source is unchanged.
 void DivideInto(std::int32_t last, std::int32_t first, std::int32_t divisor,
                 ConstFixedDecimal source, FixedDecimal target);
+
+// The same two divisions with a 64-bit carried value, for any divisor
+// 1..INT32_MAX: w[k] + r * 10000 < 2^31 * 10^4 < 2^45.
+void DivideInPlaceWide(std::int32_t last, std::int32_t first,
+                       std::int32_t divisor, FixedDecimal number);
+void DivideIntoWide(std::int32_t last, std::int32_t first, std::int32_t divisor,
+                    ConstFixedDecimal source, FixedDecimal target);
 
 // target := target + addend over first..last. A carry out of word first is
 // not passed on.

@@ -35,7 +35,14 @@ std::string_view ActiveKernelName() {
 
 void ArctanPassWithKernel(std::string_view kernel, SeriesArrays& arrays,
                           const PassParameters& pass, PassTrace* trace) {
-  kernel::RunKernelPass(kernel, arrays, pass, trace, nullptr);
+  ArctanPassWithKernel(kernel, arrays, pass, PassOptions{}, trace);
+}
+
+void ArctanPassWithKernel(std::string_view kernel, SeriesArrays& arrays,
+                          const PassParameters& pass,
+                          const PassOptions& options, PassTrace* trace) {
+  kernel::RunKernelPass(kernel, arrays, pass, trace, nullptr,
+                        kernel::kMaxHalfStepsBetweenNormalising, options);
 }
 
 }  // namespace dorvane

@@ -39,5 +39,9 @@ std::string_view ActiveKernelName();
 void ArctanPassWithKernel(std::string_view kernel, SeriesArrays& arrays,
                           const PassParameters& pass,
                           PassTrace* trace = nullptr);
+void ArctanPassWithKernel(std::string_view kernel, SeriesArrays& arrays,
+                          const PassParameters& pass,
+                          const PassOptions& options,
+                          PassTrace* trace = nullptr);
 
 }  // namespace dorvane

@@ -6,6 +6,7 @@
 
 #include <charconv>
 #include <cstddef>
+#include <cstring>
 
 namespace dorvane {
 
@@ -51,8 +52,15 @@ std::unique_ptr<char[]> RenderPi(const SeriesArrays& arrays,
                                  std::int32_t digitCount) {
   auto text = std::make_unique_for_overwrite<char[]>(
       static_cast<std::size_t>(ResultTextBufferSize(digitCount)));
-  RenderDecimal(digitCount / kDigitsPerWord + 1, kDigitsPerWord, arrays.sum,
-                text.get());
+  const std::int32_t words = PrintedWords(digitCount);
+  RenderDecimal(words + 1, kDigitsPerWord, arrays.sum, text.get());
+  const std::int32_t beyond = words * kDigitsPerWord - digitCount;
+  if (beyond > 0) {
+    // "e", the exponent and the NUL move left over the decimals of the last
+    // word that lie beyond the count.
+    char* const marker = std::strrchr(text.get(), 'e');
+    std::memmove(marker - beyond, marker, std::strlen(marker) + 1);
+  }
   return text;
 }
 

@@ -81,11 +81,18 @@ namespace {
 // stands at the start of the half-step.
 // No addition or subtraction of a pass leaves a carry or borrow out of word
 // first (the fast kernel's proof rests on it); debug builds check it.
+// kWide chooses the wide divisions.
+template <bool kWide>
 inline void HalfStep(SeriesArrays& a, std::int32_t squaredDivisor, bool add,
                      PassState& s) {
   const std::int32_t last = a.last;
-  DivideInPlace(last, s.first, squaredDivisor, a.term);
-  DivideInto(last, s.first, s.denominator, a.term, a.quotient);
+  if constexpr (kWide) {
+    DivideInPlaceWide(last, s.first, squaredDivisor, a.term);
+    DivideIntoWide(last, s.first, s.denominator, a.term, a.quotient);
+  } else {
+    DivideInPlace(last, s.first, squaredDivisor, a.term);
+    DivideInto(last, s.first, s.denominator, a.term, a.quotient);
+  }
 #ifdef NDEBUG
   if (add) {
     AddInto(last, s.first, a.quotient, a.sum);
@@ -105,24 +112,46 @@ inline void HalfStep(SeriesArrays& a, std::int32_t squaredDivisor, bool add,
   }
 }
 
+template <bool kWide>
+void FinishPass(SeriesArrays& arrays, std::int32_t squaredDivisor,
+                bool firstTermAdded, PassState& state) {
+  do {
+    HalfStep<kWide>(arrays, squaredDivisor, firstTermAdded, state);
+    HalfStep<kWide>(arrays, squaredDivisor, !firstTermAdded, state);
+  } while (state.first < arrays.last);
+}
+
+template <bool kWide>
+void WholePass(SeriesArrays& arrays, const PassParameters& pass,
+               PassTrace* trace) {
+  SetUpPass(arrays, pass.startValue);
+  PassState state;
+  FinishPass<kWide>(arrays, pass.squaredDivisor, pass.firstTermAdded, state);
+  if (trace != nullptr) {
+    *trace = {state.halfSteps, state.denominator - 2, state.first, {}};
+  }
+}
+
 }  // namespace
 
 void FinishPassStraight(SeriesArrays& arrays, std::int32_t squaredDivisor,
                         bool firstTermAdded, PassState& state) {
-  do {
-    HalfStep(arrays, squaredDivisor, firstTermAdded, state);
-    HalfStep(arrays, squaredDivisor, !firstTermAdded, state);
-  } while (state.first < arrays.last);
+  FinishPass<false>(arrays, squaredDivisor, firstTermAdded, state);
+}
+
+void FinishPassWide(SeriesArrays& arrays, std::int32_t squaredDivisor,
+                    bool firstTermAdded, PassState& state) {
+  FinishPass<true>(arrays, squaredDivisor, firstTermAdded, state);
 }
 
 void ArctanPassStraight(SeriesArrays& arrays, const PassParameters& pass,
                         PassTrace* trace) {
-  SetUpPass(arrays, pass.startValue);
-  PassState state;
-  FinishPassStraight(arrays, pass.squaredDivisor, pass.firstTermAdded, state);
-  if (trace != nullptr) {
-    *trace = {state.halfSteps, state.denominator - 2, state.first, {}};
-  }
+  WholePass<false>(arrays, pass, trace);
+}
+
+void ArctanPassWide(SeriesArrays& arrays, const PassParameters& pass,
+                    PassTrace* trace) {
+  WholePass<true>(arrays, pass, trace);
 }
 
 }  // namespace dorvane

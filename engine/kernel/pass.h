@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "engine/kernel/reciprocal.h"
 #include "engine/kernel/wavefront.h"
 #include "engine/series.h"
 
@@ -32,15 +33,19 @@ inline constexpr std::int32_t kMaxHalfStepsBetweenNormalising = 150000;
 // not list it.
 const Implementation* FindKernel(std::string_view name);
 
-// ArctanPassWithKernel with a report and a bound on the half-steps between
+// ArctanPassWithKernel with a report, a bound on the half-steps between
 // normalisations of the sum (at least one block's worth, at most
-// kMaxHalfStepsBetweenNormalising; smaller only to test the normalising).
-// Throws std::invalid_argument for a kernel name that SupportedKernels()
-// does not list.
+// kMaxHalfStepsBetweenNormalising; smaller only to test the normalising),
+// and the denominator above which blocks take the correction step (at most
+// kMaxPlainDivisor; smaller only to test the corrected blocks). Throws
+// std::invalid_argument for a kernel name that SupportedKernels() does not
+// list.
 void RunKernelPass(
     std::string_view kernel, SeriesArrays& arrays, const PassParameters& pass,
     PassTrace* trace, BlockReport* report,
-    std::int32_t halfStepsBetweenNormalising = kMaxHalfStepsBetweenNormalising);
+    std::int32_t halfStepsBetweenNormalising = kMaxHalfStepsBetweenNormalising,
+    const PassOptions& options = {},
+    std::int32_t correctedAbove = kMaxPlainDivisor);
 
 // The reciprocal division of the named kernel's blocks, for the boundary
 // tests. Throws std::invalid_argument like RunKernelPass.

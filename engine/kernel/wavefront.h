@@ -15,8 +15,10 @@
 // first + 2 H < last, so that no end test of the pass can fire inside it.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <string_view>
 
@@ -40,8 +42,13 @@ struct Block {
   std::int32_t last;
   std::int32_t squaredDivisor;
   // The odd denominator of the block's first half-step; half-step h uses
-  // denominator + 2 h. All of them are at most kMaxDivisor.
+  // denominator + 2 h. All of them are at most kMaxKernelDivisor, and the
+  // squared divisor at most kMaxPlainDivisor (engine/kernel/reciprocal.h).
   std::int32_t denominator;
+  // Whether the divisions by the odd denominators take the correction step
+  // of engine/kernel/reciprocal.h; required once one of them exceeds
+  // kMaxPlainDivisor, allowed for any.
+  bool corrected;
   // Whether the block's first half-step adds (then the odd ones subtract),
   // or the other way round.
   bool firstAdded;
@@ -50,15 +57,34 @@ struct Block {
   // first + 2 h; otherwise some value above first + 2 h. That is all the
   // leading-zero skip needs, as f can gain at most 2 words per half-step.
   std::int32_t* firstNonZero;
+  // Sharing a pass between threads (engine/kernel/pass.cpp); all null for
+  // a block that runs alone.
+  // ahead: the progress of the block before this one. The block reads a
+  // term word only once ahead has passed it.
+  const std::atomic<std::int32_t>* ahead;
+  // progress: this block's own: every word below it is final, as far as
+  // this block is concerned. Raised as the block writes words, and set to
+  // kBlockDone when it has written its last. It must start at first or
+  // below before the block runs.
+  std::atomic<std::int32_t>* progress;
+  // headDone: set to headSequence once firstNonZero is complete, early in
+  // the block, so that the next block can be planned while this one runs.
+  std::atomic<std::int64_t>* headDone;
+  std::int64_t headSequence;
 };
+
+inline constexpr std::int32_t kBlockDone =
+    std::numeric_limits<std::int32_t>::max();
 
 using BlockFunction = void (*)(const Block& block);
 
 // Divides each value (0 <= value <= 10^8 divisor - 1) by divisor through
-// the division helper the implementation's block divides with; for tests.
+// the division helper the implementation's block divides with, with the
+// correction step or without; for tests.
 using QuotientFunction = void (*)(std::int32_t divisor,
                                   const std::int64_t* values,
-                                  std::int64_t* quotients, std::size_t count);
+                                  std::int64_t* quotients, std::size_t count,
+                                  bool corrected);
 
 struct Implementation {
   std::string_view name;

@@ -26,6 +26,9 @@ namespace {
 
 constexpr std::int32_t kLanes = 32;
 
+// kCorrected: whether the divisions by the odd denominators take the
+// correction step.
+template <bool kCorrected>
 class PortableWavefront {
  public:
   static constexpr std::int32_t kHalfSteps = kLanes;
@@ -75,8 +78,10 @@ class PortableWavefront {
       const double qt = QuotientOf(vt, squared_.inverse, squared_.halfInverse);
       termRemainder_[h] = vt - qt * squared_.divisor;
       const double vq = quotientRemainder_[h] * kPairBase + qt;
-      const double qq = QuotientOf(vq, inverse_[h], halfInverse_[h]);
-      quotientRemainder_[h] = vq - qq * denominator_[h];
+      double qq = QuotientOf(vq, inverse_[h], halfInverse_[h]);
+      double rq = vq - qq * denominator_[h];
+      if constexpr (kCorrected) CorrectQuotient(qq, rq, denominator_[h]);
+      quotientRemainder_[h] = rq;
       termOut[h + 1] = qt;
       accOut[h + 1] = accIn[h] + sign_[h] * qq;
       if constexpr (kTrack) {
@@ -104,15 +109,25 @@ class PortableWavefront {
 };
 
 void RunPortableBlock(const Block& b) {
-  HWY_NAMESPACE::RunWavefront<PortableWavefront>(b);
+  if (b.corrected) {
+    HWY_NAMESPACE::RunWavefront<PortableWavefront<true>>(b);
+  } else {
+    HWY_NAMESPACE::RunWavefront<PortableWavefront<false>>(b);
+  }
 }
 
 void PortableDivide(std::int32_t divisor, const std::int64_t* values,
-                    std::int64_t* quotients, std::size_t count) {
+                    std::int64_t* quotients, std::size_t count,
+                    bool corrected) {
   const Reciprocal d(divisor);
   for (std::size_t i = 0; i < count; ++i) {
-    quotients[i] = static_cast<std::int64_t>(
-        QuotientOf(static_cast<double>(values[i]), d.inverse, d.halfInverse));
+    const auto v = static_cast<double>(values[i]);
+    double q = QuotientOf(v, d.inverse, d.halfInverse);
+    if (corrected) {
+      double r = v - q * d.divisor;
+      CorrectQuotient(q, r, d.divisor);
+    }
+    quotients[i] = static_cast<std::int64_t>(q);
   }
 }
 

@@ -67,7 +67,23 @@ HWY_INLINE VD QuotientOf(VD v, VD inverse, VD halfInverse) {
   return hn::Floor(hn::MulAdd(v, inverse, halfInverse));
 }
 
-template <std::size_t V>
+// The correction step of engine/kernel/reciprocal.h for each lane: from
+// q' and r' = v - q' d to floor(v / d) and v mod d.
+template <class VD>
+HWY_INLINE void CorrectQuotient(VD& quotient, VD& remainder, VD divisor) {
+  const hn::DFromV<VD> d;
+  const VD one = hn::Set(d, 1.0);
+  const auto low = hn::Lt(remainder, hn::Zero(d));
+  quotient = hn::Sub(quotient, hn::IfThenElseZero(low, one));
+  remainder = hn::Add(remainder, hn::IfThenElseZero(low, divisor));
+  const auto high = hn::Ge(remainder, divisor);
+  quotient = hn::Add(quotient, hn::IfThenElseZero(high, one));
+  remainder = hn::Sub(remainder, hn::IfThenElseZero(high, divisor));
+}
+
+// kCorrected: whether the divisions by the odd denominators take the
+// correction step.
+template <std::size_t V, bool kCorrected>
 struct Wavefront {
   using D = hn::ScalableTag<double>;
   using VD = hn::Vec<D>;
@@ -136,8 +152,10 @@ struct Wavefront {
     const VD qt = QuotientOf(vt, squaredInverse, squaredHalfInverse);
     termRemainder[v] = hn::NegMulAdd(qt, squared, vt);
     const VD vq = hn::MulAdd(quotientRemainder[v], base, qt);
-    const VD qq = QuotientOf(vq, inverse[v], halfInverse[v]);
-    quotientRemainder[v] = hn::NegMulAdd(qq, denominator[v], vq);
+    VD qq = QuotientOf(vq, inverse[v], halfInverse[v]);
+    VD rq = hn::NegMulAdd(qq, denominator[v], vq);
+    if constexpr (kCorrected) CorrectQuotient(qq, rq, denominator[v]);
+    quotientRemainder[v] = rq;
     accOut[v] = (v % 2 == 0) ? hn::Add(accIn, qq) : hn::Sub(accIn, qq);
     termOut[v] = qt;
     if constexpr (kTrack) {
@@ -177,20 +195,25 @@ struct Wavefront {
 };
 
 HWY_NOINLINE void RunBlock(const Block& b) {
-  RunWavefront<Wavefront<kVectors>>(b);
+  if (b.corrected) {
+    RunWavefront<Wavefront<kVectors, true>>(b);
+  } else {
+    RunWavefront<Wavefront<kVectors, false>>(b);
+  }
 }
 
 constexpr std::int32_t HalfStepsPerBlock() {
-  return static_cast<std::int32_t>(Wavefront<kVectors>::H);
+  return static_cast<std::int32_t>(Wavefront<kVectors, false>::H);
 }
 
 void DivideValues(std::int32_t divisor, const std::int64_t* values,
-                  std::int64_t* quotients, std::size_t count) {
+                  std::int64_t* quotients, std::size_t count, bool corrected) {
   const hn::ScalableTag<double> d;
   const std::size_t n = hn::Lanes(d);
   const Reciprocal r(divisor);
   const auto inverse = hn::Set(d, r.inverse);
   const auto halfInverse = hn::Set(d, r.halfInverse);
+  const auto divisorVec = hn::Set(d, r.divisor);
   HWY_ALIGN double in[HWY_LANES(double)];
   HWY_ALIGN double out[HWY_LANES(double)];
   for (std::size_t i = 0; i < count; i += n) {
@@ -198,7 +221,13 @@ void DivideValues(std::int32_t divisor, const std::int64_t* values,
     for (std::size_t j = 0; j < n; ++j) {
       in[j] = j < m ? static_cast<double>(values[i + j]) : 0.0;
     }
-    hn::Store(QuotientOf(hn::Load(d, in), inverse, halfInverse), d, out);
+    const auto v = hn::Load(d, in);
+    auto q = QuotientOf(v, inverse, halfInverse);
+    if (corrected) {
+      auto rest = hn::NegMulAdd(q, divisorVec, v);
+      CorrectQuotient(q, rest, divisorVec);
+    }
+    hn::Store(q, d, out);
     for (std::size_t j = 0; j < m; ++j) {
       quotients[i + j] = static_cast<std::int64_t>(out[j]);
     }

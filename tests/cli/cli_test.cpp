@@ -1,6 +1,7 @@
 // dorvane-cli as scripts meet it: its command line, its output and its
 // files.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -20,6 +21,7 @@
 #include "files/run_history.h"
 #include "tests/cli/run_process.h"
 #include "tests/support/expected_files.h"
+#include "tests/support/pi_reference.h"
 #include "tests/support/recording_ui.h"
 #include "tests/support/scratch_directory.h"
 
@@ -55,12 +57,20 @@ TEST_P(UsageError, ExitsWithTwoAndAMessageAndTouchesNoFile) {
 INSTANTIATE_TEST_SUITE_P(
     CommandLine, UsageError,
     ::testing::Values(
-        UsageCase{"NoArgument", {}}, UsageCase{"OtherNumber", {"12345"}},
-        UsageCase{"NotAMultiple", {"15000"}}, UsageCase{"TooLarge", {"110000"}},
-        UsageCase{"LeadingZero", {"010000"}},
-        UsageCase{"WithSpace", {" 10000"}}, UsageCase{"Negative", {"-10000"}},
-        UsageCase{"Text", {"abc"}}, UsageCase{"TwoNumbers", {"10000", "20000"}},
+        UsageCase{"NoArgument", {}}, UsageCase{"BelowTheLeast", {"999"}},
+        UsageCase{"AboveTheMost", {"10000001"}},
+        UsageCase{"BeyondThirtyTwoBits", {"4294968296"}},
+        UsageCase{"Zero", {"0"}}, UsageCase{"LeadingZero", {"010000"}},
+        UsageCase{"WithExponent", {"1e6"}}, UsageCase{"WithSpace", {" 10000"}},
+        UsageCase{"Negative", {"-10000"}}, UsageCase{"Text", {"abc"}},
+        UsageCase{"TwoNumbers", {"10000", "20000"}},
         UsageCase{"UnknownOption", {"--fast"}},
+        UsageCase{"ThreadsWithoutNumber", {"10000", "--threads"}},
+        UsageCase{"ThreadsNegative", {"--threads", "-1", "10000"}},
+        UsageCase{"ThreadsTooMany", {"--threads", "1025", "10000"}},
+        UsageCase{"ThreadsText", {"--threads", "two", "10000"}},
+        UsageCase{"ThreadsTwice",
+                  {"--threads", "1", "--threads", "2", "10000"}},
         UsageCase{"JsonWithoutDigits", {"--json"}},
         UsageCase{"JsonWithText", {"--json", "ten"}},
         UsageCase{"JsonTwice", {"--json", "--json", "10000"}},
@@ -73,9 +83,9 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"RepeatLeadingZero", {"--repeat", "05", "10000"}},
         UsageCase{"RepeatNotANumber", {"--repeat", "five", "10000"}},
         UsageCase{"RepeatTwice", {"--repeat", "2", "--repeat", "2", "10000"}},
-        UsageCase{"RepeatWrongDigits", {"--repeat", "2", "15000"}},
+        UsageCase{"RepeatWrongDigits", {"--repeat", "2", "999"}},
         UsageCase{"HistoryWithRepeat", {"--history", "--repeat", "2", "10000"}},
-        UsageCase{"HistoryWrongDigits", {"--history", "12345"}},
+        UsageCase{"HistoryWrongDigits", {"--history", "999"}},
         UsageCase{"HistoryTwoCounts", {"--history", "10000", "20000"}},
         UsageCase{"HistoryTwice", {"--history", "--history"}}),
     [](const auto& row) { return row.param.name; });
@@ -143,6 +153,8 @@ TEST(Cli, JsonCarriesTheRawFigures) {
       << o.value("started").toString().toStdString();
   EXPECT_FALSE(o.value("kernel").toString().isEmpty());
   EXPECT_TRUE(o.value("verified").toBool());
+  EXPECT_EQ(o.value("check").toString(), "fingerprint");
+  EXPECT_EQ(o.value("threads").toInt(), 1);
   ASSERT_TRUE(o.value("best_seconds").isDouble());
   EXPECT_EQ(o.value("best_seconds").toInt(),
             static_cast<int>(o.value("seconds").toDouble()));
@@ -198,6 +210,37 @@ TEST(Cli, AFullRunWritesTheFilesOfTheWindowsCommand) {
   EXPECT_EQ(DirectoryEntries(cliDir.path()),
             (std::vector<std::string>{"kiroku.dat", "pi-history.csv", "pi.dat",
                                       "pi.log"}));
+}
+
+// A count off the list: the window's four lines, then the check by the
+// second formula; pi.dat holds exactly the digits asked for; no record.
+TEST(Cli, AnyCountIsVerifiedByTheSecondFormula) {
+  ScratchDirectory dir;
+  const auto result = RunProcess(kCli, {"4321"}, dir.path().string());
+  ASSERT_EQ(result.exitStatus, 0) << result.err;
+  const QStringList lines =
+      QString::fromStdString(result.out).split('\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), 5) << result.out;
+  EXPECT_EQ(lines[3], QString::fromUtf8("計算結果をpi.datに出力しました。"));
+  EXPECT_TRUE(QRegularExpression(
+                  R"(, verified by the second formula, check \d+\.\d{6} s$)")
+                  .match(lines[4])
+                  .hasMatch())
+      << lines[4].toStdString();
+  EXPECT_EQ(ReadBytes(dir.path() / "pi.dat"),
+            testing::PlainResultLayout(testing::PiDecimals(4321)));
+  EXPECT_EQ(ReadBytes(dir.path() / "kiroku.dat"), testing::TenNoRecordLines());
+  EXPECT_EQ(ReadBytes(dir.path() / "pi.log").value_or("").substr(0, 8),
+            "    4321");
+
+  const auto json = RunProcess(kCli, {"--json", "4321"}, dir.path().string());
+  ASSERT_EQ(json.exitStatus, 0) << json.err;
+  const QJsonObject o =
+      QJsonDocument::fromJson(QByteArray::fromStdString(json.out)).object();
+  EXPECT_TRUE(o.value("verified").toBool());
+  EXPECT_EQ(o.value("check").toString(), "second formula");
+  EXPECT_TRUE(o.value("check_seconds").isDouble());
+  EXPECT_TRUE(o.value("best_seconds").isNull());
 }
 
 TEST(Cli, AnUnwritableResultFailsWithOne) {

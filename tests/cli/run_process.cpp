@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace dorvane::testing {
@@ -40,7 +41,17 @@ ProcessResult RunProcess(const std::string& program,
                          const ProcessOptions& options) {
   int outPipe[2];
   int errPipe[2];
-  if (pipe(outPipe) != 0 || pipe(errPipe) != 0) {
+  if (pipe(outPipe) != 0) throw std::runtime_error("pipe failed");
+  if (options.terminalError) {
+    // The master end reads, the slave end is the program's terminal.
+    errPipe[0] = posix_openpt(O_RDWR | O_NOCTTY);
+    if (errPipe[0] < 0 || grantpt(errPipe[0]) != 0 ||
+        unlockpt(errPipe[0]) != 0) {
+      throw std::runtime_error("no pseudo-terminal");
+    }
+    errPipe[1] = open(ptsname(errPipe[0]), O_RDWR | O_NOCTTY);
+    if (errPipe[1] < 0) throw std::runtime_error("no pseudo-terminal");
+  } else if (pipe(errPipe) != 0) {
     throw std::runtime_error("pipe failed");
   }
   const pid_t pid = fork();
@@ -87,6 +98,7 @@ ProcessResult RunProcess(const std::string& program,
     for (int i = 0; i < 2; ++i) {
       if (fds[i].fd < 0 || fds[i].revents == 0) continue;
       char buffer[4096];
+      // A pseudo-terminal's master reports EIO once the program has exited.
       const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
       if (n > 0) {
         sinks[i]->append(buffer, static_cast<std::size_t>(n));

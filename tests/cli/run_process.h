@@ -25,6 +25,9 @@ struct ProcessOptions {
   // Runs the process as this user (and its group); needs root.
   std::optional<uid_t> user;
   std::optional<gid_t> group;
+  // Standard error on a pseudo-terminal, so that the program sees a
+  // terminal there; what it wrote to it still comes back in err.
+  bool terminalError = false;
 };
 
 struct ProcessResult {

@@ -4,8 +4,10 @@
 
 #include <chrono>
 #include <climits>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -360,6 +362,81 @@ TEST_F(ComputeCommand, StatusTextNamesAnUnreadableHistory) {
   const std::string text = SelectionStatusText(0);
   EXPECT_NE(text.find("pi-history.csv"), std::string::npos) << text;
   EXPECT_EQ(SelectionStatusText(-1), "");
+}
+
+// Counts off the list: checked by the second formula, logged with the
+// count in its eight-character field, never recorded. The rows take in the
+// four remainders of a count divided by four, a short last group, a last
+// line with whole groups, and a count above the list.
+TEST_F(ComputeCommand, AnyCountIsCheckedBySecondFormulaLoggedNotRecorded) {
+  for (const std::int32_t digits :
+       {1000, 1001, 1002, 1003, 1010, 12345, 100003}) {
+    SCOPED_TRACE(digits);
+    fs::remove("pi.log");
+    RecordingUi ui;
+    const ComputeOutcome outcome = RunComputeCommandForDigits(digits, ui);
+    EXPECT_TRUE(outcome.ran);
+    EXPECT_TRUE(outcome.verified);
+    EXPECT_EQ(outcome.check, CheckMethod::SecondFormula);
+    EXPECT_FALSE(outcome.bestSeconds.has_value());
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text, messages::kFinished);
+    EXPECT_EQ(ui.lines.size(), 4u);
+    EXPECT_EQ(ReadBytes("pi.dat"),
+              testing::PlainResultLayout(testing::PiDecimals(digits)));
+    EXPECT_FALSE(fs::exists("pai.dat"));
+    char field[16];
+    std::snprintf(field, sizeof field, "%8d", static_cast<int>(digits));
+    const std::string log = ReadBytes("pi.log").value_or("");
+    EXPECT_EQ(log.size(), 75u);
+    EXPECT_EQ(log.substr(0, 8), field);
+    EXPECT_EQ(ReadBytes("kiroku.dat"), TenNoRecordLines());
+  }
+}
+
+TEST_F(ComputeCommand, ACountOfTheListIsCheckedByItsFingerprintAndRecorded) {
+  RecordingUi ui;
+  const ComputeOutcome outcome = RunComputeCommandForDigits(20000, ui);
+  EXPECT_TRUE(outcome.verified);
+  EXPECT_EQ(outcome.check, CheckMethod::Fingerprint);
+  EXPECT_EQ(outcome.checkTime, std::chrono::steady_clock::duration::zero());
+  EXPECT_EQ(ReadBytes("kiroku.dat"),
+            testing::RecordLines({NoRecord, outcome.totalSeconds, NoRecord,
+                                  NoRecord, NoRecord, NoRecord, NoRecord,
+                                  NoRecord, NoRecord, NoRecord}));
+}
+
+// One wrong word, in the sum of the run or in that of the second formula,
+// fails the run: pi.dat is kept, nothing is logged or recorded.
+TEST_F(ComputeCommand, AWrongWordInEitherFormulaFailsTheRun) {
+  const auto spoil = [](SeriesArrays& arrays) {
+    arrays.sum[700] = (arrays.sum[700] + 1) % 10000;
+  };
+  for (const bool inCheck : {false, true}) {
+    SCOPED_TRACE(inCheck ? "second formula" : "run");
+    ComputeEnvironment environment;
+    (inCheck ? environment.afterCheckPasses : environment.afterPasses) = spoil;
+    RecordingUi ui;
+    const ComputeOutcome outcome =
+        RunComputeCommandForDigits(12345, ui, environment);
+    EXPECT_TRUE(outcome.ran);
+    EXPECT_FALSE(outcome.verified);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text, messages::kWrongResult);
+    EXPECT_EQ(ui.boxes[0].icon, BoxIcon::Error);
+    EXPECT_TRUE(fs::exists("pi.dat"));
+    EXPECT_FALSE(fs::exists("pi.log"));
+    EXPECT_EQ(ReadBytes("kiroku.dat"), TenNoRecordLines());
+  }
+}
+
+TEST_F(ComputeCommand, ACountOutOfRangeIsRefusedBeforeAnyFile) {
+  for (const std::int32_t digits : {999, 10000001, 0, -1}) {
+    RecordingUi ui;
+    EXPECT_THROW(RunComputeCommandForDigits(digits, ui), std::invalid_argument)
+        << digits;
+  }
+  EXPECT_TRUE(fs::is_empty(fs::current_path()));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -19,7 +20,14 @@ namespace {
 
 using Words = std::vector<Word>;
 
-enum class Primitive { kDivideInPlace, kDivideInto, kAddInto, kSubtractFrom };
+enum class Primitive {
+  kDivideInPlace,
+  kDivideInto,
+  kAddInto,
+  kSubtractFrom,
+  kDivideInPlaceWide,
+  kDivideIntoWide,
+};
 
 struct PrimitiveCase {
   const char* name;
@@ -48,7 +56,20 @@ void Apply(const PrimitiveCase& c, const Words& operand, Words& target) {
     case Primitive::kSubtractFrom:
       SubtractFrom(c.last, c.first, operand.data(), target.data());
       break;
+    case Primitive::kDivideInPlaceWide:
+      DivideInPlaceWide(c.last, c.first, c.divisor, target.data());
+      break;
+    case Primitive::kDivideIntoWide:
+      DivideIntoWide(c.last, c.first, c.divisor, operand.data(), target.data());
+      break;
   }
+}
+
+// The wide division of the same kind as a design division, or nothing.
+std::optional<Primitive> WideOf(Primitive p) {
+  if (p == Primitive::kDivideInPlace) return Primitive::kDivideInPlaceWide;
+  if (p == Primitive::kDivideInto) return Primitive::kDivideIntoWide;
+  return std::nullopt;
 }
 
 bool InRange(const PrimitiveCase& c, std::size_t k) {
@@ -165,6 +186,19 @@ const PrimitiveCase kPrimitiveCases[] = {
      {9986, 9141, 9999}, {1, 1, 1}, {0, 697, 9999}},
     {"DivideInPlaceSecondPassDivisor", Primitive::kDivideInPlace, 2, 0, 57121,
      {}, {9996, 1749, 9999}, {0, 1749, 9999}},
+
+    // The wide divisions beyond the word bound: the largest odd denominator
+    // of 10,000,000 digits carries 143,079,989,999, and the largest divisor
+    // of all about 10^12. Every design division row above also runs wide.
+    {"DivideInPlaceWideBeyondTheWordBound", Primitive::kDivideInPlaceWide, 2,
+     0, 14307999, {}, {8584, 7993, 9999}, {0, 5, 9999}},
+    {"DivideIntoWideBeyondTheWordBound", Primitive::kDivideIntoWide, 2, 0,
+     14307999, {8584, 7993, 9999}, {1, 1, 1}, {0, 5, 9999}},
+    {"DivideIntoWideLargestDivisor", Primitive::kDivideIntoWide, 2, 0,
+     2147483647, {9999, 9999, 9999}, {1, 1, 1}, {0, 0, 465}},
+    {"DivideIntoWideInside", Primitive::kDivideIntoWide, 4, 2, 14307999,
+     {9999, 9999, 8584, 7993, 9999, 9999}, {7, 7, 7, 7, 7, 7},
+     {7, 7, 0, 5, 9999, 7}},
 };
 // clang-format on
 
@@ -193,6 +227,25 @@ TEST_P(PrimitiveTest, NeitherReadsNorWritesOutsideTheRange) {
 
 INSTANTIATE_TEST_SUITE_P(Table, PrimitiveTest,
                          ::testing::ValuesIn(kPrimitiveCases),
+                         [](const auto& row) {
+                           return std::string(row.param.name);
+                         });
+
+// Every division row of the table again, on the wide division of its kind.
+std::vector<PrimitiveCase> WideRowsOfDesignDivisions() {
+  std::vector<PrimitiveCase> rows;
+  for (const PrimitiveCase& c : kPrimitiveCases) {
+    if (const std::optional<Primitive> wide = WideOf(c.primitive)) {
+      PrimitiveCase row = c;
+      row.primitive = *wide;
+      rows.push_back(row);
+    }
+  }
+  return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(WideTable, PrimitiveTest,
+                         ::testing::ValuesIn(WideRowsOfDesignDivisions()),
                          [](const auto& row) {
                            return std::string(row.param.name);
                          });

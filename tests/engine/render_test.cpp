@@ -107,5 +107,30 @@ TEST(RenderPiSizedTest, LeavesTheRestOfTheCommandBufferAlone) {
             std::string(buffer.size() - expected.size() - 1, kUnwritten));
 }
 
+// Any digit count: exactly digitCount decimals, the last word cut after
+// the decimals that belong to the count.
+TEST(RenderPiTest, PrintsExactlyTheDigitCount) {
+  struct Row {
+    std::int32_t digitCount;
+    std::string ending;  // the text's last decimals and exponent
+  };
+  // Words 1, 2, ... hold 1001, 1002, ...: the last printed word of 1001
+  // decimals is word 251, "1251", of which only "1" is printed.
+  for (const Row& row :
+       {Row{1000, "1250e0"}, Row{1001, "12501e0"}, Row{1002, "125012e0"},
+        Row{1003, "1250125e0"}, Row{1004, "12501251e0"}}) {
+    SCOPED_TRACE("digit count " + std::to_string(row.digitCount));
+    SeriesArrays arrays = AllocateSeriesArrays(row.digitCount);
+    arrays.sum[0] = 3;
+    for (std::int32_t k = 1; k <= arrays.last; ++k) {
+      arrays.sum[k] = static_cast<Word>(1000 + k);
+    }
+    const std::string text(RenderPi(arrays, row.digitCount).get());
+    EXPECT_EQ(text.size(), static_cast<std::size_t>(row.digitCount) + 4);
+    EXPECT_EQ(text.substr(0, 6), "3.1001");
+    EXPECT_EQ(text.substr(text.size() - row.ending.size()), row.ending);
+  }
+}
+
 }  // namespace
 }  // namespace dorvane

@@ -118,6 +118,44 @@ TEST_P(PassTableTest, ArctanPassMatchesTheTableAndGivesPi) {
 INSTANTIATE_TEST_SUITE_P(DigitCounts, PassTableTest,
                          ::testing::ValuesIn(TestedRows()), DigitCountName);
 
+// The wide passes, the reference beyond the word bound, on the smaller
+// counts of the table (the larger ones would double the cost of the straight
+// passes above for nothing new: no divisor comes near the bound).
+class WidePassTableTest : public ::testing::TestWithParam<PassRow> {};
+
+TEST_P(WidePassTableTest, WidePassesMatchTheTableAndGivePi) {
+  const PassRow& row = GetParam();
+  SeriesArrays arrays = AllocateSeriesArrays(row.digitCount);
+  ASSERT_EQ(arrays.last, row.last);
+  PassTrace first;
+  testing::SpoilTermAndQuotient(arrays);
+  ArctanPassWide(arrays, kFirstPass, &first);
+  PassTrace second;
+  testing::SpoilTermAndQuotient(arrays);
+  ArctanPassWide(arrays, kSecondPass, &second);
+  ExpectTable(first, second, arrays, row);
+}
+
+INSTANTIATE_TEST_SUITE_P(DigitCounts, WidePassTableTest,
+                         ::testing::Values(kPassRows[0], kPassRows[1]),
+                         DigitCountName);
+
+// Any digit count: the printed words cover every decimal, the last one
+// perhaps in part, and two guard words follow.
+TEST(SeriesLastIndexTest, CoversEveryDecimalOfAnyCount) {
+  struct Row {
+    std::int32_t digitCount;
+    std::int32_t printedWords;
+  };
+  for (const Row row : {Row{1000, 250}, Row{1001, 251}, Row{1002, 251},
+                        Row{1003, 251}, Row{1004, 251}, Row{100000, 25000},
+                        Row{9999999, 2500000}, Row{10000000, 2500000}}) {
+    EXPECT_EQ(PrintedWords(row.digitCount), row.printedWords) << row.digitCount;
+    EXPECT_EQ(SeriesLastIndex(row.digitCount), row.printedWords + 2)
+        << row.digitCount;
+  }
+}
+
 using PassFunction = void (*)(SeriesArrays&, const PassParameters&, PassTrace*);
 
 // Single passes and short arrays, for each implementation.
@@ -190,6 +228,7 @@ TEST_P(FirstPassTest, ShortArraysEndInBoundsAndNearPi) {
 INSTANTIATE_TEST_SUITE_P(
     Implementations, FirstPassTest,
     ::testing::Values(Implementation{"Straight", &ArctanPassStraight},
+                      Implementation{"Wide", &ArctanPassWide},
                       Implementation{"ArctanPass", &ArctanPass}),
     [](const auto& row) { return std::string(row.param.name); });
 

@@ -25,10 +25,11 @@ inline std::string TenNoRecordLines() {
   return RecordLines(none);
 }
 
-// pi.dat for "3.", the decimals (a multiple of 100 of them) and "e0": "3.",
-// an empty line, then lines of ten groups of ten decimals separated by
-// spaces, an empty line after every tenth line, and one more line end at
-// the end.
+// pi.dat for "3.", the decimals and "e0": "3.", an empty line, then lines
+// of ten groups of ten decimals separated by spaces, an empty line after
+// every tenth line; then what is left of the decimals: its whole groups,
+// each followed by a space as no line is finished, and its last short
+// group; and one more line end at the end.
 inline std::string PlainResultLayout(const std::string& decimals) {
   std::string out = "3.\r\n\r\n";
   const std::size_t lineCount = decimals.size() / 100;
@@ -40,6 +41,11 @@ inline std::string PlainResultLayout(const std::string& decimals) {
     out += "\r\n";
     if ((line + 1) % 10 == 0) out += "\r\n";
   }
+  const std::string rest = decimals.substr(lineCount * 100);
+  for (std::size_t group = 0; group < rest.size() / 10; ++group) {
+    out += rest.substr(group * 10, 10) + " ";
+  }
+  out += rest.substr(rest.size() / 10 * 10);
   return out + "\r\n";
 }
 

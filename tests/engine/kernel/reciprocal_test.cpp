@@ -1,6 +1,10 @@
 // The reciprocal divisions of every kernel against the integer division, at
 // the edges v = q d - 1, q d, q d + 1 for every divisor the series uses, for
-// dividends of one word (below 10000 d) and of two (below 10^8 d).
+// dividends of one word (below 10000 d) and of two (below 10^8 d): the plain
+// division up to kMaxPlainDivisor, the corrected one up to
+// kMaxKernelDivisor.
+#include "engine/kernel/reciprocal.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -43,9 +47,10 @@ void AddEdges(std::int32_t d, const std::vector<std::int64_t>& quotients,
 // Compares a kernel's quotients with / and returns the number of mismatches,
 // reporting the first few.
 int CheckDivisor(kernel::QuotientFunction divide, std::int32_t d,
-                 const std::vector<std::int64_t>& values) {
+                 const std::vector<std::int64_t>& values,
+                 bool corrected = false) {
   std::vector<std::int64_t> quotients(values.size(), -1);
-  divide(d, values.data(), quotients.data(), values.size());
+  divide(d, values.data(), quotients.data(), values.size(), corrected);
   int wrong = 0;
   for (std::size_t i = 0; i < values.size(); ++i) {
     if (quotients[i] != values[i] / d) {
@@ -99,6 +104,51 @@ TEST_P(ReciprocalDivision, EdgesOfChosenQuotientsForEveryDivisor) {
     if (wrong > 20) break;
   }
   EXPECT_EQ(wrong, 0);
+}
+
+// Quotients where the reciprocal's error is largest (near 10^8) and a
+// spread of others, the same for every run.
+std::vector<std::int64_t> LargeDivisorQuotients() {
+  std::vector<std::int64_t> quotients = {0, 1, 9999, 10000, 50000000};
+  for (std::int64_t q = kPair - 2000; q < kPair; ++q) quotients.push_back(q);
+  std::uint64_t state = 12345;
+  for (int i = 0; i < 2000; ++i) {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    quotients.push_back(static_cast<std::int64_t>((state >> 11) % kPair));
+  }
+  return quotients;
+}
+
+// The plain division up to its bound: the largest odd denominators of
+// 1,000,000 digits (1,430,799; pass 1) and of the checks near the bound.
+TEST_P(ReciprocalDivision, PlainDivisionIsExactUpToItsBound) {
+  const kernel::QuotientFunction divide = kernel::KernelDivision(GetParam());
+  const std::vector<std::int64_t> quotients = LargeDivisorQuotients();
+  for (const std::int32_t d :
+       {214749, 1430797, 1430799, 4000001, kernel::kMaxPlainDivisor - 1,
+        kernel::kMaxPlainDivisor}) {
+    SCOPED_TRACE("divisor " + std::to_string(d));
+    std::vector<std::int64_t> values;
+    AddEdges(d, quotients, kPair, values);
+    EXPECT_EQ(CheckDivisor(divide, d, values), 0);
+  }
+}
+
+// The corrected division from the smallest divisors to the largest the
+// kernels take; 10,000,000 digits reach 14,307,999 (pass 1) and about
+// 7,970,000 (the check's first pass).
+TEST_P(ReciprocalDivision, CorrectedDivisionIsExactUpToTheKernelBound) {
+  const kernel::QuotientFunction divide = kernel::KernelDivision(GetParam());
+  const std::vector<std::int64_t> quotients = LargeDivisorQuotients();
+  for (const std::int32_t d :
+       {1, 3, 25, 57121, 214749, kernel::kMaxPlainDivisor + 1, 7970001,
+        14307997, 14307999, 14308001, kernel::kMaxKernelDivisor - 1,
+        kernel::kMaxKernelDivisor}) {
+    SCOPED_TRACE("divisor " + std::to_string(d));
+    std::vector<std::int64_t> values;
+    AddEdges(d, quotients, kPair, values);
+    EXPECT_EQ(CheckDivisor(divide, d, values, true), 0);
+  }
 }
 
 std::vector<std::string> KernelNames() {

@@ -1,0 +1,112 @@
+// dorvane-cli's long runs: a million digits against MPFR, and the progress
+// bar, which a run shows on standard error only when that is a terminal and
+// the output is not JSON. Each run takes seconds (the million digits about
+// 25 s on two cores of a quiet machine, with MPFR's own digits), so they
+// are labelled slow.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "tests/cli/run_process.h"
+#include "tests/support/expected_files.h"
+#include "tests/support/pi_reference.h"
+#include "tests/support/scratch_directory.h"
+
+namespace dorvane {
+namespace {
+
+using testing::ProcessOptions;
+using testing::ReadBytes;
+using testing::RunProcess;
+using testing::ScratchDirectory;
+
+const std::string kCli = DORVANE_CLI_PATH;
+
+// Standard error on a pseudo-terminal.
+ProcessOptions TerminalError() {
+  ProcessOptions options;
+  options.terminalError = true;
+  return options;
+}
+
+// Long enough at any speed to outlast the two seconds before a bar shows.
+const std::string kLongRun = "600000";
+
+// The last line of a text.
+std::string LastLine(const std::string& text) {
+  const std::size_t end = text.find_last_not_of("\r\n");
+  if (end == std::string::npos) return {};
+  const std::size_t begin = text.find_last_of('\n', end);
+  return text.substr(begin == std::string::npos ? 0 : begin + 1,
+                     end + 1 - (begin == std::string::npos ? 0 : begin + 1));
+}
+
+std::size_t Count(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos;
+       at = text.find(what, at + what.size())) {
+    ++n;
+  }
+  return n;
+}
+
+TEST(LongRun, AMillionDigitsAreTrueAndVerified) {
+  ScratchDirectory dir;
+  const auto result =
+      RunProcess(kCli, {"--threads", "0", "1000000"}, dir.path().string());
+  ASSERT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_NE(LastLine(result.out).find(", verified by the second formula"),
+            std::string::npos)
+      << result.out;
+  EXPECT_EQ(result.err, "") << "no progress bar without a terminal";
+  const std::optional<std::string> piDat = ReadBytes(dir.path() / "pi.dat");
+  ASSERT_TRUE(piDat.has_value());
+  // Compared as a whole: EXPECT_EQ would print a megabyte on a failure.
+  EXPECT_TRUE(*piDat ==
+              testing::PlainResultLayout(testing::PiDecimals(1000000)))
+      << "pi.dat differs from MPFR's digits";
+}
+
+TEST(LongRun, ATerminalShowsAProgressBarAtMostTenTimesASecond) {
+  ScratchDirectory dir;
+  const auto start = std::chrono::steady_clock::now();
+  const auto result = RunProcess(kCli, {"--threads", "1", kLongRun},
+                                 dir.path().string(), TerminalError());
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
+          .count();
+  ASSERT_EQ(result.exitStatus, 0) << result.err;
+  const std::size_t draws = Count(result.err, "%");
+  EXPECT_GT(draws, 0u) << result.err;
+  // Ten a second, and one more when a pass begins (five passes).
+  EXPECT_LE(draws, static_cast<std::size_t>(10 * seconds) + 5);
+  EXPECT_NE(result.err.find("] "), std::string::npos);
+  // The bar is taken off the line before anything else is printed and at
+  // the end, so the terminal is left clean.
+  const std::size_t lastDraw = result.err.rfind('%');
+  ASSERT_NE(lastDraw, std::string::npos);
+  const std::string cleared = result.err.substr(lastDraw + 1);
+  EXPECT_GE(cleared.size(), 2u);
+  EXPECT_EQ(cleared.front(), '\r');
+  EXPECT_EQ(cleared.back(), '\r');
+  EXPECT_EQ(cleared.find_first_not_of(" \r"), std::string::npos) << cleared;
+  EXPECT_EQ(result.err.find('\x1b'), std::string::npos)
+      << "plain text only, for the Windows console";
+  EXPECT_NE(LastLine(result.out).find(", verified by the second formula"),
+            std::string::npos)
+      << result.out;
+}
+
+TEST(LongRun, JsonShowsNoProgressBarEvenOnATerminal) {
+  ScratchDirectory dir;
+  const auto result = RunProcess(kCli, {"--json", "--threads", "1", kLongRun},
+                                 dir.path().string(), TerminalError());
+  ASSERT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  EXPECT_NE(result.out.find("\"threads\": 1"), std::string::npos) << result.out;
+}
+
+}  // namespace
+}  // namespace dorvane
