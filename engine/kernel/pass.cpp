@@ -23,23 +23,30 @@
 //
 // Threads. The blocks of a pass are consecutive sweeps over the words from
 // first to last, and block j + 1 may work on word k as soon as block j is
-// past it. With N threads, thread i runs blocks i, i + N, i + 2N, ...: each
-// block chases the one before it through that block's progress counter
-// (release when raised, acquire when read), so no two threads touch one
-// word at once and every word sees the blocks in their order; the results
-// are those of one thread, word for word. A block's first index and
-// denominator follow from the block before it as soon as that one has
-// published its first nonzero indices, early in its run (its head). A
-// normalisation of the sum waits until the block before has finished; the
-// blocks after it wait for its plan. The slots that carry this between
-// blocks are reused round robin: N + 1 of them, so that a slot is reused
-// only when the block that read it last has finished.
+// past it. With N threads, each block is cut into N segments of about equal
+// length, and thread i runs segment i of every block, in block order: it
+// takes the block's wavefront over from thread i - 1 when that one has
+// finished segment i - 1, and hands it on to thread i + 1. A segment reads a
+// term word only once the block before has passed it (its progress counter,
+// release when raised, acquire when read), so no two threads touch one word
+// at once and every word sees the blocks in their order; the results are
+// those of one thread, word for word. Each thread keeps working on its own
+// part of the arrays, which stays in its core's cache. Thread 0 runs the
+// first segment, which holds the block's head, and so plans every block;
+// a normalisation of the sum waits until the block before has finished.
+// Blocks too short to share run whole on thread 0. The slots that carry a
+// block's plan and wavefront between threads are reused round robin, once
+// every thread is done with the block that held them and with the block
+// after it, which read its progress.
 #include "engine/kernel/pass.h"
 
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <cassert>
+#include <chrono>
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -77,13 +84,22 @@ struct Plan {
   bool runsBlock = false;           // false: the blocks end here
 };
 
-// What one block hands the next.
+// What the threads share about one block.
 struct Slot {
+  alignas(kWavefrontStateAlignment) std::byte state[kWavefrontStateBytes];
   Plan plan;
   std::array<std::int32_t, kMaxHalfStepsPerBlock> firstNonZero{};
+  // Words below it are final (see Block::progress).
   std::atomic<std::int32_t> progress{0};
-  // The number of the block whose firstNonZero (and plan) stand here.
-  std::atomic<std::int64_t> headDone{-1};
+  // The number of the block planned here.
+  std::atomic<std::int64_t> planned{-1};
+  // The segment whose turn it is.
+  std::atomic<std::int32_t> turn{0};
+  // The threads done with the block; the slot is free when all are.
+  std::atomic<std::int32_t> released{0};
+  // Where each thread's segment of the block starts, in pairs, and
+  // kToTheEnd for a thread with none; threads + 1 entries.
+  std::vector<std::int64_t> segmentStarts;
 };
 
 struct PassRun {
@@ -93,8 +109,54 @@ struct PassRun {
   std::int32_t halfStepsBetweenNormalising;
   std::int32_t correctedAbove;
   std::int32_t threads;
-  Slot* slots;  // threads + 1 of them
+  Slot* slots;
+  std::int64_t slotCount;
+  // Each thread's speed, in pairs a second of its own segments, not counting
+  // its waits: the segments are cut in proportion, so that a core that the
+  // machine gives less time gets less work instead of holding up the rest.
+  std::atomic<double>* speeds;
 };
+
+// Shorter blocks run whole on thread 0: sharing them would cost more in
+// hand-overs than it gains.
+constexpr std::int64_t kMinSegmentPairs = 1024;
+static_assert(kMinSegmentPairs >= kHeadPairs);
+
+// Cuts a block of `pairs` pairs into the threads' segments, in proportion
+// to their speeds, each at least kMinSegmentPairs long; or gives it whole
+// to thread 0 when it is too short for that.
+void CutSegments(const PassRun& run, std::int64_t pairs,
+                 std::vector<std::int64_t>& starts) {
+  const std::int32_t n = run.threads;
+  starts.assign(static_cast<std::size_t>(n) + 1, kToTheEnd);
+  starts[0] = 0;
+  if (n == 1 || pairs < n * kMinSegmentPairs) return;
+  // Until every thread's speed is known, they count as equal.
+  std::vector<double> speeds(static_cast<std::size_t>(n));
+  bool known = true;
+  for (std::int32_t i = 0; i < n; ++i) {
+    speeds[i] = run.speeds[i].load(std::memory_order_relaxed);
+    known = known && speeds[i] > 0.0;
+  }
+  if (!known) speeds.assign(speeds.size(), 1.0);
+  double total = 0.0;
+  for (const double speed : speeds) total += speed;
+  double share = 0.0;
+  for (std::int32_t i = 1; i < n; ++i) {
+    share += speeds[i - 1] / total;
+    const auto cut =
+        static_cast<std::int64_t>(static_cast<double>(pairs) * share);
+    starts[i] = std::clamp(cut, starts[i - 1] + kMinSegmentPairs,
+                           pairs - (n - i) * kMinSegmentPairs);
+  }
+}
+
+// Runs one segment of block `number` (pairs begin..end - 1 of its own,
+// end = kToTheEnd for the last) and, when the pass is shared, adds what it
+// shows of this thread's speed.
+void RunTimedSegment(const PassRun& run, std::int64_t number,
+                     std::int32_t thread, std::int64_t begin, std::int64_t end,
+                     std::int64_t pairs);
 
 bool BlockFits(const PassRun& run, const PassState& state) {
   const std::int32_t h = run.impl.halfStepsPerBlock;
@@ -121,50 +183,90 @@ Plan Next(const PassRun& run, const Plan& before,
   return next;
 }
 
-void WaitFor(const std::atomic<std::int64_t>& value, std::int64_t wanted) {
+template <typename T>
+void WaitUntil(const std::atomic<T>& value, T wanted) {
   for (int spins = 0; value.load(std::memory_order_acquire) != wanted;
        ++spins) {
     if (spins >= 64) std::this_thread::yield();
   }
 }
 
-void WaitDone(const std::atomic<std::int32_t>& progress) {
-  for (int spins = 0; progress.load(std::memory_order_acquire) != kBlockDone;
-       ++spins) {
-    if (spins >= 64) std::this_thread::yield();
-  }
+// Runs one segment of block `number`, planned in its slot.
+void RunSegment(const PassRun& run, std::int64_t number, std::int64_t begin,
+                std::int64_t end, std::chrono::steady_clock::duration* waited) {
+  Slot& slot = run.slots[number % run.slotCount];
+  const bool shared = run.threads > 1;
+  const Slot* before =
+      number > 0 ? &run.slots[(number - 1) % run.slotCount] : nullptr;
+  const Plan& plan = slot.plan;
+  const std::int32_t h = run.impl.halfStepsPerBlock;
+  Block block{};
+  block.term = run.arrays.term;
+  block.sum = run.arrays.sum;
+  block.first = plan.state.first;
+  block.last = run.arrays.last;
+  block.squaredDivisor = run.pass.squaredDivisor;
+  block.denominator = plan.state.denominator;
+  block.corrected = plan.state.denominator + 2 * (h - 1) > run.correctedAbove;
+  block.firstAdded = run.pass.firstTermAdded;
+  block.firstNonZero = slot.firstNonZero.data();
+  block.ahead = shared && before != nullptr ? &before->progress : nullptr;
+  block.progress = shared ? &slot.progress : nullptr;
+  block.headSequence = number;
+  block.segmentBegin = begin;
+  block.segmentEnd = end;
+  block.state = begin == 0 && end == kToTheEnd ? nullptr : slot.state;
+  block.waited = waited;
+  run.impl.runBlock(block);
 }
 
-// Runs blocks worker, worker + threads, ... until the blocks end. Returns
-// the plan at which they ended (for the thread that found it).
-void Worker(const PassRun& run, std::int32_t worker, Plan& end,
-            const std::function<void(std::int32_t)>* progress) {
+void RunTimedSegment(const PassRun& run, std::int64_t number,
+                     std::int32_t thread, std::int64_t begin, std::int64_t end,
+                     std::int64_t pairs) {
+  if (run.threads == 1) {
+    RunSegment(run, number, begin, end, nullptr);
+    return;
+  }
+  using Clock = std::chrono::steady_clock;
+  Clock::duration waited{};
+  const Clock::time_point start = Clock::now();
+  RunSegment(run, number, begin, end, &waited);
+  const double busy =
+      std::chrono::duration<double>(Clock::now() - start - waited).count();
+  const auto done = static_cast<double>(std::min(end, pairs) - begin);
+  if (busy <= 0.0 || done < kMinSegmentPairs) return;
+  // A running mean that follows a core whose share of the machine changes.
+  std::atomic<double>& speed = run.speeds[thread];
+  const double old = speed.load(std::memory_order_relaxed);
+  const double now = done / busy;
+  speed.store(old == 0.0 ? now : 0.75 * old + 0.25 * now,
+              std::memory_order_relaxed);
+}
+
+// Thread 0: plans every block and runs its first segment (all of it when it
+// is not shared). Returns the plan at which the blocks ended.
+Plan Lead(const PassRun& run,
+          const std::function<void(std::int32_t)>* progress) {
   const std::int32_t h = run.impl.halfStepsPerBlock;
-  const std::int64_t slotCount = run.threads + 1;
   const std::int32_t last = run.arrays.last;
-  for (std::int64_t number = worker;; number += run.threads) {
-    Slot& slot = run.slots[number % slotCount];
-    Slot* before = number > 0 ? &run.slots[(number - 1) % slotCount] : nullptr;
+  Plan previous;
+  for (std::int64_t number = 0;; ++number) {
+    Slot& slot = run.slots[number % run.slotCount];
     Plan plan;
-    if (before == nullptr) {
+    if (number == 0) {
       plan.state.first = 0;
-      plan.runsBlock = true;
     } else {
-      WaitFor(before->headDone, number - 1);
-      if (!before->plan.runsBlock) {
-        // The blocks ended before this one; pass the news on.
-        slot.plan = before->plan;
-        slot.headDone.store(number, std::memory_order_release);
-        return;
-      }
-      plan = Next(run, before->plan, before->firstNonZero.data());
+      // This thread ran the head of the block before.
+      const Slot& before = run.slots[(number - 1) % run.slotCount];
+      plan = Next(run, previous, before.firstNonZero.data());
     }
     plan.number = number;
     plan.runsBlock = BlockFits(run, plan.state);
     if (plan.runsBlock && plan.pending + h > run.halfStepsBetweenNormalising) {
-      // Every block before has finished once the one just before has (on
-      // one thread, it has).
-      if (before != nullptr && run.threads > 1) WaitDone(before->progress);
+      // Every block before has finished once the one just before has.
+      if (number > 0 && run.threads > 1) {
+        WaitUntil(run.slots[(number - 1) % run.slotCount].progress, kBlockDone);
+      }
       Normalise(run.arrays.sum, plan.pendingFirst, last);
       ++plan.normalisations;
       plan.pending = 0;
@@ -172,23 +274,48 @@ void Worker(const PassRun& run, std::int32_t worker, Plan& end,
     if (plan.runsBlock && plan.pending == 0) {
       plan.pendingFirst = plan.state.first;
     }
-    if (!plan.runsBlock) {
-      end = plan;
-      slot.plan = plan;
-      slot.headDone.store(number, std::memory_order_release);
-      return;
+    // The slot is free once every thread is done with its last block and
+    // with the block after that, which reads its progress.
+    if (number + 1 >= run.slotCount) {
+      WaitUntil(run.slots[(number + 1) % run.slotCount].released, run.threads);
     }
-    if (progress != nullptr && *progress) (*progress)(plan.state.halfSteps);
     slot.plan = plan;
-    const bool shared = run.threads > 1;
+    if (plan.runsBlock) {
+      CutSegments(run, PairCount(plan.state.first, last), slot.segmentStarts);
+    }
+    slot.turn.store(0, std::memory_order_relaxed);
+    slot.released.store(0, std::memory_order_relaxed);
     slot.progress.store(plan.state.first - 1, std::memory_order_relaxed);
-    run.impl.runBlock(
-        {run.arrays.term, run.arrays.sum, plan.state.first, last,
-         run.pass.squaredDivisor, plan.state.denominator,
-         plan.state.denominator + 2 * (h - 1) > run.correctedAbove,
-         run.pass.firstTermAdded, slot.firstNonZero.data(),
-         shared && before != nullptr ? &before->progress : nullptr,
-         shared ? &slot.progress : nullptr, &slot.headDone, number});
+    slot.planned.store(number, std::memory_order_release);
+    if (!plan.runsBlock) return plan;
+    if (progress != nullptr && *progress) (*progress)(plan.state.halfSteps);
+    const std::int64_t pairs = PairCount(plan.state.first, last);
+    RunTimedSegment(run, number, 0, 0, slot.segmentStarts[1], pairs);
+    slot.turn.store(1, std::memory_order_release);
+    slot.released.fetch_add(1, std::memory_order_acq_rel);
+    previous = plan;
+  }
+}
+
+// Thread `segment` (1 and up): runs that segment of every block.
+void Follow(const PassRun& run, std::int32_t segment) {
+  for (std::int64_t number = 0;; ++number) {
+    Slot& slot = run.slots[number % run.slotCount];
+    WaitUntil(slot.planned, number);
+    if (slot.plan.runsBlock) {
+      const std::int64_t pairs =
+          PairCount(slot.plan.state.first, run.arrays.last);
+      const std::int64_t begin = slot.segmentStarts[segment];
+      if (begin != kToTheEnd) {
+        WaitUntil(slot.turn, segment);
+        RunTimedSegment(run, number, segment, begin,
+                        slot.segmentStarts[segment + 1], pairs);
+        slot.turn.store(segment + 1, std::memory_order_release);
+      }
+    }
+    const bool ended = !slot.plan.runsBlock;
+    slot.released.fetch_add(1, std::memory_order_acq_rel);
+    if (ended) return;
   }
 }
 
@@ -202,35 +329,37 @@ void RunPass(const Implementation& impl, SeriesArrays& arrays,
   assert(options.threads >= 1);
   SetUpPass(arrays, pass.startValue);
   const std::int32_t threads = std::max(1, options.threads);
-  // One thread needs two slots and no allocation; more take them from the
-  // heap, with the threads.
+  // Enough slots that thread 0, which can run at most about `threads`
+  // blocks ahead of the last thread, never waits for one.
+  const std::int64_t slotCount = threads == 1 ? 2 : 2 * threads + 2;
+  // One thread takes its slots from the stack; more take them from the heap,
+  // with the threads.
   std::array<Slot, 2> twoSlots;
   std::unique_ptr<Slot[]> manySlots;
   Slot* slots = twoSlots.data();
   if (threads > 1) {
-    manySlots = std::make_unique<Slot[]>(static_cast<std::size_t>(threads) + 1);
+    manySlots = std::make_unique<Slot[]>(static_cast<std::size_t>(slotCount));
     slots = manySlots.get();
   }
-  const PassRun run{impl,           arrays,  pass, halfStepsBetweenNormalising,
-                    correctedAbove, threads, slots};
-  // The worker that finds the end of the blocks keeps its plan; the others
-  // keep a default one (number -1).
+  for (std::int64_t i = 0; i < slotCount; ++i) {
+    slots[i].segmentStarts.assign(static_cast<std::size_t>(threads) + 1,
+                                  kToTheEnd);
+  }
+  // Unknown speeds (0) count as equal until measured.
+  std::unique_ptr<std::atomic<double>[]> speeds =
+      std::make_unique<std::atomic<double>[]>(
+          static_cast<std::size_t>(threads));
+  for (std::int32_t i = 0; i < threads; ++i) speeds[i].store(0.0);
+  const PassRun run{impl,           arrays,  pass,  halfStepsBetweenNormalising,
+                    correctedAbove, threads, slots, slotCount,
+                    speeds.get()};
   Plan end;
-  end.number = -1;
   {
-    std::vector<Plan> helperEnds(static_cast<std::size_t>(threads - 1), end);
-    std::vector<std::jthread> helpers;
-    for (std::int32_t worker = 1; worker < threads; ++worker) {
-      helpers.emplace_back([&run, &helperEnds, worker] {
-        Worker(run, worker, helperEnds[static_cast<std::size_t>(worker - 1)],
-               nullptr);
-      });
+    std::vector<std::jthread> followers;
+    for (std::int32_t segment = 1; segment < threads; ++segment) {
+      followers.emplace_back([&run, segment] { Follow(run, segment); });
     }
-    Worker(run, 0, end, &options.progress);
-    for (std::jthread& helper : helpers) helper.join();
-    for (const Plan& p : helperEnds) {
-      if (p.number > end.number) end = p;
-    }
+    end = Lead(run, &options.progress);
   }
   PassState state = end.state;
   if (end.pending > 0) Normalise(arrays.sum, end.pendingFirst, arrays.last);

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -71,7 +72,28 @@ struct Block {
   // the block, so that the next block can be planned while this one runs.
   std::atomic<std::int64_t>* headDone;
   std::int64_t headSequence;
+  // The segment of the block this call runs: the time steps that feed in
+  // the term pairs segmentBegin..segmentEnd - 1 (pair 0 is the block's
+  // first), the last segment (segmentEnd = kToTheEnd) also those that bring
+  // the last pairs out. Threads share a block by running its segments in
+  // turn, each handing the wavefront on to the next in state
+  // (kWavefrontStateBytes, aligned to kWavefrontStateAlignment). The first
+  // segment must take the head (at least kHeadPairs pairs, or all of them).
+  // A block that runs whole: 0, kToTheEnd and no state.
+  std::int64_t segmentBegin;
+  std::int64_t segmentEnd;
+  void* state;
+  // When given, receives the time spent waiting for the block ahead.
+  std::chrono::steady_clock::duration* waited;
 };
+
+inline constexpr std::int64_t kToTheEnd =
+    std::numeric_limits<std::int64_t>::max();
+inline constexpr std::size_t kWavefrontStateBytes = 8192;
+inline constexpr std::size_t kWavefrontStateAlignment = 64;
+// The time steps in which a block finds its first nonzero indices (see
+// engine/kernel/wavefront_driver-inl.h), for any implementation.
+inline constexpr std::int64_t kHeadPairs = 2 * kMaxHalfStepsPerBlock + 2;
 
 inline constexpr std::int32_t kBlockDone =
     std::numeric_limits<std::int32_t>::max();
