@@ -163,8 +163,9 @@ TEST_P(LargeCounts, FastPassesMatchTheWidePasses) {
   }
 }
 
-// The sanitizer build, many times slower, leaves the large counts out.
-#ifndef DORVANE_SANITIZE
+// The sanitizer build, many times slower, leaves the large counts out, and
+// so does the Windows build, which runs the same code under Wine.
+#if !defined(DORVANE_SANITIZE) && !defined(_WIN32)
 INSTANTIATE_TEST_SUITE_P(Digits, LargeCounts, ::testing::ValuesIn(kLargeCounts),
                          [](const auto& param) {
                            return "Digits" + std::to_string(param.param.digits);
