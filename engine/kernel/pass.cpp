@@ -280,7 +280,7 @@ Plan Lead(const PassRun& run,
       WaitUntil(run.slots[(number + 1) % run.slotCount].released, run.threads);
     }
     slot.plan = plan;
-    if (plan.runsBlock) {
+    if (plan.runsBlock && run.threads > 1) {
       CutSegments(run, PairCount(plan.state.first, last), slot.segmentStarts);
     }
     slot.turn.store(0, std::memory_order_relaxed);
@@ -290,7 +290,9 @@ Plan Lead(const PassRun& run,
     if (!plan.runsBlock) return plan;
     if (progress != nullptr && *progress) (*progress)(plan.state.halfSteps);
     const std::int64_t pairs = PairCount(plan.state.first, last);
-    RunTimedSegment(run, number, 0, 0, slot.segmentStarts[1], pairs);
+    const std::int64_t end =
+        run.threads == 1 ? kToTheEnd : slot.segmentStarts[1];
+    RunTimedSegment(run, number, 0, 0, end, pairs);
     slot.turn.store(1, std::memory_order_release);
     slot.released.fetch_add(1, std::memory_order_acq_rel);
     previous = plan;
@@ -341,15 +343,18 @@ void RunPass(const Implementation& impl, SeriesArrays& arrays,
     manySlots = std::make_unique<Slot[]>(static_cast<std::size_t>(slotCount));
     slots = manySlots.get();
   }
-  for (std::int64_t i = 0; i < slotCount; ++i) {
-    slots[i].segmentStarts.assign(static_cast<std::size_t>(threads) + 1,
-                                  kToTheEnd);
+  // One thread allocates nothing: it needs neither the cuts nor the speeds.
+  std::unique_ptr<std::atomic<double>[]> speeds;
+  if (threads > 1) {
+    for (std::int64_t i = 0; i < slotCount; ++i) {
+      slots[i].segmentStarts.assign(static_cast<std::size_t>(threads) + 1,
+                                    kToTheEnd);
+    }
+    // Unknown speeds (0) count as equal until measured.
+    speeds = std::make_unique<std::atomic<double>[]>(
+        static_cast<std::size_t>(threads));
+    for (std::int32_t i = 0; i < threads; ++i) speeds[i].store(0.0);
   }
-  // Unknown speeds (0) count as equal until measured.
-  std::unique_ptr<std::atomic<double>[]> speeds =
-      std::make_unique<std::atomic<double>[]>(
-          static_cast<std::size_t>(threads));
-  for (std::int32_t i = 0; i < threads; ++i) speeds[i].store(0.0);
   const PassRun run{impl,           arrays,  pass,  halfStepsBetweenNormalising,
                     correctedAbove, threads, slots, slotCount,
                     speeds.get()};
