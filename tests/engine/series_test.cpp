@@ -101,18 +101,27 @@ TEST_P(PassTableTest, StraightPassesMatchTheTableAndGivePi) {
   ExpectTable(straight.first.trace, straight.second.trace, arrays, row);
 }
 
-// ArctanPass, term and quotient spoiled before each pass, likewise.
-TEST_P(PassTableTest, ArctanPassMatchesTheTableAndGivesPi) {
-  const PassRow& row = GetParam();
+// Both passes of a kind on fresh arrays, term and quotient spoiled before
+// each pass, checked against the table row.
+template <typename Pass>
+void ExpectPassesMatchTable(const PassRow& row, Pass pass) {
   SeriesArrays arrays = AllocateSeriesArrays(row.digitCount);
   ASSERT_EQ(arrays.last, row.last);
   PassTrace first;
   testing::SpoilTermAndQuotient(arrays);
-  ArctanPass(arrays, kFirstPass, &first);
+  pass(arrays, kFirstPass, &first);
   PassTrace second;
   testing::SpoilTermAndQuotient(arrays);
-  ArctanPass(arrays, kSecondPass, &second);
+  pass(arrays, kSecondPass, &second);
   ExpectTable(first, second, arrays, row);
+}
+
+// ArctanPass, likewise.
+TEST_P(PassTableTest, ArctanPassMatchesTheTableAndGivesPi) {
+  ExpectPassesMatchTable(
+      GetParam(), [](SeriesArrays& a, const PassParameters& p, PassTrace* t) {
+        ArctanPass(a, p, t);
+      });
 }
 
 INSTANTIATE_TEST_SUITE_P(DigitCounts, PassTableTest,
@@ -124,16 +133,10 @@ INSTANTIATE_TEST_SUITE_P(DigitCounts, PassTableTest,
 class WidePassTableTest : public ::testing::TestWithParam<PassRow> {};
 
 TEST_P(WidePassTableTest, WidePassesMatchTheTableAndGivePi) {
-  const PassRow& row = GetParam();
-  SeriesArrays arrays = AllocateSeriesArrays(row.digitCount);
-  ASSERT_EQ(arrays.last, row.last);
-  PassTrace first;
-  testing::SpoilTermAndQuotient(arrays);
-  ArctanPassWide(arrays, kFirstPass, &first);
-  PassTrace second;
-  testing::SpoilTermAndQuotient(arrays);
-  ArctanPassWide(arrays, kSecondPass, &second);
-  ExpectTable(first, second, arrays, row);
+  ExpectPassesMatchTable(
+      GetParam(), [](SeriesArrays& a, const PassParameters& p, PassTrace* t) {
+        ArctanPassWide(a, p, t);
+      });
 }
 
 INSTANTIATE_TEST_SUITE_P(DigitCounts, WidePassTableTest,

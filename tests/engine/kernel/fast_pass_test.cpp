@@ -13,11 +13,13 @@
 #include "engine/kernel.h"
 #include "engine/kernel/pass.h"
 #include "engine/series.h"
+#include "tests/engine/pass_expectations.h"
 #include "tests/engine/straight_reference.h"
 
 namespace dorvane {
 namespace {
 
+using testing::ExpectSamePass;
 using testing::Passes;
 using testing::PassResult;
 using testing::Snapshot;
@@ -43,26 +45,6 @@ FastPasses KernelPasses(std::string_view name, std::int32_t digits,
                         halfStepsBetweenNormalising);
   p.passes.second = Snapshot(a, trace);
   return p;
-}
-
-// The index of the first word where two arrays differ, or -1.
-std::int64_t FirstDifference(const std::vector<Word>& a,
-                             const std::vector<Word>& b) {
-  if (a.size() != b.size()) return 0;
-  for (std::size_t k = 0; k < a.size(); ++k) {
-    if (a[k] != b[k]) return static_cast<std::int64_t>(k);
-  }
-  return -1;
-}
-
-void ExpectSamePass(const PassResult& fast, const PassResult& straight,
-                    const char* pass) {
-  SCOPED_TRACE(pass);
-  EXPECT_EQ(FirstDifference(fast.term, straight.term), -1) << "term array";
-  EXPECT_EQ(FirstDifference(fast.sum, straight.sum), -1) << "sum array";
-  EXPECT_EQ(fast.trace.halfSteps, straight.trace.halfSteps);
-  EXPECT_EQ(fast.trace.lastDenominator, straight.trace.lastDenominator);
-  EXPECT_EQ(fast.trace.finalFirst, straight.trace.finalFirst);
 }
 
 bool SamePass(const PassResult& a, const PassResult& b) {

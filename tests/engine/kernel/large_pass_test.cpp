@@ -13,27 +13,21 @@
 #include "engine/kernel.h"
 #include "engine/kernel/pass.h"
 #include "engine/series.h"
+#include "tests/engine/pass_expectations.h"
 
 namespace dorvane {
 namespace {
 
-struct PassResult {
-  std::vector<Word> term;
-  std::vector<Word> sum;
-  PassTrace trace;
-  kernel::BlockReport report;
-};
+using testing::ExpectSamePasses;
+using testing::Passes;
+using testing::PassResult;
+using testing::Snapshot;
 
-struct Passes {
-  PassResult first;
-  PassResult second;
+// Both passes of a fast run, with how their blocks ran.
+struct FastResult {
+  Passes passes;
+  kernel::BlockReport reports[2];
 };
-
-PassResult Snapshot(const SeriesArrays& a, const PassTrace& trace,
-                    const kernel::BlockReport& report = {}) {
-  return {std::vector<Word>(a.term, a.term + a.last + 1),
-          std::vector<Word>(a.sum, a.sum + a.last + 1), trace, report};
-}
 
 Passes WidePasses(std::int32_t digits) {
   SeriesArrays a = AllocateSeriesArrays(digits);
@@ -63,44 +57,20 @@ std::string Label(const FastRun& run) {
          " half-steps, corrected above " + std::to_string(run.correctedAbove);
 }
 
-Passes FastPasses(const FastRun& run, std::int32_t digits) {
+FastResult FastPasses(const FastRun& run, std::int32_t digits) {
   SeriesArrays a = AllocateSeriesArrays(digits);
-  Passes p;
+  FastResult p;
   PassOptions options;
   options.threads = run.threads;
   for (const bool first : {true, false}) {
     PassTrace trace;
-    kernel::BlockReport report;
+    kernel::BlockReport& report = p.reports[first ? 0 : 1];
     kernel::RunKernelPass(run.kernel, a, first ? kFirstPass : kSecondPass,
                           &trace, &report, run.halfStepsBetweenNormalising,
                           options, run.correctedAbove);
-    (first ? p.first : p.second) = Snapshot(a, trace, report);
+    (first ? p.passes.first : p.passes.second) = Snapshot(a, trace);
   }
   return p;
-}
-
-std::int64_t FirstDifference(const std::vector<Word>& a,
-                             const std::vector<Word>& b) {
-  if (a.size() != b.size()) return 0;
-  for (std::size_t k = 0; k < a.size(); ++k) {
-    if (a[k] != b[k]) return static_cast<std::int64_t>(k);
-  }
-  return -1;
-}
-
-void ExpectSamePass(const PassResult& fast, const PassResult& reference,
-                    const char* pass) {
-  SCOPED_TRACE(pass);
-  EXPECT_EQ(FirstDifference(fast.term, reference.term), -1) << "term array";
-  EXPECT_EQ(FirstDifference(fast.sum, reference.sum), -1) << "sum array";
-  EXPECT_EQ(fast.trace.halfSteps, reference.trace.halfSteps);
-  EXPECT_EQ(fast.trace.lastDenominator, reference.trace.lastDenominator);
-  EXPECT_EQ(fast.trace.finalFirst, reference.trace.finalFirst);
-}
-
-void ExpectSamePasses(const Passes& fast, const Passes& reference) {
-  ExpectSamePass(fast.first, reference.first, "pass 1");
-  ExpectSamePass(fast.second, reference.second, "pass 2");
 }
 
 // Counts a little above the word bound (pass 1's denominators reach about
@@ -136,14 +106,13 @@ TEST_P(LargeCounts, FastPassesMatchTheWidePasses) {
   for (const std::string_view name : SupportedKernels()) {
     const FastRun run{name};
     SCOPED_TRACE(Label(run));
-    const Passes fast = FastPasses(run, count.digits);
-    ExpectSamePasses(fast, wide);
-    if (fast.first.report.halfStepsPerBlock != count.halfStepsPerBlock) {
+    const FastResult fast = FastPasses(run, count.digits);
+    ExpectSamePasses(fast.passes, wide);
+    if (fast.reports[0].halfStepsPerBlock != count.halfStepsPerBlock) {
       continue;
     }
     bool both = true;
-    for (const PassResult* pass : {&fast.first, &fast.second}) {
-      const kernel::BlockReport& r = pass->report;
+    for (const kernel::BlockReport& r : fast.reports) {
       const std::int32_t h2 = 2 * r.halfStepsPerBlock;
       both = both && (count.latest ? r.lastBlockFirst + h2 == last - 1
                                    : r.firstAfterBlocks + h2 == last);
@@ -155,7 +124,7 @@ TEST_P(LargeCounts, FastPassesMatchTheWidePasses) {
   for (const FastRun run :
        {FastRun{best, 2}, FastRun{best, 3, 1000}, FastRun{best, 2, 1000, 1}}) {
     SCOPED_TRACE(Label(run));
-    ExpectSamePasses(FastPasses(run, count.digits), wide);
+    ExpectSamePasses(FastPasses(run, count.digits).passes, wide);
   }
   if (!boundaryHit) {
     std::printf("no kernel here has %d half-steps a block\n",
@@ -186,13 +155,13 @@ TEST(SharedPasses, AnyNumberOfThreadsGivesTheSameWords) {
     SCOPED_TRACE("digits " + std::to_string(digits));
     const Passes wide = WidePasses(digits);
     for (const std::string_view name : SupportedKernels()) {
-      const Passes one = FastPasses(FastRun{name}, digits);
+      const Passes one = FastPasses(FastRun{name}, digits).passes;
       ExpectSamePasses(one, wide);
       for (const FastRun run :
            {FastRun{name, 2}, FastRun{name, 3}, FastRun{name, 2, 256},
             FastRun{name, 3, 256, 1}, FastRun{name, 1, 256, 1}}) {
         SCOPED_TRACE(Label(run));
-        ExpectSamePasses(FastPasses(run, digits), one);
+        ExpectSamePasses(FastPasses(run, digits).passes, one);
       }
     }
   }
