@@ -8,7 +8,7 @@
 //   it Windows does not move each write to the end by itself: holding the
 //   lock, the end is found once and written at, which is the same thing
 //   since every appender takes the lock.
-// - Names go through the wide API.
+// - Names go through the wide API; only regular files are appended to.
 #include <windows.h>
 
 #include <cerrno>
@@ -16,6 +16,7 @@
 #include "files/append_line.h"
 #include "files/file_error.h"
 #include "files/native_file.h"
+#include "files/regular_file_windows.h"
 #include "files/windows_support.h"
 
 namespace dorvane {
@@ -45,21 +46,10 @@ class Handle {
 
 void AppendWholeLine(const std::string& fileName, std::string_view line,
                      std::string_view headerOfEmptyFile) {
-  std::wstring wide;
-  if (!ToWideName(fileName, wide)) throw FileError(fileName, EINVAL);
+  // A folder, a device or a pipe under the name is refused without waiting.
   const Handle file(
-      CreateFileW(wide.c_str(), GENERIC_WRITE,
-                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                  nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (file.get() == INVALID_HANDLE_VALUE) {
-    // Windows only says "access denied" when a folder has the name; say
-    // what POSIX says, so that the message names the cause.
-    const DWORD error = GetLastError();
-    if (error == ERROR_ACCESS_DENIED && IsFolder(wide)) {
-      throw FileError(fileName, EISDIR);
-    }
-    throw FileError(fileName, ErrnoFromWindowsError(error));
-  }
+      windows::OpenRegularFile(fileName, GENERIC_WRITE, OPEN_ALWAYS, fileName));
+  if (file.get() == INVALID_HANDLE_VALUE) throw FileError(fileName, ENOENT);
 
   OVERLAPPED lockPlace{};
   lockPlace.Offset = 0xFFFFFFFE;

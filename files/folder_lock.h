@@ -9,6 +9,9 @@
 
 namespace dorvane {
 
+// How errors of the lock name the folder.
+inline constexpr const char* kWorkingFolderName = "the working folder";
+
 // Holds the lock of the current working folder while it lives. The lock goes
 // with the process: it is released when the holder ends in any way, killed
 // included.

@@ -12,16 +12,9 @@
 
 namespace dorvane {
 
-namespace {
-
-// How errors name the folder.
-constexpr const char* kFolderName = "the working folder";
-
-}  // namespace
-
 FolderLock::FolderLock(const std::function<void()>& onWait) {
   const int fd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) throw FileError(kFolderName, errno);
+  if (fd < 0) throw FileError(kWorkingFolderName, errno);
   handle_ = fd;
   int result = ::flock(fd, LOCK_EX | LOCK_NB);
   if (result != 0 && errno == EWOULDBLOCK) {
@@ -33,7 +26,7 @@ FolderLock::FolderLock(const std::function<void()>& onWait) {
   if (result != 0) {
     const int error = errno;
     ::close(fd);
-    throw FileError(kFolderName, error);
+    throw FileError(kWorkingFolderName, error);
   }
 }
 

@@ -18,20 +18,17 @@ namespace dorvane {
 
 namespace {
 
-// How errors name the folder.
-constexpr const char* kFolderName = "the working folder";
-
 // The mutex's name for the current folder: a path may be longer than a
 // mutex name and holds backslashes, so it is hashed (FNV-1a).
 std::wstring MutexName() {
   const DWORD length = GetFullPathNameW(L".", 0, nullptr, nullptr);
   if (length == 0) {
-    throw FileError(kFolderName, ErrnoFromWindowsError(GetLastError()));
+    throw FileError(kWorkingFolderName, ErrnoFromWindowsError(GetLastError()));
   }
   std::wstring path(length, L'\0');
   const DWORD written = GetFullPathNameW(L".", length, path.data(), nullptr);
   if (written == 0 || written >= length) {
-    throw FileError(kFolderName, ErrnoFromWindowsError(GetLastError()));
+    throw FileError(kWorkingFolderName, ErrnoFromWindowsError(GetLastError()));
   }
   path.resize(written);
   CharLowerBuffW(path.data(), written);
@@ -50,7 +47,7 @@ std::wstring MutexName() {
 FolderLock::FolderLock(const std::function<void()>& onWait) {
   const HANDLE mutex = CreateMutexW(nullptr, FALSE, MutexName().c_str());
   if (mutex == nullptr) {
-    throw FileError(kFolderName, ErrnoFromWindowsError(GetLastError()));
+    throw FileError(kWorkingFolderName, ErrnoFromWindowsError(GetLastError()));
   }
   DWORD result = WaitForSingleObject(mutex, 0);
   if (result == WAIT_TIMEOUT) {
@@ -60,7 +57,7 @@ FolderLock::FolderLock(const std::function<void()>& onWait) {
   if (result != WAIT_OBJECT_0 && result != WAIT_ABANDONED) {
     const DWORD error = GetLastError();
     CloseHandle(mutex);
-    throw FileError(kFolderName, ErrnoFromWindowsError(error));
+    throw FileError(kWorkingFolderName, ErrnoFromWindowsError(error));
   }
   handle_ = reinterpret_cast<std::intptr_t>(mutex);
 }

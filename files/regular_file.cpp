@@ -1,6 +1,20 @@
 #include "files/regular_file.h"
 
+#include <cerrno>
+
+#include "files/file_error.h"
+
 namespace dorvane {
+
+void ThrowNotRegular(const std::string& fileName, FileKind kind) {
+  if (kind == FileKind::kDirectory) throw FileError(fileName, EISDIR);
+  const char* what = kind == FileKind::kNamedPipe ? "a named pipe"
+                     : kind == FileKind::kDevice  ? "a device"
+                     : kind == FileKind::kSocket  ? "a socket"
+                                                  : "not a file";
+  throw FileError(fileName, EINVAL,
+                  std::string("not a regular file but ") + what);
+}
 
 InputFile::InputFile(InputFile&& other) noexcept
     : fileName_(std::move(other.fileName_)),

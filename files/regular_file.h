@@ -13,6 +13,13 @@
 
 namespace dorvane {
 
+// What a name that is not a regular file turned out to be.
+enum class FileKind { kDirectory, kNamedPipe, kDevice, kSocket, kOther };
+
+// Throws the FileError naming fileName, the program's name for the file, for
+// a name that is not a regular file: the same text on every platform.
+[[noreturn]] void ThrowNotRegular(const std::string& fileName, FileKind kind);
+
 // A regular file open for reading, closed on destruction.
 class InputFile {
  public:

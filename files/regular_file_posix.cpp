@@ -19,13 +19,12 @@ namespace dorvane {
 namespace posix {
 
 [[noreturn]] void ThrowNotRegular(const std::string& fileName, mode_t mode) {
-  if (S_ISDIR(mode)) throw FileError(fileName, EISDIR);
-  const char* kind = S_ISFIFO(mode)                   ? "a named pipe"
-                     : S_ISCHR(mode) || S_ISBLK(mode) ? "a device"
-                     : S_ISSOCK(mode)                 ? "a socket"
-                                                      : "not a file";
-  throw FileError(fileName, EINVAL,
-                  std::string("not a regular file but ") + kind);
+  FileKind kind = FileKind::kOther;
+  if (S_ISDIR(mode)) kind = FileKind::kDirectory;
+  if (S_ISFIFO(mode)) kind = FileKind::kNamedPipe;
+  if (S_ISCHR(mode) || S_ISBLK(mode)) kind = FileKind::kDevice;
+  if (S_ISSOCK(mode)) kind = FileKind::kSocket;
+  dorvane::ThrowNotRegular(fileName, kind);
 }
 
 int OpenRegularFile(const std::string& path, int flags, mode_t mode,
