@@ -23,20 +23,7 @@ namespace dorvane {
 
 namespace {
 
-// Closes the handle on every way out.
-class Handle {
- public:
-  explicit Handle(HANDLE handle) : handle_(handle) {}
-  ~Handle() {
-    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-  }
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  HANDLE get() const { return handle_; }
-
- private:
-  HANDLE handle_;
-};
+using windows::Handle;
 
 [[noreturn]] void Fail(const std::string& fileName) {
   throw FileError(fileName, ErrnoFromWindowsError(GetLastError()));

@@ -17,26 +17,14 @@
 
 #include "files/file_error.h"
 #include "files/link_target.h"
+#include "files/regular_file_windows.h"
 #include "files/windows_support.h"
 
 namespace dorvane {
 
 namespace {
 
-// Closes the handle on every way out.
-class Handle {
- public:
-  explicit Handle(HANDLE handle) : handle_(handle) {}
-  ~Handle() {
-    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-  }
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  HANDLE get() const { return handle_; }
-
- private:
-  HANDLE handle_;
-};
+using windows::Handle;
 
 HANDLE OpenForAttributes(const std::wstring& name, DWORD flags) {
   return CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES,
