@@ -1,7 +1,7 @@
 #include "app/winmain.h"
 
 #include "app/Unit1.h"
-#include "files/write_signals.h"
+#include "platform/write_signals.h"
 
 int WinMain(HINSTANCE__* /*hInstance*/, HINSTANCE__* /*hPrevInstance*/,
             char* /*lpCmdLine*/, int /*nCmdShow*/) {

@@ -26,9 +26,9 @@
 #ifdef DORVANE_BENCH_GMP
 #include "bench/gmp_machin.h"
 #endif
-#include "engine/kernel.h"
+#include "engine/machin/kernel.h"
+#include "engine/machin/series.h"
 #include "engine/render.h"
-#include "engine/series.h"
 
 namespace {
 

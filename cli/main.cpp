@@ -19,11 +19,11 @@
 #include "commands/records_view.h"
 #include "commands/time_statistics.h"
 #include "engine/digit_counts.h"
-#include "engine/series.h"
-#include "files/local_time.h"
+#include "engine/machin/series.h"
 #include "files/run_history.h"
-#include "files/terminal.h"
-#include "files/write_signals.h"
+#include "platform/local_time.h"
+#include "platform/terminal.h"
+#include "platform/write_signals.h"
 
 namespace {
 

@@ -14,16 +14,16 @@
 #include "commands/messages.h"
 #include "commands/version.h"
 #include "engine/render.h"
-#include "files/cpu_model.h"
 #include "files/file_names.h"
-#include "files/folder_lock.h"
-#include "files/local_time.h"
 #include "files/record_file.h"
 #include "files/result_file.h"
 #include "files/run_history.h"
 #include "files/run_log.h"
 #include "files/temporary_files.h"
 #include "files/text.h"
+#include "platform/cpu_model.h"
+#include "platform/folder_lock.h"
+#include "platform/local_time.h"
 
 namespace dorvane {
 

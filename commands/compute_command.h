@@ -15,7 +15,7 @@
 #include "commands/clock.h"
 #include "commands/command_ui.h"
 #include "engine/digit_counts.h"
-#include "engine/series.h"
+#include "engine/machin/series.h"
 
 namespace dorvane {
 

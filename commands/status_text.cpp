@@ -4,7 +4,7 @@
 
 #include "commands/compute_command.h"
 #include "commands/time_statistics.h"
-#include "files/file_error.h"
+#include "platform/file_error.h"
 
 namespace dorvane {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "engine/fixed_decimal.h"
-#include "engine/series.h"
+#include "engine/machin/fixed_decimal.h"
+#include "engine/machin/series.h"
 
 namespace dorvane {
 

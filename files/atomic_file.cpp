@@ -3,10 +3,10 @@
 #include <atomic>
 #include <cerrno>
 
-#include "files/atomic_replace.h"
-#include "files/file_error.h"
-#include "files/link_target.h"
 #include "files/temporary_files.h"
+#include "platform/atomic_replace.h"
+#include "platform/file_error.h"
+#include "platform/link_target.h"
 
 namespace dorvane {
 

@@ -2,7 +2,7 @@
 //
 // The new content goes to a temporary file beside the target (same
 // folder, so the rename cannot cross file systems), is flushed to the disk
-// and then moved over the target in one step (files/atomic_replace.h). Until
+// and then moved over the target in one step (platform/atomic_replace.h). Until
 // the move, the target keeps its old bytes; if any step fails, the temporary
 // file is removed and the target is left exactly as it was.
 //
@@ -15,8 +15,8 @@
 #include <string>
 #include <string_view>
 
-#include "files/native_file.h"
-#include "files/permissions.h"
+#include "platform/native_file.h"
+#include "platform/permissions.h"
 
 namespace dorvane {
 

@@ -6,8 +6,8 @@
 
 #include "files/atomic_file.h"
 #include "files/file_names.h"
-#include "files/regular_file.h"
 #include "files/text.h"
+#include "platform/regular_file.h"
 
 namespace dorvane {
 

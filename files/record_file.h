@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "engine/digit_counts.h"
-#include "files/file_error.h"
+#include "platform/file_error.h"
 
 namespace dorvane {
 

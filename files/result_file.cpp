@@ -7,11 +7,11 @@
 #include <string_view>
 
 #include "files/atomic_file.h"
-#include "files/file_error.h"
 #include "files/file_names.h"
-#include "files/link_target.h"
-#include "files/regular_file.h"
 #include "files/text.h"
+#include "platform/file_error.h"
+#include "platform/link_target.h"
+#include "platform/regular_file.h"
 
 namespace dorvane {
 

@@ -9,9 +9,9 @@
 #include <sstream>
 #include <system_error>
 
-#include "files/append_line.h"
-#include "files/file_error.h"
 #include "files/text.h"
+#include "platform/append_line.h"
+#include "platform/file_error.h"
 
 namespace dorvane {
 

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <string_view>
 
-#include "files/append_line.h"
 #include "files/file_names.h"
 #include "files/text.h"
+#include "platform/append_line.h"
 
 namespace dorvane {
 

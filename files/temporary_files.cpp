@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <system_error>
 
-#include "files/file_error.h"
-#include "files/link_target.h"
-#include "files/process_id.h"
+#include "platform/file_error.h"
+#include "platform/link_target.h"
+#include "platform/process_id.h"
 
 namespace dorvane {
 

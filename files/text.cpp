@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "files/local_time.h"
+#include "platform/local_time.h"
 
 namespace dorvane {
 

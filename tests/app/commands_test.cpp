@@ -25,7 +25,7 @@
 
 #include "app/Unit1.h"
 #include "app/memo_command_ui.h"
-#include "engine/kernel.h"
+#include "engine/machin/kernel.h"
 #include "files/run_history.h"
 #include "files/text.h"
 #include "tests/app/choose_item.h"

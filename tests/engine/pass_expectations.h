@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/fixed_decimal.h"
+#include "engine/machin/fixed_decimal.h"
 #include "tests/engine/straight_reference.h"
 
 namespace dorvane::testing {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "engine/series.h"
+#include "engine/machin/series.h"
 
 namespace dorvane {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/fixed_decimal.h"
+#include "engine/machin/fixed_decimal.h"
 
 namespace dorvane {
 namespace {

@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/fixed_decimal.h"
-#include "engine/series.h"
+#include "engine/machin/fixed_decimal.h"
+#include "engine/machin/series.h"
 
 namespace dorvane::testing {
 

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "files/append_line.h"
-#include "files/file_error.h"
 #include "files/record_file.h"
 #include "files/result_file.h"
+#include "platform/append_line.h"
+#include "platform/file_error.h"
 #include "tests/support/expected_files.h"
 #include "tests/support/scratch_directory_fixture.h"
 

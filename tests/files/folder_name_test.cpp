@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "files/atomic_file.h"
-#include "files/file_error.h"
 #include "files/record_file.h"
 #include "files/result_file.h"
 #include "files/run_log.h"
+#include "platform/file_error.h"
 #include "tests/support/scratch_directory_fixture.h"
 
 namespace dorvane::testing {

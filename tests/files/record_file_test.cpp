@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "files/file_error.h"
+#include "platform/file_error.h"
 #include "tests/files/record_line_model.h"
 #include "tests/support/expected_files.h"
 #include "tests/support/scratch_directory_fixture.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "files/file_error.h"
+#include "platform/file_error.h"
 #include "tests/support/expected_files.h"
 #include "tests/support/scratch_directory_fixture.h"
 #ifdef DORVANE_HAVE_PI_REFERENCE

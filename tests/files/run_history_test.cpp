@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "files/file_error.h"
+#include "platform/file_error.h"
 #include "tests/support/concurrent_writers.h"
 #include "tests/support/scratch_directory_fixture.h"
 

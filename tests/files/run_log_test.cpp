@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "files/file_error.h"
+#include "platform/file_error.h"
 #include "tests/files/iconv_cp932.h"
 #include "tests/support/environment.h"
 #include "tests/support/scratch_directory_fixture.h"

@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "files/file_error.h"
 #include "files/record_file.h"
 #include "files/run_history.h"
+#include "platform/file_error.h"
 #include "tests/support/scratch_directory_fixture.h"
 
 namespace dorvane::testing {

@@ -1,0 +1,54 @@
+// A pass on a named kernel, with a report of how the blocks ran (for tests
+// that look for the digit counts where the last block ends just short of the
+// end of a pass, or where the sum is normalised between blocks).
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "engine/machin/kernel/reciprocal.h"
+#include "engine/machin/kernel/wavefront.h"
+#include "engine/machin/series.h"
+
+namespace dorvane::kernel {
+
+struct BlockReport {
+  std::int32_t halfStepsPerBlock = 0;
+  std::int32_t blocks = 0;
+  // First index at the start of the last block (-1: no block ran) and at
+  // the end of the blocks, where the straight half-steps take over.
+  std::int32_t lastBlockFirst = -1;
+  std::int32_t firstAfterBlocks = 0;
+  // Normalisations of the sum between two blocks (not counting the one
+  // after the last block).
+  std::int32_t normalisationsBetweenBlocks = 0;
+};
+
+// Words of the sum may gather the quotients of at most this many half-steps
+// before they are normalised: each adds less than 10000 in magnitude, and
+// 9999 + 150000 * 10000 + 9999 (a carry) stays well below 2^31.
+inline constexpr std::int32_t kMaxHalfStepsBetweenNormalising = 150000;
+
+// The implementation of that name, or nullptr when SupportedKernels() does
+// not list it.
+const Implementation* FindKernel(std::string_view name);
+
+// ArctanPassWithKernel with a report, a bound on the half-steps between
+// normalisations of the sum (at least one block's worth, at most
+// kMaxHalfStepsBetweenNormalising; smaller only to test the normalising),
+// and the denominator above which blocks take the correction step (at most
+// kMaxPlainDivisor; smaller only to test the corrected blocks). Throws
+// std::invalid_argument for a kernel name that SupportedKernels() does not
+// list.
+void RunKernelPass(
+    std::string_view kernel, SeriesArrays& arrays, const PassParameters& pass,
+    PassTrace* trace, BlockReport* report,
+    std::int32_t halfStepsBetweenNormalising = kMaxHalfStepsBetweenNormalising,
+    const PassOptions& options = {},
+    std::int32_t correctedAbove = kMaxPlainDivisor);
+
+// The reciprocal division of the named kernel's blocks, for the boundary
+// tests. Throws std::invalid_argument like RunKernelPass.
+QuotientFunction KernelDivision(std::string_view kernel);
+
+}  // namespace dorvane::kernel

@@ -1,9 +1,0 @@
-#include <unistd.h>
-
-#include "files/terminal.h"
-
-namespace dorvane {
-
-bool IsTerminal(std::FILE* stream) { return isatty(fileno(stream)) == 1; }
-
-}  // namespace dorvane

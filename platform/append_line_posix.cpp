@@ -1,0 +1,64 @@
+// POSIX: O_APPEND puts each write at the current end of the file, and
+// flock() serialises appenders across processes (the lock goes with the
+// open file description and is released by close, also when a process dies).
+// A link is written through to the file it names, which keeps its
+// permission bits; a name that is not a regular file is refused.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/append_line.h"
+#include "platform/file_error.h"
+#include "platform/native_file.h"
+#include "platform/regular_file_posix.h"
+
+namespace dorvane {
+
+namespace {
+
+// Closes the descriptor on every way out.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+void AppendWholeLine(const std::string& fileName, std::string_view line,
+                     std::string_view headerOfEmptyFile) {
+  const Descriptor file(posix::OpenRegularFile(
+      fileName, O_WRONLY | O_APPEND | O_CREAT, 0666, fileName));
+  if (file.get() < 0) throw FileError(fileName, ENOENT);
+  while (::flock(file.get(), LOCK_EX) != 0) {
+    if (errno != EINTR) throw FileError(fileName, errno);
+  }
+  struct stat before {};
+  if (::fstat(file.get(), &before) != 0) throw FileError(fileName, errno);
+
+  std::string text;
+  if (before.st_size == 0) text = headerOfEmptyFile;
+  text += line;
+  if (const int error = WriteAll(file.get(), text)) {
+    // Holding the lock, nobody else has appended since: cutting back to the
+    // old length removes exactly what this call wrote, if anything.
+    struct stat after {};
+    if (::fstat(file.get(), &after) == 0 && after.st_size != before.st_size) {
+      [[maybe_unused]] const int cut = ::ftruncate(file.get(), before.st_size);
+    }
+    throw FileError(fileName, error);
+  }
+}
+
+}  // namespace dorvane

@@ -1,0 +1,19 @@
+#include "platform/file_error.h"
+
+#include <system_error>
+
+namespace dorvane {
+
+FileError::FileError(const std::string& fileName, int errorNumber)
+    // generic_category().message() is strerror's text without strerror's
+    // shared buffer.
+    : FileError(fileName, errorNumber,
+                std::generic_category().message(errorNumber)) {}
+
+FileError::FileError(const std::string& fileName, int errorNumber,
+                     std::string_view reason)
+    : std::runtime_error(fileName + ": " + std::string(reason)),
+      fileName_(fileName),
+      errorNumber_(errorNumber) {}
+
+}  // namespace dorvane
