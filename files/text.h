@@ -3,8 +3,11 @@
 // the program's fixed texts to Shift-JIS for the run log.
 #pragma once
 
+#include <charconv>
+#include <concepts>
 #include <cstdint>
 #include <ctime>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -17,6 +20,19 @@ inline constexpr std::string_view kLineEnd = "\r\n";
 
 // True for the bytes '0' .. '9'.
 constexpr bool IsDigit(int c) { return c >= '0' && c <= '9'; }
+
+// The number that text spells in plain decimal digits ("0", "00042",
+// "1000"): nothing when text is empty, holds any other byte (a sign, a
+// space, a decimal point) or spells a value beyond T.
+template <std::integral T>
+std::optional<T> ParseDecimal(std::string_view text) {
+  if (text.empty() || !IsDigit(text.front())) return std::nullopt;
+  T value{};
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value);
+  if (error != std::errc() || stop != end) return std::nullopt;
+  return value;
+}
 
 // The reading t in local time (the TZ setting is read afresh on each call),
 // as "Www Mmm DD hh:mm:ss YYYY\n": English three-letter weekday and month

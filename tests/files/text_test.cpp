@@ -229,3 +229,33 @@ TEST(ToShiftJis, ErrorNamesTheCharacter) {
 
 }  // namespace
 }  // namespace dorvane::testing
+
+// Plain decimal digits and nothing else; a value beyond the type is no
+// value, not a wrapped one.
+TEST(ParseDecimal, TakesPlainDigitsOnly) {
+  struct Case {
+    std::string_view text;
+    std::optional<std::int32_t> value;
+  };
+  const Case cases[] = {
+      {"0", 0},
+      {"1000", 1000},
+      {"00042", 42},
+      {"2147483647", 2147483647},
+      {"2147483648", std::nullopt},
+      {"", std::nullopt},
+      {"-1", std::nullopt},
+      {"+1", std::nullopt},
+      {" 1", std::nullopt},
+      {"1 ", std::nullopt},
+      {"1.5", std::nullopt},
+      {"1e3", std::nullopt},
+      {"0x10", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(dorvane::ParseDecimal<std::int32_t>(c.text), c.value)
+        << "'" << c.text << "'";
+  }
+  EXPECT_EQ(dorvane::ParseDecimal<std::uint8_t>("255"), 255);
+  EXPECT_EQ(dorvane::ParseDecimal<std::uint8_t>("256"), std::nullopt);
+}
