@@ -8,7 +8,10 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <optional>
 #include <stdexcept>
+
+#include "tests/support/program_copy.h"
 
 namespace dorvane::testing {
 
@@ -39,6 +42,10 @@ ProcessResult RunProcess(const std::string& program,
                          const std::vector<std::string>& args,
                          const std::string& workingDirectory,
                          const ProcessOptions& options) {
+  // Another user runs a copy it can reach.
+  std::optional<ProgramCopy> copy;
+  if (options.user) copy.emplace(program);
+  const std::string executable = copy ? copy->path().string() : program;
   int outPipe[2];
   int errPipe[2];
   if (pipe(outPipe) != 0) throw std::runtime_error("pipe failed");
@@ -81,7 +88,7 @@ ProcessResult RunProcess(const std::string& program,
     if (options.user && setgroups(0, nullptr) != 0) _exit(126);
     if (options.group && setgid(*options.group) != 0) _exit(126);
     if (options.user && setuid(*options.user) != 0) _exit(126);
-    ExecInChild(program, args, workingDirectory);
+    ExecInChild(executable, args, workingDirectory);
   }
   close(outPipe[1]);
   close(errPipe[1]);

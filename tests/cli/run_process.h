@@ -22,7 +22,8 @@ struct ProcessOptions {
   StandardOutput standardOutput = StandardOutput::Captured;
   // RLIMIT_FSIZE of the process, in bytes.
   std::optional<rlim_t> fileSizeLimit;
-  // Runs the process as this user (and its group); needs root.
+  // Runs the process as this user (and its group); needs root. The program
+  // then runs from a copy that user can reach (ProgramCopy).
   std::optional<uid_t> user;
   std::optional<gid_t> group;
   // Standard error on a pseudo-terminal, so that the program sees a
