@@ -48,13 +48,12 @@ cmake --build "$build" -j "$jobs"
 
 echo "== Windows tests under Wine"
 # DORVANE_WINDOWS_JUNIT names a file for ctest's JUnit report, which
-# scripts/test.sh adds to its totals. Under load, Wine's client can lose its
-# connection to the wineserver before a test has run ("wine client error:
-# recvmsg: Connection reset by peer"): that is the emulator failing, not the
-# test, so a failed test gets one more run; a real failure fails both.
-ctest --test-dir "$build" --output-on-failure -j "$jobs" \
-  --repeat until-pass:2 \
-  ${DORVANE_WINDOWS_JUNIT:+--output-junit "$DORVANE_WINDOWS_JUNIT"}
+# scripts/test.sh adds to its totals. A test that failed because Wine's
+# client lost the wineserver (under load, while Wine starts) runs once more;
+# any other failure stands (scripts/ctest-wine.sh).
+bash scripts/ctest-wine.sh \
+  "${DORVANE_WINDOWS_JUNIT:-$root/build-windows/ctest-junit.xml}" \
+  --test-dir "$build" --output-on-failure -j "$jobs"
 
 echo "== dorvane-cli.exe under Wine against dorvane-cli on Linux"
 compare=$root/build-windows/compare

@@ -10,13 +10,14 @@ x_display_pids=()
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-# Polls a command (up to 20 s) until it succeeds.
+# Polls a command until it succeeds, for up to 20 s however long each try
+# takes (reading a window under Wine starts a program).
 wait_for() {
-  for _ in $(seq 400); do
-    "$@" && return 0
+  local deadline=$((SECONDS + 20))
+  until "$@"; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
     sleep 0.05
   done
-  return 1
 }
 
 # Xvfb picks a free display itself and writes its number once it is ready.

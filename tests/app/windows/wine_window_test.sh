@@ -65,6 +65,10 @@ click_records() { click_at 500 180; }
 click_exit() { click_at 500 252; }
 # The memo Memo1 (40,16 401x401), as lines without their CR.
 memo_lines() { wine "$window_text" control 100 100 | tr -d '\r'; }
+# The memo changes on the window's next turn after a click or a box, for
+# which no event tells: these wait for what it should come to show.
+memo_is() { [ "$(memo_lines)" = "$1" ]; }
+memo_has_line() { [ "$(memo_lines | sed -n "$1p")" = "$2" ]; }
 
 box_shown() { xdotool search --onlyvisible --name '^円周率$' >/dev/null 2>&1; }
 # Waits for the box, checks its text, and confirms it with Return.
@@ -112,6 +116,8 @@ case $mode in
     ;;
   compute)
     compute_10000
+    wait_for memo_has_line 4 "計算結果をpi.datに出力しました。" ||
+      fail "memo: $(memo_lines)"
     memo=$(memo_lines)
     time_line='^ {3}[0-9]時間 [0-9]{2}分 [0-9]{2}秒 '
     grep -Eqx '計算開始日時：[A-Z][a-z]{2} [A-Z][a-z]{2} [0-9 ][0-9] [0-9]{2}:[0-9]{2}:[0-9]{2} [0-9]{4} ' \
@@ -134,8 +140,7 @@ case $mode in
     expected=$(for n in 1 2 3 4 5 6 7 8 9 10; do
       printf '%5d万桁  -- まだ未計算です。\n' "$n"
     done)
-    memo=$(memo_lines)
-    [ "$memo" = "$expected" ] || fail "memo: $memo"
+    wait_for memo_is "$expected" || fail "memo: $(memo_lines)"
     ! box_shown || fail "a box came up"
     [ "$(files)" = kiroku.dat ] || fail "files: $(files)"
     [ "$(tr -d '\r' <"$work/run/kiroku.dat" | grep -c '^-1$')" -eq 10 ] ||
@@ -144,9 +149,9 @@ case $mode in
     ;;
   screenshot)
     compute_10000
-    # The memo holds the four lines once the box is gone; Wine paints
-    # them on its next turn, for which no event tells.
-    wait_for eval '[ "$(memo_lines | wc -l)" -eq 4 ]' || fail "memo"
+    wait_for memo_has_line 4 "計算結果をpi.datに出力しました。" ||
+      fail "memo: $(memo_lines)"
+    # Time for Wine to paint what the memo holds.
     sleep 1
     import -window root -crop 600x500+213+248 "$file"
     close_and_expect
