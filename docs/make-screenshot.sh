@@ -10,20 +10,8 @@ set -euo pipefail
 program=$(realpath "$1")
 out="$(cd "$(dirname "$0")" && pwd)/dorvane-window.png"
 source "$(dirname "$0")/../tests/support/x_display.sh"
-work=$(mktemp -d)
-program_pid=
-cleanup() {
-  # The program first, the display last.
-  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null || true
-  stop_display
-  rm -rf "$work"
-}
-trap cleanup EXIT
+open_display --window-manager
 
-start_display "$work/x"
-start_window_manager "$work/x"
-
-mkdir "$work/run"
 (cd "$work/run" && QT_QPA_PLATFORM=xcb exec "$program") &
 program_pid=$!
 window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Dorvane$' | head -n1)

@@ -24,15 +24,6 @@ mode=$3
 
 source "$(dirname "$0")/../support/x_display.sh"
 
-work=$(mktemp -d)
-program_pid=
-cleanup() {
-  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null || true
-  stop_display
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
 # "X,Y WxH" of a window, from xwininfo.
 geometry_of() {
   xwininfo -id "$1" | awk '/Absolute upper-left X/ {x = $NF}
@@ -43,10 +34,8 @@ parent_of() {
   xwininfo -tree -id "$1" | sed -n 's/.*Parent window id: \(0x[0-9a-f]*\).*/\1/p'
 }
 
-mkdir "$work/run"
-start_display "$work/x"
 # The frame's place and size need a window manager.
-if [ "$mode" = framed ]; then start_window_manager "$work/x"; fi
+if [ "$mode" = framed ]; then open_display --window-manager; else open_display; fi
 
 (cd "$work/run" && QT_QPA_PLATFORM=xcb exec timeout 60 "$program") &
 program_pid=$!

@@ -5,17 +5,8 @@
 set -euo pipefail
 source "$(dirname "$0")/x_display.sh"
 
-work=$(mktemp -d)
-cleanup() {
-  stop_wine
-  stop_display
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-start_display "$work/x"
 # Without a window manager every window destruction under Wine takes 2 s.
-start_window_manager "$work/x"
+open_display --window-manager
 start_wine
 status=0
 wine "$@" || status=$?

@@ -1,12 +1,20 @@
-# Sourced by the tests that drive a real window: a private Xvfb display and,
-# when asked, the Openbox window manager on it. Both are stopped with
-# stop_display (call it from the test's EXIT trap).
+# Sourced by the scripts that drive a real window: a private Xvfb display
+# and, when asked, the Openbox window manager on it, and Wine on that display.
 #
 #   source tests/support/x_display.sh
-#   start_display "$work/x"          # exports DISPLAY
-#   start_window_manager "$work/x"   # returns once Openbox manages windows
+#   open_display [--window-manager]   # sets work, exports DISPLAY
+#   start_wine                        # when the program runs under Wine
+#   (cd "$work/run" && exec program) & program_pid=$!
+#
+# open_display makes a fresh folder $work (with an empty $work/run to run
+# the program in) and installs an EXIT trap that ends, in this order, the
+# program whose id is in program_pid, Wine, the window manager and the
+# display, and removes $work.
 
 x_display_pids=()
+x_display_wine=
+work=
+program_pid=
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
@@ -49,6 +57,23 @@ stop_display() {
   x_display_pids=()
 }
 
+open_display() {
+  work=$(mktemp -d)
+  trap close_display EXIT
+  mkdir "$work/run"
+  start_display "$work/x"
+  if [ "${1:-}" = --window-manager ]; then start_window_manager "$work/x"; fi
+}
+
+# The program first, the display last.
+close_display() {
+  if [ -n "$program_pid" ]; then kill "$program_pid" 2>/dev/null || true; fi
+  program_pid=
+  if [ -n "$x_display_wine" ]; then stop_wine; fi
+  stop_display
+  rm -rf "$work"
+}
+
 # Wine on the display: the prefix WINEPREFIX (made when missing) gets a
 # wineserver of its own, started after the display, so that Wine's desktop
 # belongs to it. Two tests of one prefix must not run at the same time.
@@ -57,6 +82,7 @@ start_wine() {
   export WINEDLLOVERRIDES="mscoree,mshtml="
   [ -n "${WINEPREFIX:-}" ] || fail "WINEPREFIX is not set"
   wineserver --kill >/dev/null 2>&1 || true
+  x_display_wine=1
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     wineboot --init >/dev/null 2>&1 || fail "cannot make the prefix $WINEPREFIX"
   fi

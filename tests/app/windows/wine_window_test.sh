@@ -32,22 +32,9 @@ file=${5:-}
 
 source "$(dirname "$0")/../../support/x_display.sh"
 
-work=$(mktemp -d)
-program_pid=
-cleanup() {
-  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null || true
-  stop_wine
-  stop_display
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-mkdir "$work/run"
-start_display "$work/x"
 # Without a window manager every window destruction under Wine takes 2 s,
 # and a Return in a box is sometimes lost.
-start_window_manager "$work/x"
-
+open_display --window-manager
 start_wine
 wine regedit /S "$(winepath -w "$reg")"
 
