@@ -8,18 +8,26 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
-start=$SECONDS
 jobs=$(nproc)
+# Each step's time is printed, and a table at the end (scripts/steps.sh);
+# run from scripts/test.sh, the steps join its table.
+source scripts/steps.sh
+trap steps_finish EXIT
 
+step "Windows: cross toolchain and Wine"
 bash scripts/setup-windows.sh
+step "Windows: Highway and GoogleTest for Windows"
 bash scripts/windows-deps.sh
 
+step "Windows: what the native build contributes"
 native=$root/build
 if [ ! -f "$native/CMakeCache.txt" ]; then
-  cmake -S . -B "$native" -G Ninja -DCMAKE_BUILD_TYPE=Release
+  cmake -S . -B "$native" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
 fi
 cmake --build "$native" -j "$jobs" --target dorvane_test_fixtures dorvane-cli
 
+step "Windows: a Wine prefix"
 # Wine: a prefix of the build's own, no debug chatter, no crash dialog (a
 # crash would otherwise wait for a click), one wineserver kept running for
 # all the test processes (each would otherwise start and stop its own).
@@ -30,7 +38,7 @@ mkdir -p "$root/build-windows"
 # A server left over from an interrupted run of this prefix goes first.
 wineserver --kill >/dev/null 2>&1 || true
 setsid -f wineserver --persistent
-trap 'wineserver --kill >/dev/null 2>&1 || true' EXIT
+trap 'wineserver --kill >/dev/null 2>&1 || true; steps_finish' EXIT
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wineboot --init >/dev/null 2>&1
 fi
@@ -38,15 +46,17 @@ wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD \
   /d 0 /f >/dev/null 2>&1
 wine cmd /c exit >/dev/null 2>&1  # warm up
 
+step "Windows: cross build"
 build=$root/build-windows/dorvane
 fixtures=$(winepath -w "$native/test-fixtures" | tr '\\' /)
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
   -DDORVANE_WINDOWS_DEPS="$root/build-windows/deps/prefix" \
-  -DDORVANE_BUILD_GUI=ON -DDORVANE_TEST_FIXTURES="$fixtures"
+  -DDORVANE_BUILD_GUI=ON -DDORVANE_TEST_FIXTURES="$fixtures" \
+  -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
 cmake --build "$build" -j "$jobs"
 
-echo "== Windows tests under Wine"
+step "Windows: tests under Wine"
 # DORVANE_WINDOWS_JUNIT names a file for ctest's JUnit report, which
 # scripts/test.sh adds to its totals. A test that failed because Wine's
 # client lost the wineserver (under load, while Wine starts) runs once more;
@@ -55,7 +65,7 @@ bash scripts/ctest-wine.sh \
   "${DORVANE_WINDOWS_JUNIT:-$root/build-windows/ctest-junit.xml}" \
   --test-dir "$build" --output-on-failure -j "$jobs"
 
-echo "== dorvane-cli.exe under Wine against dorvane-cli on Linux"
+step "Windows: dorvane-cli.exe under Wine against dorvane-cli on Linux"
 compare=$root/build-windows/compare
 rm -rf "$compare"
 # The Windows run works in a folder with a Japanese name.
@@ -96,10 +106,9 @@ echo "$json"
 grep -Eq '"kernel": "(avx3|avx2|sse4|scalar)"' <<<"$json"
 grep -q '"verified": true' <<<"$json"
 
-echo "== dorvane-bench.exe under Wine"
+step "Windows: dorvane-bench.exe under Wine"
 wine "$build/bench/dorvane-bench.exe" 1 | tee "$compare/bench.txt"
 grep -q '^speedup 100000: ' "$compare/bench.txt"
 
+step "Windows: packages"
 bash scripts/test-windows-package.sh "$native" "$build"
-
-echo "windows: $((SECONDS - start)) s"

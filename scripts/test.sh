@@ -2,12 +2,21 @@
 # Sets up a fresh Debian 12 machine and runs every test: the format of every
 # C++ file, the optimised build with all tests, the unit tests again under
 # AddressSanitizer and UndefinedBehaviorSanitizer, and a bounded fuzzing run
-# of the record loader. Stops at the first step that fails, with its status.
+# of the record loader, then the Windows build under Wine
+# (scripts/test-windows.sh). Stops at the first step that fails, with its
+# status. Prints how long each step took, in a table at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/steps.sh
+trap steps_finish EXIT
+
+step "setup"
 bash scripts/setup.sh
 
 jobs=$(nproc)
+# The builds go through ccache (scripts/setup.sh installs it), which serves
+# a rerun, here or on a CI machine that keeps ~/.cache/ccache, from its cache.
+launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 passed=0
 failed=0
 skipped=0
@@ -60,26 +69,41 @@ summary() {
   echo "all: $passed passed, $failed failed$([ "$skipped" -eq 0 ] || echo ", $skipped skipped")"
 }
 
-echo "== format (clang-format $(clang-format --version | grep -o '[0-9][0-9.]*' | head -n1))"
+step "format (clang-format $(clang-format --version | grep -o '[0-9][0-9.]*' | head -n1))"
 git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
 echo "every C++ file is formatted"
 
-echo "== optimised build, all tests"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
+step "optimised build"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}"
 cmake --build build -j "$jobs"
+step "optimised build: all tests"
 run_ctest --test-dir build --output-on-failure -j "$jobs"
 
-echo "== unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+step "sanitizer build"
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DDORVANE_SANITIZE=ON -DDORVANE_BUILD_GUI=OFF
-cmake --build build-sanitize -j "$jobs"
+  -DDORVANE_SANITIZE=ON -DDORVANE_BUILD_GUI=OFF "${launcher[@]}"
+# Only what the unit tests run: their executables, as the optimised build's
+# CTest names them (each is a target of the same name).
+mapfile -t unit_targets < <(ctest --test-dir build -L unit --show-only=json-v1 |
+  python3 -c 'import json, os, sys
+build = os.path.realpath("build") + os.sep
+for name in sorted({os.path.basename(t["command"][0])
+                    for t in json.load(sys.stdin)["tests"]
+                    if t.get("command") and
+                    os.path.realpath(t["command"][0]).startswith(build)}):
+    print(name)')
+[ "${#unit_targets[@]}" -gt 0 ] || { echo "test.sh: no unit tests found" >&2; exit 1; }
+cmake --build build-sanitize -j "$jobs" --target "${unit_targets[@]}"
+step "unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 run_ctest --test-dir build-sanitize --output-on-failure -j "$jobs" -L unit
 
-echo "== fuzzing the record loader (bounded)"
+step "fuzzing build"
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_CXX_COMPILER=clang++ -DDORVANE_BUILD_GUI=OFF \
-  -DDORVANE_BUILD_BENCH=OFF -DDORVANE_BUILD_FUZZERS=ON -DBUILD_TESTING=ON
+  -DDORVANE_BUILD_BENCH=OFF -DDORVANE_BUILD_FUZZERS=ON -DBUILD_TESTING=ON \
+  "${launcher[@]}"
 cmake --build build-fuzz -j "$jobs" --target fuzz_record_loader
+step "fuzzing the record loader (bounded)"
 if bash tests/files/fuzz/run.sh build-fuzz/tests/files/fuzz/fuzz_record_loader; then
   passed=$((passed + 1))
 else
@@ -89,7 +113,7 @@ else
   exit "$status"
 fi
 
-echo "== the Windows build under Wine"
+step "the Windows build under Wine"
 # scripts/test-windows.sh runs the Windows tests through CTest, whose report
 # adds to the totals, then compares dorvane-cli.exe's files with Linux's: one
 # more step, counted like the fuzzing run.

@@ -35,9 +35,10 @@ run_project() {
 }
 
 # The lost connection once, then a pass; a test name with regular
-# expression characters that another name contains.
+# expression characters that another name contains; Wine's message in a test
+# that passed, which is no reason to run it again.
 run_project \
-  "$(fake_test passes 'echo fine')" \
+  "$(fake_test passes "$lost")" \
   "$(fake_test 'wine/lost.once' "[ -f $work/runs/seen ] || { touch $work/runs/seen; $lost; exit 1; }")" \
   "$(fake_test 'wine/lost.once.more' 'echo fine')"
 [ "$status" -eq 0 ] || fail "exit status $status after a rerun that passed: $(cat "$work/out.txt")"
@@ -52,17 +53,12 @@ grep -q 'name="wine/lost.once" classname="wine/lost.once" time="[0-9.]*" status=
 # A failed check is not run again; a test that loses the connection twice
 # fails.
 run_project \
-  "$(fake_test passes 'echo fine')" \
   "$(fake_test check 'echo FAIL: memo; exit 1')" \
   "$(fake_test lost.always "$lost; exit 1")"
 [ "$status" -ne 0 ] || fail "exit status 0 with two failures"
 [ "$(runs check)" -eq 1 ] || fail "a failed check ran $(runs check) times"
 [ "$(runs lost.always)" -eq 2 ] || fail "the lost test ran $(runs lost.always) times"
-[ "$(attribute tests "$work/report.xml")" -eq 3 ] || fail "report: $(cat "$work/report.xml")"
+[ "$(attribute tests "$work/report.xml")" -eq 2 ] || fail "report: $(cat "$work/report.xml")"
 [ "$(attribute failures "$work/report.xml")" -eq 2 ] || fail "report: $(cat "$work/report.xml")"
-
-# Wine's message in a test that passed is no reason to run it again.
-run_project "$(fake_test passes "$lost")"
-[ "$status" -eq 0 ] && [ "$(runs passes)" -eq 1 ] || fail "a passing test ran again"
 
 echo "ok: only the tests that Wine failed ran again, and the report counts each once"
