@@ -1,0 +1,163 @@
+// The stress test: every thread computes pi to the same count again and
+// again, each computation on its own thread, and every result is compared
+// with the true digits, known before the clock starts. A machine that
+// miscomputes under load (an unstable overclock, a failing core, bad
+// memory) shows up as a wrong result, named with the thread, the processor
+// it ran on, the moment and the first wrong digit. Toolkit-free; writes no
+// file.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dorvane {
+
+// A way of computing pi, as the stress test runs it.
+struct StressMethod {
+  // The name a front end and the history use ("machin").
+  std::string name;
+  // The text of pi for digitCount ("3.", the decimals, "e0"), computed on
+  // the calling thread alone. It calls poll now and then (at least every
+  // few hundred milliseconds of work) and gives up, returning nothing, as
+  // soon as poll returns true.
+  std::function<std::optional<std::string>(std::int32_t digitCount,
+                                           const std::function<bool()>& poll)>
+      compute;
+  // The true text for digitCount, computed once before the clock starts, on
+  // up to `threads` threads, and checked by a second, independent way.
+  // Throws StressReferenceError when the two disagree.
+  std::function<std::string(std::int32_t digitCount, std::int32_t threads)>
+      reference;
+};
+
+// Machin's formula on the machine's fastest kernel (engine/machin/), the
+// load of the vector units. Its reference is checked by the known
+// fingerprint for the ten counts of the list and by Gauss's formula for any
+// other count.
+StressMethod MachinStressMethod();
+
+// Thrown before the clock starts when the true digits cannot be had: the
+// reference computation and its check disagree, so this machine already
+// miscomputes.
+class StressReferenceError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Where the stress test stands, for a live line.
+struct StressStatus {
+  std::chrono::steady_clock::duration elapsed{};
+  std::int64_t runs = 0;    // results compared, every thread together
+  std::int64_t errors = 0;  // of them wrong
+};
+
+// One wrong result.
+struct StressError {
+  std::int32_t thread = 0;  // 0 .. threads - 1
+  std::int64_t run = 0;     // the thread's computation, from 1
+  // The logical processors the computation was seen running on, first seen
+  // first; the last is the one it finished on. Empty when the system cannot
+  // tell (platform/current_processor.h).
+  std::vector<std::int32_t> processors;
+  // From the start of the clock to the comparison.
+  std::chrono::steady_clock::duration sinceStart{};
+  // The decimal place (1 for the first decimal after "3.") of the first
+  // digit that differs from the true one; 0 when the text goes wrong before
+  // the decimals.
+  std::int64_t firstWrongDigit = 0;
+};
+
+// Why a stress test ended.
+enum class StressEnd {
+  TimeUp,      // the duration has passed
+  FirstError,  // stopOnError, and a result was wrong
+  Stopped,     // the stop flag was set (Ctrl-C)
+};
+
+// One thread's account.
+struct StressThreadSummary {
+  std::int64_t runs = 0;     // computations finished and compared
+  std::int64_t errors = 0;   // of them wrong
+  double runsPerMinute = 0;  // runs over the whole test's elapsed time
+};
+
+struct StressSummary {
+  StressEnd end = StressEnd::TimeUp;
+  std::string method;
+  std::int32_t digitCount = 0;
+  std::chrono::steady_clock::duration elapsed{};  // the clock's run
+  std::vector<StressThreadSummary> threads;
+  std::int64_t runs = 0;
+  std::int64_t errors = 0;
+};
+
+// The process's exit status after a stress test: 0 when no result was
+// wrong, 1 when one was, 130 when it was stopped (Ctrl-C) with none wrong.
+int StressExitStatus(const StressSummary& summary);
+
+// What a front end shows; told on the thread that called RunStressTest,
+// never from two threads at once.
+class StressReport {
+ public:
+  virtual ~StressReport() = default;
+  // The true digits are known and the clock starts.
+  virtual void Started(std::int32_t /*digitCount*/, std::int32_t /*threads*/,
+                       std::string_view /*method*/) {}
+  // About every StressOptions::statusInterval, and once at the end.
+  virtual void Status(const StressStatus& status) = 0;
+  // A wrong result, as soon as it is found.
+  virtual void Error(const StressError& error) = 0;
+  // Once, at the end.
+  virtual void Summary(const StressSummary& summary) = 0;
+};
+
+struct StressOptions {
+  std::chrono::steady_clock::duration duration = std::chrono::seconds(60);
+  // kMinDigitCount .. kMaxDigitCount.
+  std::int32_t digitCount = 1'000'000;
+  // Computations at a time, one thread each, at least 1.
+  std::int32_t threads = 1;
+  StressMethod method = MachinStressMethod();
+  // End at the first wrong result.
+  bool stopOnError = false;
+  // Set by the front end (Ctrl-C): the test ends as soon as each thread
+  // sees it, with its computation in progress left uncounted. May be null.
+  const std::atomic<bool>* stop = nullptr;
+  std::chrono::steady_clock::duration statusInterval = std::chrono::seconds(1);
+  // A test seam: called with every result before it is compared (thread,
+  // the thread's run from 1, the text), so that a test can play a core
+  // that miscomputes. Empty in the program.
+  std::function<void(std::int32_t thread, std::int64_t run, std::string& text)>
+      corruptResult;
+};
+
+// Runs a stress test: the true digits first (on every thread the test
+// uses), then the clock, then options.threads threads computing until the
+// time is up, the stop flag is set or, with stopOnError, a result is wrong.
+// A computation still running at the end is abandoned and not counted.
+// Throws std::invalid_argument for options out of range,
+// StressReferenceError when the true digits cannot be had, and what a
+// computation throws (SeriesAllocationError when memory is short), after
+// every thread has ended.
+StressSummary RunStressTest(const StressOptions& options, StressReport& report);
+
+// A duration as the terminal takes it: a whole number and its unit, "30s",
+// "10m", "2h"; nothing for any other text, for 0 and beyond 1000 hours.
+std::optional<std::chrono::seconds> ParseStressDuration(std::string_view text);
+
+// The decimal place of the first digit where text differs from truth, both
+// "3.", decimals, "e0": 0 when they differ before the decimals, and the
+// place after truth's last decimal when every decimal is right but what
+// follows differs (a text cut short or too long). Nothing when they are
+// the same.
+std::optional<std::int64_t> FirstWrongDigit(std::string_view text,
+                                            std::string_view truth);
+
+}  // namespace dorvane

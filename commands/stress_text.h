@@ -1,0 +1,29 @@
+// The stress test's lines as a terminal shows them: the live line, the line
+// of a wrong result and the summary. Plain ASCII.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "commands/stress_command.h"
+
+namespace dorvane {
+
+// "0:01:02" (hours unpadded): a duration cut to the whole second.
+std::string StressClockText(std::chrono::steady_clock::duration elapsed);
+
+// "stress 0:00:12: 34 runs, 0 errors"
+std::string StressStatusText(const StressStatus& status);
+
+// "WRONG RESULT: thread 3 on processor 5 at 0:01:02.345 (its run 17):
+// first wrong digit at decimal place 123457"; "on processors 2, 5" when
+// the computation moved, "on an unknown processor" when none was seen.
+std::string StressErrorText(const StressError& error);
+
+// The summary: a heading line ("stress test: machin, 100000 digits,
+// 0:00:20, time up"), one line per thread ("thread 0: 12 runs, 0 errors,
+// 36.0 runs/min") and a total ("all threads: 24 runs, 0 errors").
+std::vector<std::string> StressSummaryLines(const StressSummary& summary);
+
+}  // namespace dorvane

@@ -1,0 +1,48 @@
+// What makes two results comparable: the machine a run ran on, its
+// operating system, the processors and memory the run had, and the clock
+// that timed it. Every fact comes from the operating system (and hwloc for
+// the cores on POSIX); a fact that cannot be read stays empty or 0.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace dorvane {
+
+struct MachineFacts {
+  // The operating system as uname(2) names it: sysname ("Linux"), release
+  // ("6.1.0-18-amd64") and version ("#1 SMP PREEMPT_DYNAMIC Debian ...").
+  // On Windows: "Windows", major.minor.build from RtlGetVersion
+  // ("10.0.19045") and the service pack text, often empty.
+  std::string osName;
+  std::string osRelease;
+  std::string osVersion;
+  // The logical processors this process may run on (its affinity), at
+  // least 1.
+  std::int32_t logicalProcessors = 1;
+  // The machine's physical cores, each counted once however many hardware
+  // threads it has; 0 when unknown.
+  std::int32_t physicalCores = 0;
+  // The memory the operating system manages (MemTotal, ullTotalPhys).
+  std::uint64_t installedMemoryBytes = 0;
+  // The most memory this process has held resident so far.
+  std::uint64_t peakResidentBytes = 0;
+  // The clock that times the runs (std::chrono::steady_clock) by the
+  // operating system's name for it, and its resolution in seconds.
+  std::string timerName;
+  double timerResolutionSeconds = 0;
+
+  bool operator==(const MachineFacts&) const = default;
+};
+
+// All the facts, the peak resident memory as of now: gather them after the
+// run they describe.
+MachineFacts GatherMachineFacts();
+
+// The logical processors this process may run on, at least 1.
+std::int32_t UsableLogicalProcessors();
+
+// The most memory this process has held resident so far, in bytes.
+std::uint64_t PeakResidentBytes();
+
+}  // namespace dorvane

@@ -1,0 +1,97 @@
+// POSIX (Linux): uname(2), sched_getaffinity(2), hwloc for the cores,
+// /proc/meminfo, getrusage(2) and clock_getres(2).
+#include <hwloc.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/utsname.h>
+#include <time.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/machine_facts.h"
+
+namespace dorvane {
+
+namespace {
+
+// The cores hwloc finds, those the process may not use included: the
+// machine's count, not the container's share.
+std::int32_t PhysicalCores() {
+  hwloc_topology_t topology = nullptr;
+  if (hwloc_topology_init(&topology) != 0) return 0;
+  std::int32_t cores = 0;
+  if (hwloc_topology_set_flags(topology,
+                               HWLOC_TOPOLOGY_FLAG_INCLUDE_DISALLOWED) == 0 &&
+      hwloc_topology_load(topology) == 0) {
+    const int count = hwloc_get_nbobjs_by_type(topology, HWLOC_OBJ_CORE);
+    if (count > 0) cores = count;
+  }
+  hwloc_topology_destroy(topology);
+  return cores;
+}
+
+// "MemTotal:       24683544 kB" from /proc/meminfo, in bytes.
+std::uint64_t InstalledMemoryBytes() {
+  std::ifstream meminfo("/proc/meminfo");
+  std::string line;
+  while (std::getline(meminfo, line)) {
+    std::istringstream fields(line);
+    std::string key;
+    std::string unit;
+    std::uint64_t kibibytes = 0;
+    if (fields >> key >> kibibytes >> unit && key == "MemTotal:" &&
+        unit == "kB") {
+      return kibibytes * 1024;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::int32_t UsableLogicalProcessors() {
+  // A set large enough for any machine Linux runs on (CPU_SETSIZE is 1024).
+  constexpr int kMostProcessors = 8192;
+  cpu_set_t* set = CPU_ALLOC(kMostProcessors);
+  if (set == nullptr) return 1;
+  const std::size_t size = CPU_ALLOC_SIZE(kMostProcessors);
+  CPU_ZERO_S(size, set);
+  int count = 0;
+  if (sched_getaffinity(0, size, set) == 0) count = CPU_COUNT_S(size, set);
+  CPU_FREE(set);
+  return count > 0 ? count : 1;
+}
+
+std::uint64_t PeakResidentBytes() {
+  rusage usage{};
+  if (getrusage(RUSAGE_SELF, &usage) != 0 || usage.ru_maxrss < 0) return 0;
+  // Linux gives kilobytes (1024 bytes).
+  return static_cast<std::uint64_t>(usage.ru_maxrss) * 1024;
+}
+
+MachineFacts GatherMachineFacts() {
+  MachineFacts facts;
+  utsname names{};
+  if (uname(&names) == 0) {
+    facts.osName = names.sysname;
+    facts.osRelease = names.release;
+    facts.osVersion = names.version;
+  }
+  facts.logicalProcessors = UsableLogicalProcessors();
+  facts.physicalCores = PhysicalCores();
+  facts.installedMemoryBytes = InstalledMemoryBytes();
+  facts.peakResidentBytes = PeakResidentBytes();
+  // libstdc++'s steady_clock reads CLOCK_MONOTONIC.
+  facts.timerName = "steady_clock (CLOCK_MONOTONIC)";
+  timespec resolution{};
+  if (clock_getres(CLOCK_MONOTONIC, &resolution) == 0) {
+    facts.timerResolutionSeconds =
+        static_cast<double>(resolution.tv_sec) +
+        static_cast<double>(resolution.tv_nsec) * 1e-9;
+  }
+  return facts;
+}
+
+}  // namespace dorvane

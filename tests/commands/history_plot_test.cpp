@@ -1,0 +1,179 @@
+// The history's pictures as text: the series, the marks and the texts they
+// must hold. tests/commands/check_svg.py parses the same pictures as XML.
+#include "commands/history_plot.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tests/support/plot_runs.h"
+
+namespace dorvane {
+namespace {
+
+using testing::SampleRun;
+using testing::SampleRuns;
+
+std::size_t Count(std::string_view text, std::string_view part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string_view::npos;
+       at = text.find(part, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+// The content of the n-th element that starts with `open` (such as
+// "<g class=\"series\">"), up to the first `close` after it.
+std::string Element(std::string_view text, std::string_view open,
+                    std::string_view close, std::size_t n = 0) {
+  std::size_t at = text.find(open);
+  for (; n > 0 && at != std::string_view::npos; --n) {
+    at = text.find(open, at + 1);
+  }
+  if (at == std::string_view::npos) return {};
+  const std::size_t end = text.find(close, at);
+  return std::string(text.substr(at, end - at));
+}
+
+TEST(RunTimesSvg, DrawsOneSeriesPerKernelThreadsAndMethodWithItsBestMarked) {
+  const std::vector<PlotRun> runs = SampleRuns();
+  const std::string svg = RunTimesSvg(runs, 10000);
+  EXPECT_TRUE(
+      svg.starts_with("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                      "<svg xmlns=\"http://www.w3.org/2000/svg\" "
+                      "version=\"1.1\""));
+  EXPECT_TRUE(svg.ends_with("</svg>\n"));
+  // avx2 1 thread, avx2 2 threads, a<b>&c, and chudnovsky's gmp.
+  EXPECT_EQ(Count(svg, "<g class=\"series\">"), 4u);
+  EXPECT_EQ(Count(svg, "class=\"best\""), 4u);
+  EXPECT_EQ(Count(svg, "class=\"unverified\""), 1u);
+  // Seven runs of 10000 digits: six verified.
+  EXPECT_EQ(Count(svg, "class=\"run\""), 6u);
+  // The unverified 0.005 s run is not the best of its series: 0.012 s is.
+  const std::string first = Element(svg, "<g class=\"series\">", "</g>");
+  EXPECT_NE(Element(first, "<circle class=\"best\"", "</circle>")
+                .find("run 3, 2026-05-01T12:00:00+09:00: 0.012000 s"),
+            std::string::npos)
+      << first;
+  // The best of all, in words.
+  EXPECT_NE(svg.find(">best: 0.002000 s</text>"), std::string::npos);
+  EXPECT_NE(svg.find(">10,000 digits: total time of every run</text>"),
+            std::string::npos);
+  EXPECT_NE(svg.find(">total time (seconds)</text>"), std::string::npos);
+  EXPECT_NE(svg.find(">avx2, 2 threads, machin</text>"), std::string::npos);
+  EXPECT_NE(svg.find(">gmp, 1 thread, chudnovsky</text>"), std::string::npos);
+}
+
+TEST(RunTimesSvg, EscapesTheTextsItTakesFromTheHistory) {
+  std::vector<PlotRun> runs = SampleRuns();
+  runs.push_back(SampleRun(10000, 1000, "k'\"\x01", 1, "m"));
+  const std::string svg = RunTimesSvg(runs, 10000);
+  EXPECT_NE(svg.find(">a&lt;b&gt;&amp;c, 1 thread, machin</text>"),
+            std::string::npos);
+  EXPECT_NE(svg.find(">k&apos;&quot;?, 1 thread, m</text>"), std::string::npos);
+  EXPECT_EQ(svg.find("a<b>"), std::string::npos);
+  EXPECT_EQ(svg.find('\x01'), std::string::npos);
+}
+
+TEST(RunTimesSvg, SaysSoWhenNoRunHasTheCount) {
+  const std::vector<PlotRun> runs = SampleRuns();
+  for (const std::int32_t digits : {20000, 0}) {
+    const std::string svg = RunTimesSvg(runs, digits);
+    EXPECT_EQ(Count(svg, "<g class=\"series\">"), 0u);
+    EXPECT_NE(svg.find("class=\"empty\">No run of "), std::string::npos);
+    EXPECT_TRUE(svg.ends_with("</svg>\n"));
+  }
+  EXPECT_NE(RunTimesSvg({}, 20000).find(">No run of 20,000 digits in the "
+                                        "history</text>"),
+            std::string::npos);
+}
+
+TEST(RunTimesSvg, NamesHowManySeriesTheLegendHasNoRoomFor) {
+  std::vector<PlotRun> runs;
+  for (int k = 0; k < 20; ++k) {
+    const std::string kernel = std::to_string(k) + "k";
+    runs.push_back(SampleRun(10000, 1000 + k, kernel.c_str(), 1, "machin"));
+  }
+  const std::string svg = RunTimesSvg(runs, 10000);
+  EXPECT_EQ(Count(svg, "<g class=\"series\">"), 20u);
+  EXPECT_EQ(Count(svg, "<g class=\"legend\">"), 13u);
+  EXPECT_NE(svg.find(">and 7 more series</text>"), std::string::npos);
+}
+
+TEST(BestTimesSvg, DrawsEachMethodsBestVerifiedTimePerCountOnLogAxes) {
+  const std::vector<PlotRun> runs = SampleRuns();
+  const std::string svg = BestTimesSvg(runs);
+  EXPECT_EQ(Count(svg, "<g class=\"series\">"), 2u);
+  EXPECT_EQ(Count(svg, "class=\"best\""), 0u);
+  const std::string machin = Element(svg, "<g class=\"series\">", "</g>", 0);
+  const std::string chudnovsky =
+      Element(svg, "<g class=\"series\">", "</g>", 1);
+  EXPECT_NE(machin.find("<title>machin</title>"), std::string::npos);
+  EXPECT_NE(chudnovsky.find("<title>chudnovsky</title>"), std::string::npos);
+  // machin: 10000 at its best verified 0.008 s, and 100000.
+  EXPECT_EQ(Count(machin, "<circle class=\"run\""), 2u);
+  EXPECT_NE(machin.find("machin, 10,000 digits: best 0.008000 s"),
+            std::string::npos);
+  EXPECT_EQ(Count(machin, "<polyline"), 1u);
+  // chudnovsky: three counts, the unverified 0.025 s left out.
+  EXPECT_EQ(Count(chudnovsky, "<circle class=\"run\""), 3u);
+  EXPECT_NE(chudnovsky.find("chudnovsky, 100,000 digits: best 0.030000 s"),
+            std::string::npos);
+  // Whole decades on both axes: 10^4 .. 10^6 digits, 10^-3 .. 10^0 s.
+  for (const char* label :
+       {">10,000</text>", ">100,000</text>", ">1,000,000</text>",
+        ">0.001</text>", ">0.01</text>", ">0.1</text>", ">1</text>",
+        ">digits (logarithmic)</text>",
+        ">best total time (seconds, logarithmic)</text>"}) {
+    EXPECT_NE(svg.find(label), std::string::npos) << label;
+  }
+}
+
+TEST(BestTimesSvg, PlacesLargerCountsAndTimesFurtherRightAndHigher) {
+  const std::vector<PlotRun> runs = {SampleRun(1000, 100, "k", 1, "m"),
+                                     SampleRun(100000, 1'000'000, "k", 1, "m")};
+  const std::string svg = BestTimesSvg(runs);
+  const std::string points =
+      Element(svg, "points=\"", "\"/>").substr(std::string("points=\"").size());
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  ASSERT_EQ(std::sscanf(points.c_str(), "%lf,%lf %lf,%lf", &x1, &y1, &x2, &y2),
+            4)
+      << points;
+  EXPECT_LT(x1, x2);
+  EXPECT_GT(y1, y2);  // SVG's y grows downwards
+  // Two decades of digits span as much as two of four decades of seconds
+  // span vertically: the scales are logarithmic.
+  EXPECT_NEAR((x2 - x1) / (640 - 90), 2.0 / 2.2, 1e-3);
+  EXPECT_NEAR((y1 - y2) / (470 - 60), 4.0 / 4.4, 1e-3);
+}
+
+TEST(BestTimesSvg, SaysSoWithoutAVerifiedRun) {
+  const std::vector<PlotRun> runs = {SampleRun(1000, 100, "k", 1, "m", false)};
+  for (const std::string& svg : {BestTimesSvg(runs), BestTimesSvg({})}) {
+    EXPECT_EQ(Count(svg, "<g class=\"series\">"), 0u);
+    EXPECT_NE(svg.find(">No verified run in the history</text>"),
+              std::string::npos);
+  }
+}
+
+TEST(HistoryPlots, WriteNumbersWithAPointInAnyLocale) {
+  const char* old = std::setlocale(LC_ALL, nullptr);
+  const std::string saved = old != nullptr ? old : "C";
+  if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) {
+    GTEST_SKIP() << "no German locale";
+  }
+  const std::vector<PlotRun> runs = SampleRuns();
+  const std::string runTimes = RunTimesSvg(runs, 10000);
+  const std::string bestTimes = BestTimesSvg(runs);
+  std::setlocale(LC_ALL, saved.c_str());
+  EXPECT_NE(runTimes.find(">best: 0.002000 s</text>"), std::string::npos);
+  EXPECT_NE(bestTimes.find(">0.001</text>"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace dorvane
