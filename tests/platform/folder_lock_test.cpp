@@ -73,24 +73,29 @@ TEST_F(FolderLockTest, ASecondHolderWaitsUntilTheFirstLetsGo) {
   EXPECT_EQ(waits, 1);
 }
 
-// Another way to spell the folder at path, for as long as the value lives:
-// a drive letter mapped onto it (as subst makes one) on Windows, a symbolic
-// link elsewhere. Empty when the system refuses to make one.
+// Another way to spell the folder at path, for as long as the value lives.
+// On Windows a drive letter mapped onto it (as subst makes one) where the
+// system gives one that works, else the same path in the Win32 file
+// namespace ("\\?\C:\..."), which Wine also knows; elsewhere a symbolic
+// link.
 class AnotherSpelling {
  public:
   explicit AnotherSpelling(const std::filesystem::path& path) {
 #ifdef _WIN32
     target_ = path.wstring();
     const DWORD used = GetLogicalDrives();
-    for (wchar_t letter = L'Z'; letter >= L'M'; --letter) {
+    for (wchar_t letter = L'Z'; letter >= L'M' && drive_.empty(); --letter) {
       if (used & (1u << (letter - L'A'))) continue;
       const std::wstring drive = {letter, L':'};
-      if (DefineDosDeviceW(0, drive.c_str(), target_.c_str())) {
-        drive_ = drive;
+      if (!DefineDosDeviceW(0, drive.c_str(), target_.c_str())) continue;
+      drive_ = drive;
+      const DWORD attributes = GetFileAttributesW((drive + L"\\").c_str());
+      if (attributes != INVALID_FILE_ATTRIBUTES &&
+          (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
         spelling_ = std::string(1, static_cast<char>(letter)) + ":\\";
-        return;
       }
     }
+    if (spelling_.empty()) spelling_ = "\\\\?\\" + path.string();
 #else
     const std::filesystem::path link = path.string() + "-link";
     std::filesystem::create_directory_symlink(path, link);
@@ -127,7 +132,6 @@ TEST_F(FolderLockTest, AFolderHeldUnderAnotherSpellingMakesTheRunWait) {
   fs::create_directory("held");
   fs::create_directory("elsewhere");
   const AnotherSpelling spelling(fs::absolute("held"));
-  if (spelling.path().empty()) GTEST_SKIP() << "no second spelling";
   const std::vector<std::string> folders = {spelling.path()};
 
   fs::current_path("held");
@@ -138,14 +142,19 @@ TEST_F(FolderLockTest, AFolderHeldUnderAnotherSpellingMakesTheRunWait) {
   std::condition_variable changed;
   int waits = 0;
   bool secondHolds = false;
+  std::string failure;
   std::thread second([&] {
-    const FolderLock lock(
-        [&] {
-          const std::lock_guard guard(mutex);
-          ++waits;
-          changed.notify_all();
-        },
-        folders);
+    try {
+      const FolderLock lock(
+          [&] {
+            const std::lock_guard guard(mutex);
+            ++waits;
+            changed.notify_all();
+          },
+          folders);
+    } catch (const std::exception& error) {
+      failure = error.what();
+    }
     const std::lock_guard guard(mutex);
     secondHolds = true;
     changed.notify_all();
@@ -158,7 +167,8 @@ TEST_F(FolderLockTest, AFolderHeldUnderAnotherSpellingMakesTheRunWait) {
   }
   first.reset();
   second.join();
-  EXPECT_EQ(waits, 1);
+  EXPECT_EQ(failure, "") << spelling.path();
+  EXPECT_EQ(waits, 1) << spelling.path();
   fs::current_path("..");
 }
 
