@@ -30,9 +30,10 @@ class FolderLock {
   // Takes the locks, waiting as long as another process holds one. Calls
   // onWait once, before waiting, when a lock is taken; not at all when they
   // are free. otherFolders are paths of folders (UTF-8, "" for the working
-  // folder). Throws FileError naming the folder (the working folder by
-  // kWorkingFolderName, another by its path) when a lock cannot be taken at
-  // all.
+  // folder); one that does not exist is passed over (there is nothing in it
+  // to replace, and a save there fails naming its file). Throws FileError
+  // naming the folder (the working folder by kWorkingFolderName, another by
+  // its path) when a lock cannot be taken at all.
   explicit FolderLock(const std::function<void()>& onWait = {},
                       std::span<const std::string> otherFolders = {});
   ~FolderLock();

@@ -40,6 +40,9 @@ FolderLock::FolderLock(const std::function<void()>& onWait,
     struct stat status {};
     if (fd < 0 || ::fstat(fd, &status) != 0) {
       const int error = errno;
+      // A folder that is not there holds nothing to save over; the save
+      // there fails and names its file.
+      if (fd < 0 && error == ENOENT && path != ".") return;
       if (fd >= 0) ::close(fd);
       CloseAll(folders);
       throw FileError(name, error);

@@ -75,8 +75,14 @@ FolderLock::FolderLock(const std::function<void()>& onWait,
                        std::span<const std::string> otherFolders) {
   std::vector<FolderIdentity> folders = {IdentityOf(".", kWorkingFolderName)};
   for (const std::string& folder : otherFolders) {
-    folders.push_back(IdentityOf(
-        folder, folder.empty() ? std::string(kWorkingFolderName) : folder));
+    try {
+      folders.push_back(IdentityOf(
+          folder, folder.empty() ? std::string(kWorkingFolderName) : folder));
+    } catch (const FileError& error) {
+      // A folder that is not there holds nothing to save over; the save
+      // there fails and names its file.
+      if (error.errorNumber() != ENOENT) throw;
+    }
   }
   std::sort(folders.begin(), folders.end());
   folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
