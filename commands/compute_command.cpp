@@ -14,6 +14,7 @@
 #include "commands/messages.h"
 #include "commands/version.h"
 #include "engine/render.h"
+#include "files/atomic_file.h"
 #include "files/file_names.h"
 #include "files/record_file.h"
 #include "files/result_file.h"
@@ -211,7 +212,9 @@ ComputeOutcome Compute(std::int32_t digitCount,
 
 ComputeOutcome RunComputeCommand(std::int32_t sizeIndex, CommandUi& ui,
                                  const ComputeEnvironment& environment) {
-  std::optional<FolderLock> lock(std::in_place, [&ui] { ui.NoteWaiting(); });
+  std::optional<FolderLock> lock(
+      std::in_place, [&ui] { ui.NoteWaiting(); },
+      LinkedFolders(kReplacedFileNames));
   RemoveStaleTemporaryFiles(kReplacedFileNames);
 
   RecordTable table;
@@ -233,7 +236,9 @@ ComputeOutcome RunComputeCommandForDigits(
     throw std::invalid_argument("digit count out of range: " +
                                 std::to_string(digitCount));
   }
-  std::optional<FolderLock> lock(std::in_place, [&ui] { ui.NoteWaiting(); });
+  std::optional<FolderLock> lock(
+      std::in_place, [&ui] { ui.NoteWaiting(); },
+      LinkedFolders(kReplacedFileNames));
   RemoveStaleTemporaryFiles(kReplacedFileNames);
 
   RecordTable table;

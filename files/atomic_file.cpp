@@ -99,4 +99,16 @@ void WriteFileAtomically(const std::string& fileName,
   file.Commit();
 }
 
+std::vector<std::string> LinkedFolders(std::span<const char* const> fileNames) {
+  std::vector<std::string> folders;
+  for (const char* fileName : fileNames) {
+    try {
+      const std::string folder = FolderOf(LinkTarget(fileName));
+      if (!folder.empty()) folders.push_back(folder);
+    } catch (const FileError&) {
+    }
+  }
+  return folders;
+}
+
 }  // namespace dorvane

@@ -12,8 +12,10 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/native_file.h"
 #include "platform/permissions.h"
@@ -66,5 +68,11 @@ class AtomicFile {
 // Replaces the content of fileName with content, as AtomicFile does.
 // Throws FileError naming fileName.
 void WriteFileAtomically(const std::string& fileName, std::string_view content);
+
+// The folders outside the working folder where saves of fileNames write,
+// that is where links among those names lead, for a FolderLock to hold
+// (platform/folder_lock.h). A name whose link cannot be followed is left
+// out: its save fails and says so itself.
+std::vector<std::string> LinkedFolders(std::span<const char* const> fileNames);
 
 }  // namespace dorvane

@@ -19,6 +19,58 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 // White space around a number on its line.
 bool IsBlank(int c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
 
+// The characters of the record file, one byte each. A file that begins with
+// a UTF-16 byte-order mark (Notepad's "Unicode", little-endian, and its
+// big-endian form) is read by its 16-bit units: a unit in ASCII is that
+// character, any other unit (and an odd last byte) stands for a character
+// that no number holds. Every other file is read byte by byte.
+class RecordText {
+ public:
+  explicit RecordText(InputFile& file) : file_(file) {
+    const int first = file_.Get();
+    const int second = first == -1 ? -1 : file_.Peek();
+    if ((first == 0xFF && second == 0xFE) ||
+        (first == 0xFE && second == 0xFF)) {
+      file_.Get();
+      encoding_ = first == 0xFF ? Encoding::kUtf16Little : Encoding::kUtf16Big;
+      ahead_ = kNothing;
+    } else {
+      ahead_ = first;
+    }
+  }
+
+  // The next character (0 .. 255), or -1 at the end of the file.
+  int Get() {
+    const int c = Peek();
+    ahead_ = kNothing;
+    return c;
+  }
+  int Peek() {
+    if (ahead_ == kNothing) ahead_ = Next();
+    return ahead_;
+  }
+
+ private:
+  enum class Encoding { kBytes, kUtf16Little, kUtf16Big };
+  static constexpr int kNothing = -2;
+  static constexpr int kForeign = 0xFF;  // neither blank, sign nor digit
+
+  int Next() {
+    if (encoding_ == Encoding::kBytes) return file_.Get();
+    const int first = file_.Get();
+    if (first == -1) return -1;
+    const int second = file_.Get();
+    if (second == -1) return kForeign;
+    const int unit = encoding_ == Encoding::kUtf16Little ? first | second << 8
+                                                         : first << 8 | second;
+    return unit < 0x80 ? unit : kForeign;
+  }
+
+  InputFile& file_;
+  Encoding encoding_ = Encoding::kBytes;
+  int ahead_ = kNothing;  // a character read ahead, or kNothing
+};
+
 // One line of the record file.
 struct RecordLine {
   bool exists = false;      // false: the file ended before the line began
@@ -30,7 +82,7 @@ struct RecordLine {
 // Reads one line: up to and including its line end, which is LF, CR LF or a
 // CR alone, or up to the end of the file. The first line may begin with a
 // byte-order mark, which is skipped; part of a mark damages the line.
-RecordLine ReadLine(InputFile& source, bool firstLine) {
+RecordLine ReadLine(RecordText& source, bool firstLine) {
   enum class State { Before, Sign, Digits, After, Damaged };
   constexpr std::int64_t kCeiling = std::int64_t{1} << 40;
   RecordLine line;
@@ -93,8 +145,9 @@ bool InRecordRange(std::int64_t value) {
 // Fills table from the open file. Returns true when the file is too short:
 // it ends within its first nine lines.
 bool ReadRecordLines(InputFile& file, RecordTable& table) {
+  RecordText text(file);
   for (int i = 0; i < kSizeCount; ++i) {
-    const RecordLine line = ReadLine(file, i == 0);
+    const RecordLine line = ReadLine(text, i == 0);
     if (!line.exists) return i < kSizeCount - 1;
     if (line.isNumber && InRecordRange(line.value)) {
       table[static_cast<std::size_t>(i)] =

@@ -27,7 +27,10 @@ using RecordTable = std::array<std::int32_t, kSizeCount>;
 // optional sign, decimal digits, blanks) in range gives its entry; any other
 // line (empty, text, a number out of range or beyond 32 bits, "0x10", "1e3",
 // a NUL byte) loses only its own entry, which is NoRecord. A UTF-8
-// byte-order mark at the start of the file is skipped. Nothing after the
+// byte-order mark at the start of the file is skipped. A file that starts
+// with a UTF-16 byte-order mark (little- or big-endian, as Notepad saves
+// "Unicode") is read as the text it encodes, each 16-bit unit outside ASCII
+// damaging its line; a save writes it in the usual form. Nothing after the
 // tenth line is read.
 //
 // The file is written only in two cases:

@@ -31,10 +31,21 @@ void WriteResultText(const char* text) {
   file.Commit();
 }
 
-void FormatResultFile() {
-  std::optional<InputFile> input = InputFile::Open(kTextFileName);
-  if (!input) throw FileError(kTextFileName, ENOENT);
+namespace {
 
+// Deletes "pai.dat" where a link leads, so that the link stays as the saves
+// leave it.
+void RemoveResultText() {
+  try {
+    std::remove(LinkTarget(kTextFileName).c_str());
+  } catch (const FileError&) {
+    // A link that cannot be followed now was followed by the save just
+    // before; the file stays behind like any other failed deletion.
+  }
+}
+
+// Lays input out into a new "pi.dat".
+void LayOut(InputFile& input) {
   AtomicFile output(kResultFileName);
   // Digits written since the current group began, groups completed on the
   // current line, digit lines completed in the current block.
@@ -42,7 +53,7 @@ void FormatResultFile() {
   int groupCount = 0;
   int lineCount = 0;
   for (;;) {
-    const int c = input->Get();
+    const int c = input.Get();
     if (c == -1) break;  // no end marker: the layout ends with the file
     if (c == 'e') {
       output.Write(kLineEnd);
@@ -71,14 +82,24 @@ void FormatResultFile() {
     }
   }
   output.Commit();
-  input.reset();
-  // Where a link leads, so that the link stays as the saves leave it.
+}
+
+}  // namespace
+
+void FormatResultFile() {
+  std::optional<InputFile> input = InputFile::Open(kTextFileName);
+  if (!input) throw FileError(kTextFileName, ENOENT);
+  // From here on "pai.dat" is the regular file the computation just wrote:
+  // it goes whether the layout succeeds or not.
   try {
-    std::remove(LinkTarget(kTextFileName).c_str());
-  } catch (const FileError&) {
-    // A link that cannot be followed now was followed by the save just
-    // before; the file stays behind like any other failed deletion.
+    LayOut(*input);
+  } catch (...) {
+    input.reset();
+    RemoveResultText();
+    throw;
   }
+  input.reset();
+  RemoveResultText();
 }
 
 }  // namespace dorvane

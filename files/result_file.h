@@ -23,8 +23,12 @@ void WriteResultText(const char* text);
 //
 // "pi.dat" is replaced as a whole: it holds the old bytes or the new ones,
 // never a mixture. Throws FileError naming the file and the reason when
-// "pai.dat" cannot be read or "pi.dat" cannot be written; "pai.dat" is then
-// kept, so the text is not lost. A failed deletion of "pai.dat" is ignored.
+// "pai.dat" cannot be read or "pi.dat" cannot be written. "pai.dat" lives
+// only within a computation: once it has been opened as the regular file
+// that WriteResultText wrote, it is deleted whether the layout succeeds or
+// not (the digits can be computed again; an old "pi.dat" keeps its bytes).
+// A "pai.dat" that is missing or is not a regular file is left alone. A
+// failed deletion of "pai.dat" is ignored.
 void FormatResultFile();
 
 }  // namespace dorvane

@@ -15,8 +15,10 @@ bool ToLocalTime(std::time_t t, std::tm& local);
 
 // t in local time (TZ read afresh) as "YYYY-MM-DDThh:mm:ss+hh:mm", the
 // offset from UTC (worked out from the local fields, so the same on every
-// platform) in the extended form; UTC reads "+00:00". Throws
-// std::out_of_range when t has no local time.
+// platform) in the extended form; UTC reads "+00:00". A zone whose offset
+// that form cannot hold (not whole minutes, or a day or more: a TZ the C
+// library half understands) is not used: t is then written in UTC as
+// "YYYY-MM-DDThh:mm:ssZ". Throws std::out_of_range when t has no local time.
 std::string IsoLocalTimeText(std::time_t t);
 
 }  // namespace dorvane

@@ -13,4 +13,8 @@ std::int64_t CurrentProcessId();
 // exists but belongs to another user counts as running.
 bool ProcessIsRunning(std::int64_t processId);
 
+// Whether the system could give a process this id at all: 0 and numbers
+// beyond the system's range are no process's.
+bool IsPlausibleProcessId(std::int64_t processId);
+
 }  // namespace dorvane

@@ -18,4 +18,11 @@ bool ProcessIsRunning(std::int64_t processId) {
   return ::kill(static_cast<pid_t>(processId), 0) == 0 || errno != ESRCH;
 }
 
+bool IsPlausibleProcessId(std::int64_t processId) {
+  // Linux's PID_MAX_LIMIT, the ceiling of pid_max on 64-bit systems; the
+  // BSDs and macOS stay far below it.
+  constexpr std::int64_t kLargestProcessId = 4194304;
+  return processId > 0 && processId <= kLargestProcessId;
+}
+
 }  // namespace dorvane

@@ -30,4 +30,9 @@ bool ProcessIsRunning(std::int64_t processId) {
   return running;
 }
 
+bool IsPlausibleProcessId(std::int64_t processId) {
+  // Windows gives process ids as nonzero multiples of four in a DWORD.
+  return processId > 0 && processId <= 0xFFFFFFFF && processId % 4 == 0;
+}
+
 }  // namespace dorvane

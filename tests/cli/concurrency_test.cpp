@@ -144,5 +144,35 @@ TEST(Concurrency, ASecondRunWaitsAndSaysSoOnce) {
   EXPECT_EQ(ReadBytes(dir.path() / "pi.dat").size(), 11128u);
 }
 
+// Two folders share kiroku.dat through a link: runs in both at once keep
+// each other's records, since each run also locks the folder where the file
+// it saves lies.
+TEST(Concurrency, FoldersSharingTheRecordFileKeepEveryRecord) {
+  for (int round = 0; round < 5; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const ScratchDirectory dir;
+    const fs::path a = dir.path() / "sA";
+    const fs::path b = dir.path() / "sB";
+    fs::create_directories(a);
+    fs::create_directories(b);
+    fs::create_symlink("../sA/kiroku.dat", b / "kiroku.dat");
+    std::array<ProcessResult, 2> outcomes;
+    std::thread first(
+        [&] { outcomes[0] = RunProcess(kCli, {"10000"}, a.string()); });
+    std::thread second(
+        [&] { outcomes[1] = RunProcess(kCli, {"20000"}, b.string()); });
+    first.join();
+    second.join();
+    ASSERT_EQ(outcomes[0].exitStatus, 0) << outcomes[0].err;
+    ASSERT_EQ(outcomes[1].exitStatus, 0) << outcomes[1].err;
+    const std::vector<long> records =
+        RecordEntries(ReadBytes(a / "kiroku.dat"));
+    ASSERT_EQ(records.size(), 10u);
+    EXPECT_GE(records[0], 0) << "the record of the run in sA is lost";
+    EXPECT_GE(records[1], 0) << "the record of the run in sB is lost";
+    EXPECT_TRUE(fs::is_symlink(b / "kiroku.dat"));
+  }
+}
+
 }  // namespace
 }  // namespace dorvane

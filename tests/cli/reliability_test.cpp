@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "files/temporary_files.h"
 #include "tests/cli/run_process.h"
 #include "tests/support/scratch_directory.h"
 
@@ -542,23 +544,29 @@ TEST(UnwritableOutput, PipeIntoHead) {
 // ---------------------------------------------------------------------------
 // Temporary files.
 
-// Those of processes that no longer run are removed at the start of a run;
-// those of running processes and every other name stay.
+// Those of processes that no longer run are removed at the start of a run,
+// in the working folder only; those of running processes, those in another
+// folder and every other name stay.
 TEST(TemporaryFiles, StaleOnesAreRemovedAtTheStartOfARun) {
   const ScratchDirectory dir;
   fs::create_directory(dir.path() / "real");
   fs::create_symlink("real/records", dir.path() / "kiroku.dat");
-  // A process id that no process can have: far above any pid_max.
-  const pid_t dead = 2147483646;
-  const std::string deadId = std::to_string(dead);
-  const std::string liveId = std::to_string(getpid());
-  const std::vector<std::string> stale = {"pi.dat." + deadId + ".0.tmp",
-                                          "pai.dat." + deadId + ".7.tmp",
-                                          "real/records." + deadId + ".2.tmp"};
+  // A process that has ended.
+  const pid_t dead = fork();
+  if (dead == 0) _exit(0);
+  int status = 0;
+  waitpid(dead, &status, 0);
+  const std::vector<std::string> stale = {
+      dorvane::TemporaryFileName("pi.dat", dead, 0),
+      dorvane::TemporaryFileName("pai.dat", dead, 7)};
   const std::vector<std::string> kept = {
-      "pi.dat." + liveId + ".0.tmp", "pi.dat." + deadId + ".tmp",
-      "other." + deadId + ".0.tmp", "pi.dat." + deadId + ".0.tmp.bak",
-      "kiroku.dat." + deadId + ".0.tmp"};  // kiroku.dat leads elsewhere
+      dorvane::TemporaryFileName("pi.dat", getpid(), 0),
+      "pi.dat." + std::to_string(dead) + ".0.tmp",
+      dorvane::TemporaryFileName("other", dead, 0),
+      dorvane::TemporaryFileName("pi.dat", dead, 1) + ".bak",
+      // kiroku.dat leads into another folder
+      dorvane::TemporaryFileName("real/records", dead, 2),
+      dorvane::TemporaryFileName("kiroku.dat", dead, 0)};
   for (const auto& name : stale) WriteBytes(dir.path() / name, "x");
   for (const auto& name : kept) WriteBytes(dir.path() / name, "x");
 

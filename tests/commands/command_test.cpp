@@ -9,6 +9,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "commands/command_ui.h"
@@ -135,6 +136,10 @@ TEST_F(ComputeCommand, AnUnwritableResultEndsTheCommandBeforeLogAndRecord) {
     EXPECT_TRUE(ui.boxes.empty());
     EXPECT_FALSE(fs::exists("pi.log"));
     EXPECT_EQ(ReadBytes("kiroku.dat"), TenNoRecordLines());
+    // The text the run wrote lives only within the computation.
+    if (std::string_view(blocked) == "pi.dat") {
+      EXPECT_FALSE(fs::exists("pai.dat"));
+    }
     fs::remove(blocked);
   }
 }

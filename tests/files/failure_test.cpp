@@ -61,7 +61,6 @@ TEST_F(FailedSaveTest, PiDatKeepsItsBytesAndTheErrorNamesIt) {
     SCOPED_TRACE(digitCount);
     WriteBytes("pi.dat", oldPi);
     WriteResultText(("3." + Digits(digitCount) + "e0").c_str());
-    const std::string text = ReadBytes("pai.dat").value_or("");
     {
       FileSizeLimit limit(4096);
       try {
@@ -75,9 +74,8 @@ TEST_F(FailedSaveTest, PiDatKeepsItsBytesAndTheErrorNamesIt) {
       }
     }
     EXPECT_EQ(ReadBytes("pi.dat"), oldPi);
-    EXPECT_EQ(ReadBytes("pai.dat"), text);
-    EXPECT_EQ(DirectoryEntries(),
-              (std::vector<std::string>{"pai.dat", "pi.dat"}));
+    // The text lives only within a computation.
+    EXPECT_EQ(DirectoryEntries(), std::vector<std::string>{"pi.dat"});
   }
 }
 

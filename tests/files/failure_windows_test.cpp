@@ -48,7 +48,6 @@ TEST_F(FailedSaveTest, PiDatHeldOpenKeepsItsBytesAndTheErrorNamesIt) {
   const std::string oldPi = "3.\r\n\r\nearlier result\r\n";
   WriteBytes("pi.dat", oldPi);
   WriteResultText("3.14159265358979323846e0");
-  const std::string text = ReadBytes("pai.dat").value_or("");
   {
     HeldOpen reader(L"pi.dat");
     try {
@@ -64,9 +63,8 @@ TEST_F(FailedSaveTest, PiDatHeldOpenKeepsItsBytesAndTheErrorNamesIt) {
     }
   }
   EXPECT_EQ(ReadBytes("pi.dat"), oldPi);
-  EXPECT_EQ(ReadBytes("pai.dat"), text);
-  EXPECT_EQ(DirectoryEntries(),
-            (std::vector<std::string>{"pai.dat", "pi.dat"}));
+  // The text lives only within a computation.
+  EXPECT_EQ(DirectoryEntries(), std::vector<std::string>{"pi.dat"});
 }
 
 TEST_F(FailedSaveTest, PaiDatHeldOpenKeepsItsBytesAndTheErrorNamesIt) {

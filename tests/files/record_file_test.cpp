@@ -176,6 +176,47 @@ const LoadCase kLoadCases[] = {
      "abc\r\n5\r\n1e3\r\n7",
      {N, 5, N, 7, N, N, N, N, N, N},
      true},
+    // Notepad's "Unicode": UTF-16 after a byte-order mark, read as its text.
+    {"Utf16LittleEndian",
+     "\xFF\xFE"
+     "1\0\r\0\n\0"
+     "2\0\r\0\n\0"
+     "3\0\r\0\n\0"
+     "4\0\r\0\n\0"
+     "5\0\r\0\n\0"
+     "6\0\r\0\n\0"
+     "7\0\r\0\n\0"
+     "8\0\r\0\n\0"
+     "9\0\r\0\n\0"
+     "1\0"
+     "0\0\r\0\n\0"s,
+     {1, 2, 3, 4, 5, 6, 7, 8, 9, 10},
+     false},
+    {"Utf16BigEndianWithTextAndAnOddByte",
+     "\xFE\xFF"
+     "\0"
+     "1\0\r\0\n"
+     "\0"
+     "2\0\n"
+     "\x30\xA0\0\n"
+     "\0"
+     "4\0\n"
+     "\0"
+     "5\0\n"
+     "\0"
+     "6\0\n"
+     "\0"
+     "7\0\n"
+     "\0"
+     "8\0\n"
+     "\0"
+     "9\0\n"
+     "\0"
+     "1\0"
+     "0\0"s,
+     {1, 2, N, 4, 5, 6, 7, 8, 9, N},
+     false},
+    {"Utf16MarkOnlyIsShort", "\xFF\xFE", {N, N, N, N, N, N, N, N, N, N}, true},
     {"LongLineOfDigits",
      "1\r\n" + std::string(5000, '9') +
          "\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10\r\n",

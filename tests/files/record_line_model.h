@@ -32,8 +32,29 @@ struct LineRecordLoad {
   bool tooShort = false;
 };
 
+// The text of a record file that starts with a UTF-16 byte-order mark, one
+// byte per 16-bit unit: the unit itself when it is ASCII, else 0xFF (as is
+// an odd last byte), which no number holds. Other files are their bytes.
+inline std::string RecordFileText(const std::string& bytes) {
+  const bool little = bytes.starts_with("\xFF\xFE");
+  if (!little && !bytes.starts_with("\xFE\xFF")) return bytes;
+  std::string text;
+  for (std::size_t i = 2; i < bytes.size(); i += 2) {
+    if (i + 1 == bytes.size()) {
+      text += '\xFF';
+      break;
+    }
+    const unsigned first = static_cast<unsigned char>(bytes[i]);
+    const unsigned second = static_cast<unsigned char>(bytes[i + 1]);
+    const unsigned unit = little ? first | second << 8 : first << 8 | second;
+    text += unit < 0x80 ? static_cast<char>(unit) : '\xFF';
+  }
+  return text;
+}
+
 // Reads the bytes of a record file.
 inline LineRecordLoad LoadRecordLines(std::string bytes) {
+  bytes = RecordFileText(bytes);
   LineRecordLoad load;
   load.table.fill(NoRecord);
   if (bytes.starts_with("\xEF\xBB\xBF")) bytes.erase(0, 3);

@@ -228,8 +228,8 @@ TEST_F(ResultFileTest, UnreadableTextRaisesAndKeepsPiDat) {
 }
 
 // A "pi.dat" that cannot be replaced (here a directory of that name) is
-// reported, and "pai.dat" is kept so that the text is not lost.
-TEST_F(ResultFileTest, UnreplaceablePiDatRaisesAndKeepsTheText) {
+// reported, and "pai.dat", which lives only within a computation, is gone.
+TEST_F(ResultFileTest, UnreplaceablePiDatRaisesAndRemovesTheText) {
   ASSERT_TRUE(std::filesystem::create_directory("pi.dat"));
   WriteResultText("3.14e0");
   try {
@@ -241,9 +241,7 @@ TEST_F(ResultFileTest, UnreplaceablePiDatRaisesAndKeepsTheText) {
     EXPECT_NE(std::string(error.what()).find("pi.dat"), std::string::npos);
   }
   EXPECT_TRUE(std::filesystem::is_directory("pi.dat"));
-  EXPECT_EQ(ReadBytes("pai.dat"), "3.14e0\r\n");
-  EXPECT_EQ(DirectoryEntries(),
-            (std::vector<std::string>{"pai.dat", "pi.dat"}));
+  EXPECT_EQ(DirectoryEntries(), std::vector<std::string>{"pi.dat"});
 }
 
 TEST_F(ResultFileTest, NullTextIsRejected) {

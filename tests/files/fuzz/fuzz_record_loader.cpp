@@ -2,7 +2,8 @@
 // "kiroku.dat" and checks what it makes of them:
 // - it never crashes (the sanitizers watch memory and undefined behaviour);
 // - every entry after a load lies in NoRecord .. MaxRecordSeconds;
-// - no value of a readable line is ever lost: each of the first ten lines
+// - no value of a readable line is ever lost (a file with a UTF-16
+//   byte-order mark read as the text it encodes): each of the first ten lines
 //   that is one number in range gives its entry, whatever the other lines
 //   hold, and keeps its place when the load rewrites the file;
 // - the table and the decision to rewrite the file agree with the plain
@@ -50,7 +51,12 @@ void RemoveScratchDirectory() {
 // blanks around one decimal number in range. Found here independently of
 // the model: by hand, with no conversion of the C library.
 std::vector<std::pair<std::size_t, long long>> ReadableLines(
-    const std::uint8_t* data, std::size_t size) {
+    const std::uint8_t* bytes, std::size_t byteCount) {
+  // A UTF-16 file is read as its text, one byte per unit.
+  const std::string text = dorvane::testing::RecordFileText(
+      std::string(reinterpret_cast<const char*>(bytes), byteCount));
+  const auto* data = reinterpret_cast<const std::uint8_t*>(text.data());
+  const std::size_t size = text.size();
   std::vector<std::pair<std::size_t, long long>> readable;
   std::size_t pos =
       size >= 3 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF ? 3
