@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -29,6 +30,7 @@
 #include "engine/machin/kernel.h"
 #include "engine/machin/series.h"
 #include "engine/render.h"
+#include "files/text.h"
 
 namespace {
 
@@ -148,7 +150,15 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "--gmp-million") == 0) {
       gmpMillion = true;
     } else {
-      repeats = std::max(1, std::atoi(argv[i]));
+      const std::optional<int> n = dorvane::ParseDecimal<int>(argv[i]);
+      if (!n || *n < 1) {
+        std::fprintf(stderr,
+                     "dorvane-bench: repeats must be a whole number of at "
+                     "least 1, not '%s'\n",
+                     argv[i]);
+        return 2;
+      }
+      repeats = *n;
     }
   }
   const std::string_view kernel = dorvane::ActiveKernelName();

@@ -1,8 +1,10 @@
 #include "files/temporary_files.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
+#include "files/text.h"
 #include "platform/file_error.h"
 #include "platform/link_target.h"
 #include "platform/process_id.h"
@@ -16,15 +18,11 @@ constexpr std::string_view kSuffix = ".tmp";
 // Takes the decimal digits at the front of text; nothing when there are
 // none or too many for a process id.
 std::optional<std::int64_t> TakeNumber(std::string_view& text) {
-  std::size_t length = 0;
-  std::int64_t value = 0;
-  while (length < text.size() && text[length] >= '0' && text[length] <= '9') {
-    if (length == 18) return std::nullopt;
-    value = value * 10 + (text[length] - '0');
-    ++length;
-  }
-  if (length == 0) return std::nullopt;
-  text.remove_prefix(length);
+  const std::size_t length =
+      std::min(text.find_first_not_of("0123456789"), text.size());
+  const std::optional<std::int64_t> value =
+      ParseDecimal<std::int64_t>(text.substr(0, length));
+  if (value) text.remove_prefix(length);
   return value;
 }
 
