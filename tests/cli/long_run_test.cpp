@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -105,7 +106,8 @@ TEST(LongRun, JsonShowsNoProgressBarEvenOnATerminal) {
                                  dir.path().string(), TerminalError());
   ASSERT_EQ(result.exitStatus, 0) << result.err;
   EXPECT_EQ(result.err, "");
-  EXPECT_NE(result.out.find("\"threads\": 1"), std::string::npos) << result.out;
+  EXPECT_EQ(nlohmann::json::parse(result.out).value("threads", 0), 1)
+      << result.out;
 }
 
 }  // namespace
