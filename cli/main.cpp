@@ -8,7 +8,7 @@
 #include "cli/options.h"
 #include "cli/output.h"
 #include "cli/run_commands.h"
-#include "engine/machin/series.h"
+#include "platform/cpu_count.h"
 #include "platform/write_signals.h"
 
 namespace {
@@ -28,7 +28,7 @@ int Run(const Options& options) {
       break;
   }
   const std::int32_t asked = options.threads.value_or(1);
-  const std::int32_t threads = asked == 0 ? dorvane::AvailableCores() : asked;
+  const std::int32_t threads = asked == 0 ? dorvane::UsableCpuCount() : asked;
   if (options.repeat) {
     return dorvane::cli::RepeatCommand(*options.digits, *options.repeat,
                                        options.json, threads);

@@ -330,6 +330,18 @@ TEST(Cli, AnyCountIsVerifiedByTheSecondFormula) {
   EXPECT_TRUE(o["best_seconds"].is_null());
 }
 
+// "Every core" is every CPU the process may run on, not the machine's.
+TEST(Cli, ThreadsZeroKeepsToTheProcessAffinity) {
+  const std::string taskset = "/usr/bin/taskset";
+  if (!fs::exists(taskset)) GTEST_SKIP() << "no taskset";
+  ScratchDirectory dir;
+  const auto result = RunProcess(
+      taskset, {"-c", "0", kCli, "--json", "--threads", "0", "10000"},
+      dir.path().string());
+  ASSERT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_EQ(ParseJson(result.out).value("threads", 0), 1) << result.out;
+}
+
 TEST(Cli, AnUnwritableResultFailsWithOne) {
   ScratchDirectory dir;
   fs::create_directory(dir.path() / "pi.dat");
