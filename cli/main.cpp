@@ -8,7 +8,9 @@
 #include "cli/options.h"
 #include "cli/output.h"
 #include "cli/run_commands.h"
+#include "platform/console_text.h"
 #include "platform/cpu_count.h"
+#include "platform/interrupts.h"
 #include "platform/write_signals.h"
 
 namespace {
@@ -27,6 +29,9 @@ int Run(const Options& options) {
     case Options::Command::Compute:
       break;
   }
+  // A computation stops cleanly when asked to: the runs that finished are
+  // reported, and the one under way is abandoned before it writes.
+  dorvane::CatchInterrupts();
   const std::int32_t asked = options.threads.value_or(1);
   const std::int32_t threads = asked == 0 ? dorvane::UsableCpuCount() : asked;
   if (options.repeat) {
@@ -40,7 +45,8 @@ int Run(const Options& options) {
 
 int main(int argc, char** argv) {
   dorvane::IgnoreWriteSignals();
-  const std::vector<std::string> args(argv + 1, argv + argc);
+  const std::vector<std::string> args =
+      dorvane::CommandLineArguments(argc, argv);
   Options options;
   try {
     options = dorvane::cli::ParseOptions(args);

@@ -6,14 +6,13 @@
 #include <cstring>
 #include <string>
 
+#include "platform/console_text.h"
+
 namespace dorvane::cli {
 
 void Output::Write(std::string_view text) {
   if (error_ != 0) return;
-  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() ||
-      std::fflush(stdout) != 0) {
-    error_ = errno != 0 ? errno : EIO;
-  }
+  if (!WriteText(stdout, text)) error_ = errno != 0 ? errno : EIO;
 }
 
 int Output::Finish() {
@@ -41,9 +40,6 @@ void PrintError(std::string_view text) {
   WriteError(lines);
 }
 
-void WriteError(std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), stderr);
-  std::fflush(stderr);
-}
+void WriteError(std::string_view text) { WriteText(stderr, text); }
 
 }  // namespace dorvane::cli

@@ -1,5 +1,7 @@
 #include "cli/run_commands.h"
 
+#include <exception>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "commands/records_view.h"
 #include "commands/time_statistics.h"
 #include "files/run_history.h"
+#include "platform/interrupts.h"
 #include "platform/terminal.h"
 
 namespace dorvane::cli {
@@ -29,6 +32,7 @@ class TerminalUi final : public CommandUi {
   // The progress bar is taken off the terminal before anything is printed.
   void AddLine(std::string_view line) override {
     if (!printLines_) return;
+    bar_.FinishPass();  // a line follows the end of a pass
     bar_.Clear();
     StandardOutput().Write(std::string(line) + "\n");
   }
@@ -52,15 +56,26 @@ class TerminalUi final : public CommandUi {
   bool failed_ = false;
 };
 
-// The compute command's progress display, drawn as the bar.
+// Thrown out of the passes when a request to stop has come: the passes
+// have written nothing, and the compute command leaves its files as they
+// were before the run.
+class Abandoned : public std::exception {
+ public:
+  const char* what() const noexcept override { return "run abandoned"; }
+};
+
+// The compute command's progress display, drawn as the bar; it also stops
+// the passes when a request to stop has come.
 class BarProgress final : public PassProgress {
  public:
   explicit BarProgress(ProgressBar& bar) : bar_(bar) {}
   void PassBegins(std::string_view name,
                   std::int64_t expectedHalfSteps) override {
+    if (InterruptSignal() != 0) throw Abandoned();
     bar_.StartPass(std::string(name), expectedHalfSteps);
   }
   void HalfStepsBegun(std::int64_t halfSteps) override {
+    if (InterruptSignal() != 0) throw Abandoned();
     bar_.Update(halfSteps);
   }
 
@@ -73,8 +88,10 @@ struct Run {
   bool failed = false;
 };
 
-// One computation; prints its progress lines unless json.
-Run ComputeOnce(std::int32_t digits, bool json, std::int32_t threads) {
+// One computation; prints its progress lines unless json. Nothing when it
+// was abandoned for a request to stop.
+std::optional<Run> ComputeOnce(std::int32_t digits, bool json,
+                               std::int32_t threads) {
   ProgressBar bar(stderr, !json && IsTerminal(stderr));
   TerminalUi ui(!json, bar);
   BarProgress progress(bar);
@@ -83,7 +100,11 @@ Run ComputeOnce(std::int32_t digits, bool json, std::int32_t threads) {
   environment.progress = &progress;
   bar.StartRun();
   Run run;
-  run.finished.outcome = RunComputeCommandForDigits(digits, ui, environment);
+  try {
+    run.finished.outcome = RunComputeCommandForDigits(digits, ui, environment);
+  } catch (const Abandoned&) {
+    return std::nullopt;
+  }
   bar.Clear();
   run.failed = ui.failed();
   run.finished.preciseBest =
@@ -91,30 +112,61 @@ Run ComputeOnce(std::int32_t digits, bool json, std::int32_t threads) {
   return run;
 }
 
+// Says on standard error that a request to stop ended the command, and
+// returns the exit status that tells so.
+int Interrupted(int signal, const std::string& what) {
+  PrintError("interrupted by " + std::string(InterruptName(signal)) + what);
+  return 128 + signal;
+}
+
 }  // namespace
 
 int ComputeCommand(std::int32_t digits, bool json, std::int32_t threads) {
-  const Run run = ComputeOnce(digits, json, threads);
-  StandardOutput().Write(json ? JsonLine(RunJson(run.finished))
-                              : PreciseLine(run.finished) + "\n");
-  return run.failed ? 1 : 0;
+  const std::optional<Run> run = ComputeOnce(digits, json, threads);
+  if (run) {
+    StandardOutput().Write(json ? JsonLine(RunJson(run->finished))
+                                : PreciseLine(run->finished) + "\n");
+  }
+  if (const int signal = InterruptSignal()) {
+    return Interrupted(signal, run ? " after the run had finished"
+                                   : ": the computation was abandoned "
+                                     "before it wrote its result");
+  }
+  return run->failed ? 1 : 0;
 }
 
 int RepeatCommand(std::int32_t digits, int count, bool json,
                   std::int32_t threads) {
   std::vector<FinishedRun> runs;
   bool failed = false;
-  for (int i = 0; i < count && !failed; ++i) {
-    const Run run = ComputeOnce(digits, json, threads);
-    runs.push_back(run.finished);
-    failed = run.failed;
-    if (!json) StandardOutput().Write(PreciseLine(run.finished) + "\n");
+  bool abandoned = false;
+  while (static_cast<int>(runs.size()) < count && !failed &&
+         InterruptSignal() == 0) {
+    const std::optional<Run> run = ComputeOnce(digits, json, threads);
+    if (!run) {
+      abandoned = true;
+      break;
+    }
+    runs.push_back(run->finished);
+    failed = run->failed;
+    if (!json) StandardOutput().Write(PreciseLine(run->finished) + "\n");
   }
+  const int signal = InterruptSignal();
   const std::optional<RepeatStatistics> s = RepeatStatisticsOf(runs);
   if (json) {
-    StandardOutput().Write(JsonLine(RepeatJson(digits, runs, s)));
+    Json object = RepeatJson(digits, runs, s);
+    if (signal != 0) object["interrupted"] = true;
+    StandardOutput().Write(JsonLine(object));
   } else if (s) {
     StandardOutput().Write(RepeatLine(digits, *s) + "\n");
+  }
+  if (signal != 0) {
+    return Interrupted(
+        signal, " after " + std::to_string(runs.size()) + " of " +
+                    std::to_string(count) + " runs" +
+                    (abandoned ? "; the run under way was abandoned before "
+                                 "it wrote its result"
+                               : ""));
   }
   return failed ? 1 : 0;
 }

@@ -3,12 +3,14 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <stdexcept>
+#include <thread>
 
 namespace dorvane::testing {
 
@@ -51,6 +53,14 @@ ProcessResult RunProcess(const std::string& program,
     }
     errPipe[1] = open(ptsname(errPipe[0]), O_RDWR | O_NOCTTY);
     if (errPipe[1] < 0) throw std::runtime_error("no pseudo-terminal");
+    if (options.terminalColumns != 0) {
+      winsize size{};
+      size.ws_row = 24;
+      size.ws_col = options.terminalColumns;
+      if (ioctl(errPipe[0], TIOCSWINSZ, &size) != 0) {
+        throw std::runtime_error("cannot size the pseudo-terminal");
+      }
+    }
   } else if (pipe(errPipe) != 0) {
     throw std::runtime_error("pipe failed");
   }
@@ -85,6 +95,10 @@ ProcessResult RunProcess(const std::string& program,
   }
   close(outPipe[1]);
   close(errPipe[1]);
+  std::jthread watcher;
+  if (options.whileRunning) {
+    watcher = std::jthread([&options, pid] { options.whileRunning(pid); });
+  }
 
   ProcessResult result;
   pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
@@ -110,6 +124,7 @@ ProcessResult RunProcess(const std::string& program,
     }
   }
 
+  if (watcher.joinable()) watcher.join();
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
