@@ -58,9 +58,16 @@ the first to finish.
 A run of more than about two seconds shows a progress bar on standard
 error when that is a terminal (not with --json).
 
+Ctrl-C (SIGINT), SIGTERM or SIGHUP stops a computation cleanly: the run
+under way is abandoned before it writes its result, the runs that finished
+are printed (with --repeat, their statistics or their JSON object, which
+then has "interrupted": true), and the program says so on standard error.
+A second Ctrl-C ends it at once.
+
 Exit status: 0 on success, 1 when the run failed (a file could not be
 read or written, the result was wrong, or standard output could not be
-written), 2 for a wrong command line.
+written), 2 for a wrong command line, 128 + the signal's number when a
+computation was stopped (130 for SIGINT, 143 for SIGTERM, 129 for SIGHUP).
 )";
 
 // A number written plainly in decimal: no sign, no space, no leading zero

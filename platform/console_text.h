@@ -22,6 +22,11 @@ namespace dorvane {
 // it could not be written whole.
 bool WriteText(std::FILE* stream, std::string_view text);
 
+// Writes text's bytes as they are to stream and flushes it; what WriteText
+// does where the stream is no console. Returns false with errno set on a
+// failure.
+bool WriteBytes(std::FILE* stream, std::string_view text);
+
 // The arguments after the program's name, in UTF-8.
 std::vector<std::string> CommandLineArguments(int argc, char** argv);
 

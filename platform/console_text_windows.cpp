@@ -12,20 +12,6 @@
 
 namespace dorvane {
 
-namespace {
-
-bool WriteBytes(std::FILE* stream, std::string_view text) {
-  errno = 0;
-  if (std::fwrite(text.data(), 1, text.size(), stream) != text.size() ||
-      std::fflush(stream) != 0) {
-    if (errno == 0) errno = EIO;
-    return false;
-  }
-  return true;
-}
-
-}  // namespace
-
 bool WriteText(std::FILE* stream, std::string_view text) {
   const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
   DWORD mode = 0;

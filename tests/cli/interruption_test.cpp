@@ -27,6 +27,7 @@ namespace fs = std::filesystem;
 using testing::ProcessOptions;
 using testing::RunProcess;
 using testing::ScratchDirectory;
+using testing::TemporaryFiles;
 
 const std::string kCli = DORVANE_CLI_PATH;
 
@@ -79,14 +80,6 @@ void SignalWhen(pid_t pid, int signal, const std::function<bool()>& ready) {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-}
-
-std::vector<std::string> TemporaryFiles(const fs::path& dir) {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir)) {
-    if (e.path().extension() == ".tmp") names.push_back(e.path().string());
-  }
-  return names;
 }
 
 struct SignalCase {
