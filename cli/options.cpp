@@ -145,6 +145,9 @@ Options ParseOptions(std::span<const std::string> args) {
   CLI::App app("dorvane-cli", "dorvane-cli");
   app.set_help_flag();  // --help is ours, and must come alone
   app.allow_extras();   // unknown options are reported by name below
+  // The same options on every platform: CLI11 would take /name for --name
+  // on Windows.
+  app.allow_windows_style_options(false);
   Parsed p;
   p.help = app.add_flag("--help,-h")->disable_flag_override();
   p.records = app.add_flag("--records")->disable_flag_override();
