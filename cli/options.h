@@ -31,7 +31,7 @@ struct Options {
   std::optional<std::int32_t> threads;
 };
 
-// The least and the most of --repeat's N, and the most of --threads: more
+// The most of --repeat's N (the least is 1), and the most of --threads: more
 // threads than any machine this runs on is a typing error.
 inline constexpr int kMaxRepeat = 1000;
 inline constexpr std::int32_t kMaxThreads = 1024;
