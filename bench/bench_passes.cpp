@@ -1,23 +1,32 @@
 // dorvane-bench: times both passes of the formula, straight and on the fast
 // kernel, at 10000 and 100000 digits, on fresh arrays each time; then the
-// fast kernel at 1,000,000 digits on one thread and on every core, and as
-// many independent one-thread runs at once (what the machine can give the
-// threads). Machin's formula on GMP integers (bench/gmp_machin.h) is timed at
-// the same counts as a second baseline; at 1,000,000 digits it takes minutes,
-// so only when asked for with --gmp-million.
+// fast kernel at 1,000,000 digits on one thread and on every CPU the process
+// may run on, and as many independent one-thread runs at once (what the
+// machine can give the threads). Machin's formula on GMP integers
+// (bench/gmp_machin.h) is timed at the same counts as a second baseline; at
+// 1,000,000 digits it takes minutes, so only when asked for with
+// --gmp-million.
 //
-// Usage: dorvane-bench [--gmp-million] [repeats]   (default 5 fast runs per
-// digit count up to 100000, at most 2 at 1,000,000; the best is kept).
+// Usage: dorvane-bench [--gmp-million] [--json] [repeats]
+//
+// Every figure is measured repeats times (default 5; the plain passes and
+// GMP at most 3 times at 100000 digits, everything at most twice at
+// 1,000,000) and reported as the minimum, median and maximum with the
+// relative spread (max - min) / median; a spread above 10 % is warned about
+// on standard error, since the figure is then uncertain. Ratios are of
+// medians. --json prints one JSON object instead of the text: per figure its
+// min, median, max, spread and every sample, in seconds at full resolution.
 // DORVANE_KERNEL chooses the kernel as it does for the program. The last two
-// lines of the output are
+// lines of the text are
 //   speedup 100000: <straight seconds / fast seconds>
-//   threads speedup 1000000: <one thread's seconds / every core's seconds>
+//   threads speedup 1000000: <one thread's seconds / every CPU's seconds>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -29,16 +38,45 @@
 #include "engine/machin/kernel.h"
 #include "engine/machin/series.h"
 #include "engine/render.h"
+#include "files/text.h"
+#include "platform/cpu_count.h"
 
 namespace {
 
 using dorvane::PassParameters;
 using dorvane::SeriesArrays;
 using Clock = std::chrono::steady_clock;
+using Json = nlohmann::ordered_json;
+
+// A spread above this makes a figure uncertain.
+constexpr double kLargeSpread = 0.10;
 
 double SecondsSince(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
+
+// One measured figure: its samples in seconds, in the order taken.
+struct Figure {
+  std::string key;   // its name in the JSON: "fast_100000", ...
+  std::string name;  // in the text: "fast 100000", ...
+  std::vector<double> samples;
+
+  double Min() const { return *std::ranges::min_element(samples); }
+  double Max() const { return *std::ranges::max_element(samples); }
+  // The middle sample; for an even count the mean of the two middle ones.
+  double Median() const {
+    std::vector<double> sorted = samples;
+    std::ranges::sort(sorted);
+    const std::size_t middle = sorted.size() / 2;
+    return sorted.size() % 2 == 1 ? sorted[middle]
+                                  : (sorted[middle - 1] + sorted[middle]) / 2.0;
+  }
+  // (max - min) / median: 0.05 means within 5 % of the median.
+  double Spread() const {
+    const double median = Median();
+    return median > 0.0 ? (Max() - Min()) / median : 0.0;
+  }
+};
 
 // Seconds for pass 1 and pass 2 on fresh arrays.
 template <typename Pass>
@@ -50,39 +88,57 @@ double TimeBothPasses(std::int32_t digits, Pass pass, SeriesArrays& arrays) {
   return SecondsSince(start);
 }
 
-// The best of repeats fast runs on the given threads; every run's sum must
-// be that of reference (or becomes the reference when it is empty).
-double BestFast(std::int32_t digits, std::int32_t threads, int repeats,
-                SeriesArrays& reference, bool& same) {
-  double best = 0.0;
+// repeats runs of the straight passes; the sum stays in reference.
+Figure Straight(std::int32_t digits, int repeats, SeriesArrays& reference) {
+  Figure figure{"straight_" + std::to_string(digits),
+                "straight " + std::to_string(digits),
+                {}};
+  for (int r = 0; r < repeats; ++r) {
+    figure.samples.push_back(TimeBothPasses(
+        digits,
+        [](SeriesArrays& a, const PassParameters& p) {
+          dorvane::ArctanPassStraight(a, p);
+        },
+        reference));
+  }
+  return figure;
+}
+
+// repeats fast runs on the given threads; every run's sum must be that of
+// reference (or becomes the reference when it is empty).
+Figure Fast(std::string key, std::string name, std::int32_t digits,
+            std::int32_t threads, int repeats, SeriesArrays& reference,
+            bool& same) {
+  Figure figure{std::move(key), std::move(name), {}};
   same = true;
   for (int r = 0; r < repeats; ++r) {
     SeriesArrays fast;
-    const double s = TimeBothPasses(
+    figure.samples.push_back(TimeBothPasses(
         digits,
         [threads](SeriesArrays& a, const PassParameters& p) {
           dorvane::PassOptions options;
           options.threads = threads;
           dorvane::ArctanPass(a, p, options);
         },
-        fast);
+        fast));
     if (reference.sum == nullptr) {
       reference = std::move(fast);
     } else if (std::memcmp(reference.sum, fast.sum,
                            sizeof(dorvane::Word) * (fast.last + 1)) != 0) {
       same = false;
     }
-    if (r == 0 || s < best) best = s;
   }
-  return best;
+  return figure;
 }
 
 // Seconds until `runs` independent one-thread runs, started at once, have
-// all finished (the best of repeats): what the machine gives that many busy
-// threads that never wait for each other.
-double BestIndependentRuns(std::int32_t digits, std::int32_t runs,
-                           int repeats) {
-  double best = 0.0;
+// all finished: what the machine gives that many busy threads that never
+// wait for each other.
+Figure IndependentRuns(std::int32_t digits, std::int32_t runs, int repeats) {
+  Figure figure{
+      "independent_runs_" + std::to_string(digits),
+      std::to_string(runs) + " independent runs " + std::to_string(digits),
+      {}};
   for (int r = 0; r < repeats; ++r) {
     const auto start = Clock::now();
     {
@@ -95,10 +151,9 @@ double BestIndependentRuns(std::int32_t digits, std::int32_t runs,
         });
       }
     }
-    const double s = SecondsSince(start);
-    if (r == 0 || s < best) best = s;
+    figure.samples.push_back(SecondsSince(start));
   }
-  return best;
+  return figure;
 }
 
 const char* InstructionSet(std::string_view kernel) {
@@ -115,26 +170,91 @@ const char* InstructionSet(std::string_view kernel) {
   return text.substr(0, text.rfind('e'));
 }
 
-// Seconds for the GMP baseline, whose digits must be those of the fast sum;
-// negative when the benchmark was built without GMP.
-double TimeGmp([[maybe_unused]] std::int32_t digits,
-               [[maybe_unused]] const SeriesArrays& fast, bool& same) {
+// repeats runs of the GMP baseline, whose digits must be those of the fast
+// sum; nothing when the benchmark was built without GMP.
+std::optional<Figure> Gmp([[maybe_unused]] std::int32_t digits,
+                          [[maybe_unused]] int repeats,
+                          [[maybe_unused]] const SeriesArrays& fast,
+                          bool& same) {
   same = true;
 #ifdef DORVANE_BENCH_GMP
-  const auto start = Clock::now();
-  const std::string gmp = dorvane::bench::GmpMachinPi(digits);
-  const double seconds = SecondsSince(start);
-  same = gmp == Decimals(fast, digits);
-  return seconds;
+  Figure figure{
+      "gmp_" + std::to_string(digits), "gmp " + std::to_string(digits), {}};
+  const std::string expected = Decimals(fast, digits);
+  for (int r = 0; r < repeats; ++r) {
+    const auto start = Clock::now();
+    const std::string gmp = dorvane::bench::GmpMachinPi(digits);
+    figure.samples.push_back(SecondsSince(start));
+    same = same && gmp == expected;
+  }
+  return figure;
 #else
-  return -1.0;
+  return std::nullopt;
 #endif
 }
 
 int Differs(const char* what, std::int32_t digits) {
-  std::fprintf(stderr, "%s differ at %d digits\n", what,
+  std::fprintf(stderr, "dorvane-bench: %s differ at %d digits\n", what,
                static_cast<int>(digits));
   return 1;
+}
+
+// Prints the text lines, or collects the JSON.
+class Report {
+ public:
+  explicit Report(bool json) : json_(json) {}
+
+  void Line(const std::string& text) {
+    if (!json_) std::printf("%s\n", text.c_str());
+  }
+
+  // The figure's line of statistics, a warning when its spread is large,
+  // and its JSON object.
+  void Add(const Figure& f) {
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "  %s: min %.6f s, median %.6f s, max %.6f s, spread %.1f "
+                  "%% (%zu runs)",
+                  f.name.c_str(), f.Min(), f.Median(), f.Max(),
+                  f.Spread() * 100.0, f.samples.size());
+    Line(text);
+    if (f.Spread() > kLargeSpread) {
+      std::fprintf(stderr,
+                   "dorvane-bench: warning: %s spreads %.1f %% over %zu runs "
+                   "(more than %.0f %%): the machine was busy, the figure is "
+                   "uncertain\n",
+                   f.name.c_str(), f.Spread() * 100.0, f.samples.size(),
+                   kLargeSpread * 100.0);
+    }
+    figures_[f.key] = {{"min", f.Min()},
+                       {"median", f.Median()},
+                       {"max", f.Max()},
+                       {"spread", f.Spread()},
+                       {"samples", f.samples}};
+  }
+
+  void Set(const std::string& key, Json value) {
+    values_[key] = std::move(value);
+  }
+
+  // The JSON object, when asked for.
+  void Finish() {
+    if (!json_) return;
+    Json out = values_;
+    out["figures"] = figures_;
+    std::printf("%s\n", out.dump(2).c_str());
+  }
+
+ private:
+  bool json_;
+  Json values_ = Json::object();
+  Json figures_ = Json::object();
+};
+
+std::string Format(const char* format, auto... values) {
+  char text[512];
+  std::snprintf(text, sizeof text, format, values...);
+  return text;
 }
 
 }  // namespace
@@ -143,82 +263,119 @@ int main(int argc, char** argv) {
   // A line as soon as it is known, also into a file: the run is long.
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   bool gmpMillion = false;
+  bool json = false;
   int repeats = 5;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--gmp-million") == 0) {
       gmpMillion = true;
+    } else if (std::strcmp(argv[i], "--json") == 0) {
+      json = true;
     } else {
-      repeats = std::max(1, std::atoi(argv[i]));
+      const std::optional<int> n = dorvane::ParseDecimal<int>(argv[i]);
+      if (!n || *n < 1) {
+        std::fprintf(stderr,
+                     "dorvane-bench: repeats must be a whole number of at "
+                     "least 1, not '%s'\n"
+                     "Usage: dorvane-bench [--gmp-million] [--json] "
+                     "[repeats]\n",
+                     argv[i]);
+        return 2;
+      }
+      repeats = *n;
     }
   }
+  Report report(json);
   const std::string_view kernel = dorvane::ActiveKernelName();
-  const std::int32_t cores = dorvane::AvailableCores();
-  std::printf("kernel: %.*s (%s), %d cores\n", static_cast<int>(kernel.size()),
-              kernel.data(), InstructionSet(kernel), static_cast<int>(cores));
+  const std::int32_t cpus = dorvane::UsableCpuCount();
+  report.Line(Format("kernel: %.*s (%s), %d cores",
+                     static_cast<int>(kernel.size()), kernel.data(),
+                     InstructionSet(kernel), static_cast<int>(cpus)));
+  report.Set("kernel", std::string(kernel));
+  report.Set("cpus", cpus);
+  report.Set("repeats", repeats);
 
   double speedup = 0.0;
   double fast100000 = 0.0;
   for (const std::int32_t digits : {10000, 100000}) {
+    // The plain passes take seconds at 100000 digits.
+    const int slowRepeats = digits > 10000 ? std::min(repeats, 3) : repeats;
     SeriesArrays straight;
-    const double straightSeconds = TimeBothPasses(
-        digits,
-        [](SeriesArrays& a, const PassParameters& p) {
-          dorvane::ArctanPassStraight(a, p);
-        },
-        straight);
+    const Figure straightFigure = Straight(digits, slowRepeats, straight);
     bool same = false;
-    const double fastSeconds = BestFast(digits, 1, repeats, straight, same);
+    const Figure fast =
+        Fast("fast_" + std::to_string(digits), "fast " + std::to_string(digits),
+             digits, 1, repeats, straight, same);
     if (!same) return Differs("fast and straight passes", digits);
-    const double gmpSeconds = TimeGmp(digits, straight, same);
+    const std::optional<Figure> gmp = Gmp(digits, slowRepeats, straight, same);
     if (!same) return Differs("the GMP baseline and the passes", digits);
-    speedup = straightSeconds / fastSeconds;
-    fast100000 = fastSeconds;
-    std::printf(
-        "%7d digits: straight %.3f s, fast %.4f s (best of %d), speedup %.1f",
-        static_cast<int>(digits), straightSeconds, fastSeconds, repeats,
+    speedup = straightFigure.Median() / fast.Median();
+    fast100000 = fast.Median();
+    std::string line = Format(
+        "%7d digits: straight %.3f s, fast %.4f s (medians), speedup "
+        "%.1f",
+        static_cast<int>(digits), straightFigure.Median(), fast.Median(),
         speedup);
-    if (gmpSeconds >= 0.0) std::printf("; gmp %.3f s", gmpSeconds);
-    std::printf("\n");
+    if (gmp) line += Format("; gmp %.3f s", gmp->Median());
+    report.Line(line);
+    report.Add(straightFigure);
+    report.Add(fast);
+    if (gmp) report.Add(*gmp);
+    report.Set("speedup_" + std::to_string(digits), speedup);
   }
 
   constexpr std::int32_t kMillion = 1000000;
   const int millionRepeats = std::min(repeats, 2);
   SeriesArrays million;
   bool same = false;
-  const double oneThread = BestFast(kMillion, 1, millionRepeats, million, same);
+  const Figure oneThread =
+      Fast("fast_1000000_one_thread", "fast 1000000 on 1 thread", kMillion, 1,
+           millionRepeats, million, same);
   if (!same) return Differs("repeated runs", kMillion);
-  const double allCores =
-      BestFast(kMillion, cores, millionRepeats, million, same);
-  if (!same) return Differs("one thread and every core", kMillion);
-  std::printf(
-      "%7d digits: fast %.3f s on 1 thread, %.3f s on %d threads "
-      "(best of %d)",
-      static_cast<int>(kMillion), oneThread, allCores, static_cast<int>(cores),
-      millionRepeats);
+  const Figure allCpus =
+      Fast("fast_1000000_every_cpu",
+           "fast 1000000 on " + std::to_string(cpus) + " threads", kMillion,
+           cpus, millionRepeats, million, same);
+  if (!same) return Differs("one thread and every CPU", kMillion);
+  std::string line = Format(
+      "%7d digits: fast %.3f s on 1 thread, %.3f s on %d threads (medians)",
+      static_cast<int>(kMillion), oneThread.Median(), allCpus.Median(),
+      static_cast<int>(cpus));
+  std::optional<Figure> gmpMillionFigure;
   if (gmpMillion) {
-    const double gmpSeconds = TimeGmp(kMillion, million, same);
+    gmpMillionFigure = Gmp(kMillion, 1, million, same);
     if (!same) return Differs("the GMP baseline and the passes", kMillion);
-    if (gmpSeconds >= 0.0) {
-      std::printf("; gmp %.1f s, %.1f times the fast time on 1 thread",
-                  gmpSeconds, gmpSeconds / oneThread);
+    if (gmpMillionFigure) {
+      line += Format("; gmp %.1f s, %.1f times the fast time on 1 thread",
+                     gmpMillionFigure->Median(),
+                     gmpMillionFigure->Median() / oneThread.Median());
     } else {
-      std::printf("; no GMP in this build");
+      line += "; no GMP in this build";
     }
   }
-  std::printf("\n");
+  report.Line(line);
+  report.Add(oneThread);
+  report.Add(allCpus);
+  if (gmpMillionFigure) report.Add(*gmpMillionFigure);
   // The threads' speedup can be no better than what the machine gives
   // independent work on as many threads.
-  const double independent =
-      BestIndependentRuns(kMillion, cores, millionRepeats);
-  std::printf(
-      "%7d digits: %d independent one-thread runs at once %.3f s, "
-      "%.2f times the work of one\n",
-      static_cast<int>(kMillion), static_cast<int>(cores), independent,
-      cores * oneThread / independent);
+  const Figure independent = IndependentRuns(kMillion, cpus, millionRepeats);
+  const double work = cpus * oneThread.Median() / independent.Median();
+  report.Line(
+      Format("%7d digits: %d independent one-thread runs at once "
+             "%.3f s, %.2f times the work of one",
+             static_cast<int>(kMillion), static_cast<int>(cpus),
+             independent.Median(), work));
+  report.Add(independent);
+  report.Set("independent_work_1000000", work);
   // time ~ digits^k between the two counts.
-  std::printf("growth exponent 100000 to 1000000: %.2f\n",
-              std::log(oneThread / fast100000) / std::log(10.0));
-  std::printf("speedup 100000: %.1f\n", speedup);
-  std::printf("threads speedup 1000000: %.2f\n", oneThread / allCores);
+  const double growth =
+      std::log(oneThread.Median() / fast100000) / std::log(10.0);
+  report.Line(Format("growth exponent 100000 to 1000000: %.2f", growth));
+  report.Set("growth_exponent", growth);
+  const double threadsSpeedup = oneThread.Median() / allCpus.Median();
+  report.Line(Format("speedup 100000: %.1f", speedup));
+  report.Line(Format("threads speedup 1000000: %.2f", threadsSpeedup));
+  report.Set("threads_speedup_1000000", threadsSpeedup);
+  report.Finish();
   return 0;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace dorvane {
 
@@ -11,6 +12,9 @@ namespace dorvane {
 // functions. The A functions would read it in the ANSI code page and fail on
 // a Japanese folder name. Returns false when fileName is not valid UTF-8.
 bool ToWideName(const std::string& fileName, std::wstring& wide);
+
+// UTF-16 text as UTF-8; an unpaired surrogate becomes U+FFFD.
+std::string Utf8FromWide(std::wstring_view wide);
 
 // Whether name is an existing folder.
 bool IsFolder(const std::wstring& name);

@@ -11,7 +11,7 @@ packages=(
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
   binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev
   wine wine64
-  dpkg-dev googletest
+  dpkg-dev googletest libcli11-dev nlohmann-json3-dev
   xvfb openbox xdotool fonts-ipafont-gothic fonts-ipafont-mincho
   nsis python3
 )

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config ccache
   libgtest-dev libgmock-dev libbenchmark-dev
-  libhwy-dev libmpfr-dev libgmp-dev
+  libhwy-dev libmpfr-dev libgmp-dev libcli11-dev nlohmann-json3-dev
   libssl-dev libhwloc-dev
   clang clang-format libclang-rt-14-dev
   qt6-base-dev libgl-dev

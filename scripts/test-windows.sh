@@ -103,8 +103,8 @@ cmp <(history_fields "$linux_dir/pi-history.csv") \
 echo "10000 and 100000 digits: pi.dat, pi.log and kiroku.dat the same bytes, pi-history.csv the same runs"
 json=$(cd "$windows_dir" && wine "$build/cli/dorvane-cli.exe" --json 10000)
 echo "$json"
-grep -Eq '"kernel": "(avx3|avx2|sse4|scalar)"' <<<"$json"
-grep -q '"verified": true' <<<"$json"
+grep -Eq '"kernel": ?"(avx3|avx2|sse4|scalar)"' <<<"$json"
+grep -Eq '"verified": ?true' <<<"$json"
 
 step "Windows: dorvane-bench.exe under Wine"
 wine "$build/bench/dorvane-bench.exe" 1 | tee "$compare/bench.txt"

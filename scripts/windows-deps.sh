@@ -2,8 +2,10 @@
 # Builds the libraries the Windows build links, once, into
 # build-windows/deps/prefix: Highway (its Debian source package, the same
 # version as the host's libhwy-dev) and GoogleTest (from /usr/src/googletest).
-# A stamp records what was built; a second run with the same inputs does
-# nothing.
+# The header-only libraries CLI11 and nlohmann/json are copied from the
+# host's packages into the prefix's include folder, so that the cross build
+# never looks into the host's /usr/include. Stamps record what was built and
+# copied; a second run with the same inputs does nothing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -16,8 +18,23 @@ hwy_version=$(dpkg-query -W -f='${Version}' libhwy-dev)
 gtest_version=$(dpkg-query -W -f='${Version}' googletest)
 wanted="highway $hwy_version; googletest $gtest_version; $(x86_64-w64-mingw32-g++-posix -dumpversion); $(sha256sum "$toolchain" | cut -c1-16)"
 stamp=$prefix/.built
+headers_wanted="cli11 $(dpkg-query -W -f='${Version}' libcli11-dev); nlohmann-json $(dpkg-query -W -f='${Version}' nlohmann-json3-dev)"
+headers_stamp=$prefix/.headers
+
+# The two header folders, as the host's packages have them.
+copy_headers() {
+  mkdir -p "$prefix/include"
+  rm -rf "$prefix/include/CLI" "$prefix/include/nlohmann"
+  cp -R /usr/include/CLI /usr/include/nlohmann "$prefix/include/"
+  printf '%s\n' "$headers_wanted" >"$headers_stamp"
+  echo "windows-deps: headers copied ($headers_wanted)"
+}
+
 if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$wanted" ]; then
-  echo "windows-deps: up to date ($wanted)"
+  if [ ! -f "$headers_stamp" ] || [ "$(cat "$headers_stamp")" != "$headers_wanted" ]; then
+    copy_headers
+  fi
+  echo "windows-deps: up to date ($wanted; $headers_wanted)"
   exit 0
 fi
 
@@ -41,5 +58,6 @@ cmake --build "$deps/googletest-build" -j "$jobs"
 cmake --install "$deps/googletest-build"
 
 rm -rf "$deps/src" "$deps/highway-build" "$deps/googletest-build"
+copy_headers
 printf '%s\n' "$wanted" >"$stamp"
 echo "windows-deps: built ($wanted)"

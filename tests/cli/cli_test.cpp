@@ -3,15 +3,15 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QRegularExpression>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -37,6 +37,36 @@ using testing::DirectoryEntries;
 using testing::ReadBytes;
 using testing::RecordLines;
 using testing::ScratchDirectory;
+using Json = nlohmann::json;
+
+// The lines of the text, without their line ends and without empty lines.
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty()) lines.push_back(line);
+  }
+  return lines;
+}
+
+bool Matches(const std::string& text, const char* pattern) {
+  return std::regex_search(text, std::regex(pattern));
+}
+
+// The text as JSON; a failure to parse fails the test.
+Json ParseJson(const std::string& text) {
+  try {
+    return Json::parse(text);
+  } catch (const Json::parse_error& e) {
+    ADD_FAILURE() << e.what() << "\n" << text;
+    return Json::object();
+  }
+}
+
+// Seconds in JSON as whole microseconds.
+std::int64_t Microseconds(const Json& seconds) {
+  return std::llround(seconds.get<double>() * 1e6);
+}
 
 struct UsageCase {
   const char* name;
@@ -90,12 +120,82 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"HistoryTwice", {"--history", "--history"}}),
     [](const auto& row) { return row.param.name; });
 
-TEST(Cli, HelpPrintsTheUsage) {
+// What the message names, for command lines that scripts and people get
+// wrong.
+struct MessageCase {
+  const char* name;
+  std::vector<std::string> args;
+  const char* message;  // the line after "dorvane-cli: "
+};
+
+class UsageMessage : public ::testing::TestWithParam<MessageCase> {};
+
+TEST_P(UsageMessage, NamesTheProblem) {
   ScratchDirectory dir;
-  const auto result = RunProcess(kCli, {"--help"}, dir.path().string());
-  EXPECT_EQ(result.exitStatus, 0);
-  EXPECT_NE(result.out.find("Usage: dorvane-cli DIGITS"), std::string::npos);
-  EXPECT_TRUE(DirectoryEntries(dir.path()).empty());
+  const auto result = RunProcess(kCli, GetParam().args, dir.path().string());
+  EXPECT_EQ(result.exitStatus, 2);
+  EXPECT_EQ(result.err, "dorvane-cli: " + std::string(GetParam().message) +
+                            "\nTry 'dorvane-cli --help'.\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLine, UsageMessage,
+    ::testing::Values(
+        MessageCase{"JsonThenRecords",
+                    {"--json", "--records"},
+                    "--json and --records do not go together"},
+        MessageCase{"RecordsThenJson",
+                    {"--records", "--json"},
+                    "--json and --records do not go together"},
+        MessageCase{"RecordsWithThreads",
+                    {"--records", "--threads", "2"},
+                    "--threads and --records do not go together"},
+        MessageCase{"HistoryWithRepeat",
+                    {"--history", "--repeat", "2"},
+                    "--history and --repeat do not go together"},
+        MessageCase{"HistoryWithThreads",
+                    {"--history", "--threads", "2"},
+                    "--history and --threads do not go together"},
+        MessageCase{"RepeatText",
+                    {"--repeat", "x", "10000"},
+                    "N of --repeat must be from 1 to 1000, not 'x'"},
+        MessageCase{
+            "RepeatWithoutCount", {"--repeat"}, "--repeat needs a count N"},
+        MessageCase{"ThreadsWithoutNumber",
+                    {"10000", "--threads"},
+                    "--threads needs a number"},
+        MessageCase{
+            "ThreadsTooMany",
+            {"--threads", "1025", "10000"},
+            "--threads takes a whole number from 0 to 1024, not '1025'"},
+        MessageCase{
+            "FlagWithValue", {"--json=yes", "10000"}, "--json takes no value"},
+        MessageCase{
+            "JsonTwice", {"--json", "--json", "10000"}, "--json given twice"},
+        MessageCase{"ThreadsTwice",
+                    {"--threads", "1", "--threads=2", "10000"},
+                    "--threads given twice"},
+        MessageCase{
+            "UnknownOption", {"--fast", "10000"}, "unknown option '--fast'"},
+        MessageCase{"TwoCounts", {"10000", "20000"}, "too many arguments"},
+        MessageCase{"HelpWithMore", {"-h", "10000"}, "too many arguments"},
+        MessageCase{"NoArgument", {}, "missing DIGITS"},
+        MessageCase{"FullWidthDigits",
+                    {"１００００"},
+                    "DIGITS must be a whole number from 1000 to 10000000, "
+                    "not '１００００'"}),
+    [](const auto& row) { return row.param.name; });
+
+TEST(Cli, HelpPrintsTheUsage) {
+  for (const char* help : {"--help", "-h", "/?"}) {
+    ScratchDirectory dir;
+    const auto result = RunProcess(kCli, {help}, dir.path().string());
+    EXPECT_EQ(result.exitStatus, 0) << help;
+    EXPECT_TRUE(result.out.starts_with("Usage: dorvane-cli DIGITS\n"))
+        << help << ": " << result.out;
+    EXPECT_EQ(result.err, "") << help;
+    EXPECT_TRUE(DirectoryEntries(dir.path()).empty());
+  }
 }
 
 TEST(Cli, RecordsOfAMissingAndAFilledRecordFile) {
@@ -134,30 +234,22 @@ TEST(Cli, JsonCarriesTheRawFigures) {
   const auto result =
       RunProcess(kCli, {"--json", "10000"}, dir.path().string());
   ASSERT_EQ(result.exitStatus, 0) << result.err;
-  QJsonParseError error;
-  const QJsonDocument doc =
-      QJsonDocument::fromJson(QByteArray::fromStdString(result.out), &error);
-  ASSERT_EQ(error.error, QJsonParseError::NoError)
-      << error.errorString().toStdString() << "\n"
-      << result.out;
-  const QJsonObject o = doc.object();
-  EXPECT_EQ(o.value("digits").toInt(), 10000);
-  ASSERT_TRUE(o.value("first_pass_seconds").isDouble());
-  ASSERT_TRUE(o.value("seconds").isDouble());
-  EXPECT_GE(o.value("seconds").toDouble(),
-            o.value("first_pass_seconds").toDouble());
+  const Json o = ParseJson(result.out);
+  EXPECT_EQ(o.value("digits", 0), 10000);
+  ASSERT_TRUE(o["first_pass_seconds"].is_number());
+  ASSERT_TRUE(o["seconds"].is_number());
+  EXPECT_GE(o["seconds"].get<double>(), o["first_pass_seconds"].get<double>());
+  const std::string started = o.value("started", "");
   EXPECT_TRUE(
-      QRegularExpression(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d$)")
-          .match(o.value("started").toString())
-          .hasMatch())
-      << o.value("started").toString().toStdString();
-  EXPECT_FALSE(o.value("kernel").toString().isEmpty());
-  EXPECT_TRUE(o.value("verified").toBool());
-  EXPECT_EQ(o.value("check").toString(), "fingerprint");
-  EXPECT_EQ(o.value("threads").toInt(), 1);
-  ASSERT_TRUE(o.value("best_seconds").isDouble());
-  EXPECT_EQ(o.value("best_seconds").toInt(),
-            static_cast<int>(o.value("seconds").toDouble()));
+      Matches(started, R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d$)"))
+      << started;
+  EXPECT_FALSE(o.value("kernel", "").empty());
+  EXPECT_EQ(o.value("verified", false), true);
+  EXPECT_EQ(o.value("check", ""), "fingerprint");
+  EXPECT_EQ(o.value("threads", 0), 1);
+  ASSERT_TRUE(o["best_seconds"].is_number_integer());
+  EXPECT_EQ(o["best_seconds"].get<int>(),
+            static_cast<int>(o["seconds"].get<double>()));
 }
 
 // The terminal runs the window's command: the same lines and files, byte for
@@ -166,15 +258,14 @@ TEST(Cli, AFullRunWritesTheFilesOfTheWindowsCommand) {
   ScratchDirectory cliDir;
   const auto result = RunProcess(kCli, {"10000"}, cliDir.path().string());
   ASSERT_EQ(result.exitStatus, 0) << result.err;
-  const QStringList lines =
-      QString::fromStdString(result.out).split('\n', Qt::SkipEmptyParts);
+  const std::vector<std::string> lines = Lines(result.out);
   // The design's four lines, then the precise figures.
-  ASSERT_EQ(lines.size(), 5) << result.out;
-  EXPECT_TRUE(lines[4].startsWith("first pass ")) << result.out;
-  EXPECT_TRUE(lines[0].startsWith(QString::fromUtf8("計算開始日時：")));
-  EXPECT_TRUE(lines[1].endsWith(QString::fromUtf8("      ５の除算を終了。")));
-  EXPECT_TRUE(lines[2].endsWith(QString::fromUtf8("  ２３９の除算を終了。")));
-  EXPECT_EQ(lines[3], QString::fromUtf8("計算結果をpi.datに出力しました。"));
+  ASSERT_EQ(lines.size(), 5u) << result.out;
+  EXPECT_TRUE(lines[4].starts_with("first pass ")) << result.out;
+  EXPECT_TRUE(lines[0].starts_with("計算開始日時："));
+  EXPECT_TRUE(lines[1].ends_with("      ５の除算を終了。"));
+  EXPECT_TRUE(lines[2].ends_with("  ２３９の除算を終了。"));
+  EXPECT_EQ(lines[3], "計算結果をpi.datに出力しました。");
 
   testing::CurrentScratchDirectory windowDir;
   testing::RecordingUi ui;
@@ -182,12 +273,12 @@ TEST(Cli, AFullRunWritesTheFilesOfTheWindowsCommand) {
   ASSERT_TRUE(outcome.verified);
   ASSERT_EQ(ui.lines.size(), 4u);
   // The same lines but for the clock readings in them.
-  EXPECT_EQ(QString::fromStdString(ui.lines[3]), lines[3]);
+  EXPECT_EQ(ui.lines[3], lines[3]);
   for (const int i : {1, 2}) {
     const std::string& line = ui.lines[i];
     const std::string afterTime = line.substr(line.find("秒") + 3);
     EXPECT_FALSE(afterTime.empty()) << line;
-    EXPECT_TRUE(lines[i].endsWith(QString::fromStdString(afterTime))) << line;
+    EXPECT_TRUE(lines[i].ends_with(afterTime)) << line;
   }
   ASSERT_EQ(ui.boxes.size(), 1u);
   EXPECT_EQ(ui.boxes[0].icon, BoxIcon::None);
@@ -218,15 +309,12 @@ TEST(Cli, AnyCountIsVerifiedByTheSecondFormula) {
   ScratchDirectory dir;
   const auto result = RunProcess(kCli, {"4321"}, dir.path().string());
   ASSERT_EQ(result.exitStatus, 0) << result.err;
-  const QStringList lines =
-      QString::fromStdString(result.out).split('\n', Qt::SkipEmptyParts);
-  ASSERT_EQ(lines.size(), 5) << result.out;
-  EXPECT_EQ(lines[3], QString::fromUtf8("計算結果をpi.datに出力しました。"));
-  EXPECT_TRUE(QRegularExpression(
-                  R"(, verified by the second formula, check \d+\.\d{6} s$)")
-                  .match(lines[4])
-                  .hasMatch())
-      << lines[4].toStdString();
+  const std::vector<std::string> lines = Lines(result.out);
+  ASSERT_EQ(lines.size(), 5u) << result.out;
+  EXPECT_EQ(lines[3], "計算結果をpi.datに出力しました。");
+  EXPECT_TRUE(Matches(
+      lines[4], R"(, verified by the second formula, check \d+\.\d{6} s$)"))
+      << lines[4];
   EXPECT_EQ(ReadBytes(dir.path() / "pi.dat"),
             testing::PlainResultLayout(testing::PiDecimals(4321)));
   EXPECT_EQ(ReadBytes(dir.path() / "kiroku.dat"), testing::TenNoRecordLines());
@@ -235,12 +323,23 @@ TEST(Cli, AnyCountIsVerifiedByTheSecondFormula) {
 
   const auto json = RunProcess(kCli, {"--json", "4321"}, dir.path().string());
   ASSERT_EQ(json.exitStatus, 0) << json.err;
-  const QJsonObject o =
-      QJsonDocument::fromJson(QByteArray::fromStdString(json.out)).object();
-  EXPECT_TRUE(o.value("verified").toBool());
-  EXPECT_EQ(o.value("check").toString(), "second formula");
-  EXPECT_TRUE(o.value("check_seconds").isDouble());
-  EXPECT_TRUE(o.value("best_seconds").isNull());
+  const Json o = ParseJson(json.out);
+  EXPECT_EQ(o.value("verified", false), true);
+  EXPECT_EQ(o.value("check", ""), "second formula");
+  EXPECT_TRUE(o["check_seconds"].is_number());
+  EXPECT_TRUE(o["best_seconds"].is_null());
+}
+
+// "Every core" is every CPU the process may run on, not the machine's.
+TEST(Cli, ThreadsZeroKeepsToTheProcessAffinity) {
+  const std::string taskset = "/usr/bin/taskset";
+  if (!fs::exists(taskset)) GTEST_SKIP() << "no taskset";
+  ScratchDirectory dir;
+  const auto result = RunProcess(
+      taskset, {"-c", "0", kCli, "--json", "--threads", "0", "10000"},
+      dir.path().string());
+  ASSERT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_EQ(ParseJson(result.out).value("threads", 0), 1) << result.out;
 }
 
 TEST(Cli, AnUnwritableResultFailsWithOne) {
@@ -252,20 +351,14 @@ TEST(Cli, AnUnwritableResultFailsWithOne) {
   EXPECT_FALSE(fs::exists(dir.path() / "pi.log"));
 }
 
-QJsonObject ParseJson(const std::string& text) {
-  QJsonParseError error;
-  const QJsonDocument doc =
-      QJsonDocument::fromJson(QByteArray::fromStdString(text), &error);
-  EXPECT_EQ(error.error, QJsonParseError::NoError)
-      << error.errorString().toStdString() << "\n"
-      << text;
-  return doc.object();
-}
-
-// The seconds of a JSON number as the history writes them.
-std::string SecondsText(const QJsonValue& value) {
-  return PreciseSecondsText(
-      std::chrono::microseconds(std::llround(value.toDouble() * 1e6)));
+// The fields of a line of the history file, as it spells them.
+std::vector<std::string> CsvFields(const std::string& line) {
+  std::vector<std::string> fields;
+  std::istringstream in(line);
+  for (std::string field; std::getline(in, field, ',');) {
+    fields.push_back(field);
+  }
+  return fields;
 }
 
 // Each run adds one history line whose seconds are the JSON's, to the
@@ -274,40 +367,47 @@ TEST(Cli, EveryRunAddsOneHistoryLineWithItsPreciseTimes) {
   ScratchDirectory dir;
   auto result = RunProcess(kCli, {"--json", "10000"}, dir.path().string());
   ASSERT_EQ(result.exitStatus, 0) << result.err;
-  const QJsonObject o = ParseJson(result.out);
-  EXPECT_GT(o.value("seconds").toDouble(), 0.0);
-  EXPECT_EQ(o.value("threads").toInt(), 1);
+  const Json o = ParseJson(result.out);
+  EXPECT_GT(o["seconds"].get<double>(), 0.0);
+  EXPECT_EQ(o.value("threads", 0), 1);
   const std::string bytes =
       ReadBytes(dir.path() / kHistoryFileName).value_or("");
   RunHistory history = ParseRunHistory(bytes);
   ASSERT_EQ(history.entries.size(), 1u);
   EXPECT_EQ(history.skippedLines, 0u);
   const HistoryEntry& entry = history.entries[0];
-  EXPECT_EQ(PreciseSecondsText(entry.total), SecondsText(o.value("seconds")));
-  EXPECT_EQ(PreciseSecondsText(entry.firstPass),
-            SecondsText(o.value("first_pass_seconds")));
-  EXPECT_EQ(entry.start, o.value("started").toString().toStdString());
-  EXPECT_EQ(entry.kernel, o.value("kernel").toString().toStdString());
+  EXPECT_EQ(entry.total.count(), Microseconds(o["seconds"]));
+  EXPECT_EQ(entry.firstPass.count(), Microseconds(o["first_pass_seconds"]));
+  EXPECT_EQ(entry.start, o.value("started", ""));
+  EXPECT_EQ(entry.kernel, o.value("kernel", ""));
   EXPECT_TRUE(entry.verified);
-  EXPECT_EQ(SecondsText(o.value("best_precise_seconds")),
-            PreciseSecondsText(entry.total));
+  EXPECT_EQ(Microseconds(o["best_precise_seconds"]), entry.total.count());
   EXPECT_TRUE(bytes.starts_with(kHistoryHeader));
 
   result = RunProcess(kCli, {"10000"}, dir.path().string());
   ASSERT_EQ(result.exitStatus, 0) << result.err;
-  history =
-      ParseRunHistory(ReadBytes(dir.path() / kHistoryFileName).value_or(""));
-  ASSERT_EQ(history.entries.size(), 2u);
-  const QStringList lines =
-      QString::fromStdString(result.out).split('\n', Qt::SkipEmptyParts);
-  ASSERT_EQ(lines.size(), 5) << result.out;
-  const HistoryEntry& second = history.entries[1];
-  const auto best = std::min(entry.total, second.total);
-  EXPECT_EQ(lines[4].toStdString(),
-            "first pass " + PreciseSecondsText(second.firstPass) +
-                " s, total " + PreciseSecondsText(second.total) + " s, best " +
-                PreciseSecondsText(best) + " s, kernel " + second.kernel +
-                ", verified");
+  const std::vector<std::string> fileLines =
+      Lines(ReadBytes(dir.path() / kHistoryFileName).value_or(""));
+  ASSERT_EQ(fileLines.size(), 3u);
+  const std::vector<std::string> first = CsvFields(fileLines[1]);
+  const std::vector<std::string> second = CsvFields(fileLines[2]);
+  ASSERT_GE(first.size(), 5u);
+  ASSERT_GE(second.size(), 5u);
+  const std::vector<std::string> lines = Lines(result.out);
+  ASSERT_EQ(lines.size(), 5u) << result.out;
+  // The figures as the history file spells them: first pass and total of
+  // this run, the lesser total of the two runs, the kernel.
+  std::smatch m;
+  ASSERT_TRUE(std::regex_match(
+      lines[4], m,
+      std::regex(R"(first pass (\d+\.\d{6}) s, total (\d+\.\d{6}) s, )"
+                 R"(best (\d+\.\d{6}) s, kernel ([a-z0-9]+), verified)")))
+      << lines[4];
+  EXPECT_EQ(m[1], second[2]);
+  EXPECT_EQ(m[2], second[3]);
+  EXPECT_EQ(m[3],
+            std::stod(first[3]) < std::stod(second[3]) ? first[3] : second[3]);
+  EXPECT_EQ(m[4], second[4]);
 }
 
 TEST(Cli, RepeatRunsAndSummarises) {
@@ -315,46 +415,38 @@ TEST(Cli, RepeatRunsAndSummarises) {
   auto result = RunProcess(kCli, {"--json", "--repeat", "3", "10000"},
                            dir.path().string());
   ASSERT_EQ(result.exitStatus, 0) << result.err;
-  const QJsonObject o = ParseJson(result.out);
-  EXPECT_EQ(o.value("digits").toInt(), 10000);
-  const QJsonArray runs = o.value("runs").toArray();
-  ASSERT_EQ(runs.size(), 3);
-  std::vector<std::string> totals;
-  for (const QJsonValue& run : runs) {
-    totals.push_back(SecondsText(run.toObject().value("seconds")));
-  }
-  const QJsonObject s = o.value("statistics").toObject();
-  EXPECT_EQ(s.value("count").toInt(), 3);
-  std::vector<std::string> sorted = totals;
-  std::sort(sorted.begin(), sorted.end(),
-            [](const std::string& a, const std::string& b) {
-              return std::stod(a) < std::stod(b);
-            });
-  EXPECT_EQ(SecondsText(s.value("min_seconds")), sorted[0]);
-  EXPECT_EQ(SecondsText(s.value("median_seconds")), sorted[1]);
-  EXPECT_EQ(SecondsText(s.value("max_seconds")), sorted[2]);
-  EXPECT_GE(s.value("relative_spread").toDouble(), 0.0);
+  const Json o = ParseJson(result.out);
+  EXPECT_EQ(o.value("digits", 0), 10000);
+  const Json runs = o.value("runs", Json::array());
+  ASSERT_EQ(runs.size(), 3u);
+  std::vector<std::int64_t> totals;
+  for (const Json& run : runs) totals.push_back(Microseconds(run["seconds"]));
+  const Json s = o["statistics"];
+  EXPECT_EQ(s.value("count", 0), 3);
+  std::vector<std::int64_t> sorted = totals;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(Microseconds(s["min_seconds"]), sorted[0]);
+  EXPECT_EQ(Microseconds(s["median_seconds"]), sorted[1]);
+  EXPECT_EQ(Microseconds(s["max_seconds"]), sorted[2]);
+  EXPECT_GE(s["relative_spread"].get<double>(), 0.0);
   // Every run is logged, recorded and in the history, in order.
   const RunHistory history =
       ParseRunHistory(ReadBytes(dir.path() / kHistoryFileName).value_or(""));
   ASSERT_EQ(history.entries.size(), 3u);
   for (std::size_t i = 0; i < 3; ++i) {
-    EXPECT_EQ(PreciseSecondsText(history.entries[i].total), totals[i]);
+    EXPECT_EQ(history.entries[i].total.count(), totals[i]);
   }
   EXPECT_EQ(ReadBytes(dir.path() / "pi.log").value_or("").size(), 3 * 75u);
 
   result = RunProcess(kCli, {"--repeat", "2", "10000"}, dir.path().string());
   ASSERT_EQ(result.exitStatus, 0) << result.err;
-  const QStringList lines =
-      QString::fromStdString(result.out).split('\n', Qt::SkipEmptyParts);
-  ASSERT_EQ(lines.size(), 11) << result.out;
-  EXPECT_TRUE(
-      QRegularExpression(
-          R"(^10000 digits, 2 verified runs: min \d+\.\d{6} s, median \d+\.\d{6} s, )"
-          R"(max \d+\.\d{6} s, spread \d+\.\d\d %; fastest run's first pass \d+\.\d{6} s$)")
-          .match(lines[10])
-          .hasMatch())
-      << lines[10].toStdString();
+  const std::vector<std::string> lines = Lines(result.out);
+  ASSERT_EQ(lines.size(), 11u) << result.out;
+  EXPECT_TRUE(Matches(
+      lines[10],
+      R"(^10000 digits, 2 verified runs: min \d+\.\d{6} s, median \d+\.\d{6} s, )"
+      R"(max \d+\.\d{6} s, spread \d+\.\d\d %; fastest run's first pass \d+\.\d{6} s$)"))
+      << lines[10];
 }
 
 TEST(Cli, HistorySummarisesAndWritesNothing) {
@@ -377,19 +469,20 @@ TEST(Cli, HistorySummarisesAndWritesNothing) {
 
   auto result = RunProcess(kCli, {"--history", "--json"}, dir.path().string());
   ASSERT_EQ(result.exitStatus, 0) << result.err;
-  const QJsonObject o = ParseJson(result.out);
-  EXPECT_EQ(o.value("runs").toInt(), 4);
-  EXPECT_EQ(o.value("skipped_lines").toInt(), 1);
-  const QJsonArray counts = o.value("digit_counts").toArray();
-  ASSERT_EQ(counts.size(), 2);
-  const QJsonObject ten = counts[0].toObject();
-  EXPECT_EQ(ten.value("digits").toInt(), 10000);
-  EXPECT_EQ(ten.value("runs").toInt(), 3);
-  EXPECT_EQ(SecondsText(ten.value("best_seconds")), "0.001400");
-  EXPECT_EQ(SecondsText(ten.value("median_seconds")), "0.001500");
-  EXPECT_EQ(SecondsText(ten.value("latest_seconds")), "0.001000");
-  EXPECT_EQ(ten.value("unverified").toInt(), 1);
-  EXPECT_EQ(counts[1].toObject().value("digits").toInt(), 30000);
+  const Json o = ParseJson(result.out);
+  EXPECT_EQ(o.value("file", ""), "pi-history.csv");
+  EXPECT_EQ(o.value("runs", 0), 4);
+  EXPECT_EQ(o.value("skipped_lines", 0), 1);
+  const Json counts = o.value("digit_counts", Json::array());
+  ASSERT_EQ(counts.size(), 2u);
+  const Json ten = counts[0];
+  EXPECT_EQ(ten.value("digits", 0), 10000);
+  EXPECT_EQ(ten.value("runs", 0), 3);
+  EXPECT_EQ(Microseconds(ten["best_seconds"]), 1400);
+  EXPECT_EQ(Microseconds(ten["median_seconds"]), 1500);
+  EXPECT_EQ(Microseconds(ten["latest_seconds"]), 1000);
+  EXPECT_EQ(ten.value("unverified", 0), 1);
+  EXPECT_EQ(counts[1].value("digits", 0), 30000);
 
   result = RunProcess(kCli, {"--history", "20000"}, dir.path().string());
   ASSERT_EQ(result.exitStatus, 0) << result.err;
@@ -406,6 +499,21 @@ TEST(Cli, HistorySummarisesAndWritesNothing) {
   EXPECT_EQ(DirectoryEntries(dir.path()),
             std::vector<std::string>{kHistoryFileName});
   EXPECT_EQ(ReadBytes(dir.path() / kHistoryFileName), file);
+
+  // A value wider than its column widens the column, and a space stays
+  // between the columns.
+  testing::WriteBytes(
+      dir.path() / kHistoryFileName,
+      std::string(kHistoryHeader) +
+          "1999-06-19T14:21:01+00:00,10000000,9000.000000,123456789.000000,"
+          "avx3,1,cpu,true,1.0.0\r\n");
+  result = RunProcess(kCli, {"--history"}, dir.path().string());
+  EXPECT_EQ(result.out,
+            "pi-history.csv: 1 runs, 0 lines skipped\n"
+            "   digits  runs           best s         median s         latest s"
+            "  unverified\n"
+            " 10000000     1 123456789.000000 123456789.000000 "
+            "123456789.000000           0\n");
 
   // An empty folder has no history, and gets no file.
   ScratchDirectory empty;

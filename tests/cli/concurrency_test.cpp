@@ -5,6 +5,7 @@
 
 #include <array>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,17 +31,15 @@ std::string ReadBytes(const fs::path& path) {
   return testing::ReadBytes(path.string()).value_or("");
 }
 
-// The number after "\"key\": " in a JSON object, or -2 when it is missing or
+// The whole number under key in a JSON object, or -2 when it is missing or
 // null.
 long JsonNumber(const std::string& json, const std::string& key) {
-  const std::string field = "\"" + key + "\": ";
-  const std::size_t at = json.find(field);
-  if (at == std::string::npos) return -2;
-  try {
-    return std::stol(json.substr(at + field.size()));
-  } catch (const std::exception&) {
+  const nlohmann::json object = nlohmann::json::parse(json, nullptr, false);
+  if (!object.is_object() || !object.contains(key) ||
+      !object[key].is_number_integer()) {
     return -2;
   }
+  return object[key].get<long>();
 }
 
 // The entries of a record file of ten "%d\r\n" lines.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -69,20 +70,54 @@ TEST(LongRun, AMillionDigitsAreTrueAndVerified) {
       << "pi.dat differs from MPFR's digits";
 }
 
+// The draws of the bar: what follows each carriage return, without the
+// clearing spaces.
+std::vector<std::string> Draws(const std::string& err) {
+  std::vector<std::string> draws;
+  std::size_t at = err.find('\r');
+  while (at != std::string::npos) {
+    const std::size_t next = err.find('\r', at + 1);
+    const std::string piece = err.substr(
+        at + 1, (next == std::string::npos ? err.size() : next) - at - 1);
+    if (piece.find('%') != std::string::npos) draws.push_back(piece);
+    at = next;
+  }
+  return draws;
+}
+
+// In a terminal of 40 columns: a wider line would wrap on every redraw.
 TEST(LongRun, ATerminalShowsAProgressBarAtMostTenTimesASecond) {
   ScratchDirectory dir;
+  constexpr std::size_t kColumns = 40;
+  ProcessOptions options = TerminalError();
+  options.terminalColumns = kColumns;
   const auto start = std::chrono::steady_clock::now();
   const auto result = RunProcess(kCli, {"--threads", "1", kLongRun},
-                                 dir.path().string(), TerminalError());
+                                 dir.path().string(), options);
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
           .count();
   ASSERT_EQ(result.exitStatus, 0) << result.err;
   const std::size_t draws = Count(result.err, "%");
   EXPECT_GT(draws, 0u) << result.err;
-  // Ten a second, and one more when a pass begins (five passes).
-  EXPECT_LE(draws, static_cast<std::size_t>(10 * seconds) + 5);
+  // Ten a second, and one more when each of the five passes begins and
+  // ends.
+  EXPECT_LE(draws, static_cast<std::size_t>(10 * seconds) + 10);
   EXPECT_NE(result.err.find("] "), std::string::npos);
+  // Every draw fits the terminal, less a column, and every pass the bar
+  // showed ends full: the last draw before another pass's is at 100 %.
+  const std::vector<std::string> lines = Draws(result.err);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    EXPECT_LT(line.size(), kColumns) << line;
+    const std::string label = line.substr(0, line.find('['));
+    const bool lastOfPass =
+        i + 1 == lines.size() ||
+        lines[i + 1].substr(0, lines[i + 1].find('[')) != label;
+    if (lastOfPass) {
+      EXPECT_TRUE(line.ends_with("100%")) << line;
+    }
+  }
   // The bar is taken off the line before anything else is printed and at
   // the end, so the terminal is left clean.
   const std::size_t lastDraw = result.err.rfind('%');
@@ -105,7 +140,8 @@ TEST(LongRun, JsonShowsNoProgressBarEvenOnATerminal) {
                                  dir.path().string(), TerminalError());
   ASSERT_EQ(result.exitStatus, 0) << result.err;
   EXPECT_EQ(result.err, "");
-  EXPECT_NE(result.out.find("\"threads\": 1"), std::string::npos) << result.out;
+  EXPECT_EQ(nlohmann::json::parse(result.out).value("threads", 0), 1)
+      << result.out;
 }
 
 }  // namespace

@@ -30,6 +30,7 @@ using testing::ProcessOptions;
 using testing::RunProcess;
 using testing::ScratchDirectory;
 using testing::StandardOutput;
+using testing::TemporaryFiles;
 
 const std::string kCli = DORVANE_CLI_PATH;
 constexpr uid_t kNobody = 65534;
@@ -100,14 +101,6 @@ ProcessOptions AsOrdinaryUser(ProcessOptions options = {}) {
 // The folder, open to the ordinary user of AsOrdinaryUser.
 void OpenToEveryone(const fs::path& dir) {
   fs::permissions(dir, fs::perms::all);
-}
-
-std::vector<std::string> TemporaryFiles(const fs::path& dir) {
-  std::vector<std::string> names;
-  for (const auto& e : fs::recursive_directory_iterator(dir)) {
-    if (e.path().extension() == ".tmp") names.push_back(e.path().string());
-  }
-  return names;
 }
 
 // ---------------------------------------------------------------------------

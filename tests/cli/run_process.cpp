@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <optional>
 #include <stdexcept>
+#include <thread>
 
 #include "tests/support/program_copy.h"
 
@@ -58,6 +60,14 @@ ProcessResult RunProcess(const std::string& program,
     }
     errPipe[1] = open(ptsname(errPipe[0]), O_RDWR | O_NOCTTY);
     if (errPipe[1] < 0) throw std::runtime_error("no pseudo-terminal");
+    if (options.terminalColumns != 0) {
+      winsize size{};
+      size.ws_row = 24;
+      size.ws_col = options.terminalColumns;
+      if (ioctl(errPipe[0], TIOCSWINSZ, &size) != 0) {
+        throw std::runtime_error("cannot size the pseudo-terminal");
+      }
+    }
   } else if (pipe(errPipe) != 0) {
     throw std::runtime_error("pipe failed");
   }
@@ -92,6 +102,10 @@ ProcessResult RunProcess(const std::string& program,
   }
   close(outPipe[1]);
   close(errPipe[1]);
+  std::jthread watcher;
+  if (options.whileRunning) {
+    watcher = std::jthread([&options, pid] { options.whileRunning(pid); });
+  }
 
   ProcessResult result;
   pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
@@ -117,6 +131,7 @@ ProcessResult RunProcess(const std::string& program,
     }
   }
 
+  if (watcher.joinable()) watcher.join();
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }

@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 #include <sys/types.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,6 +30,11 @@ struct ProcessOptions {
   // Standard error on a pseudo-terminal, so that the program sees a
   // terminal there; what it wrote to it still comes back in err.
   bool terminalError = false;
+  // The columns of that pseudo-terminal; 0 leaves them unset.
+  unsigned short terminalColumns = 0;
+  // Called on a thread of its own with the process's id while the process
+  // runs and its output is collected (to signal it, for example).
+  std::function<void(pid_t)> whileRunning;
 };
 
 struct ProcessResult {

@@ -106,4 +106,18 @@ inline std::vector<std::string> DirectoryEntries(
   return names;
 }
 
+// The temporary files of saves (*.tmp) in a directory and the directories
+// below it: none may outlive a run.
+inline std::vector<std::string> TemporaryFiles(
+    const std::filesystem::path& directory) {
+  std::vector<std::string> names;
+  for (const auto& entry :
+       std::filesystem::recursive_directory_iterator(directory)) {
+    if (entry.path().extension() == ".tmp") {
+      names.push_back(entry.path().string());
+    }
+  }
+  return names;
+}
+
 }  // namespace dorvane::testing

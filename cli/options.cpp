@@ -1,0 +1,239 @@
+#include "cli/options.h"
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "engine/digit_counts.h"
+#include "files/text.h"
+
+namespace dorvane::cli {
+
+namespace {
+
+constexpr std::string_view kUsage =
+    R"(Usage: dorvane-cli DIGITS
+       dorvane-cli [--json] [--threads N] DIGITS
+       dorvane-cli [--json] [--threads N] --repeat N DIGITS
+       dorvane-cli [--json] --history [DIGITS]
+       dorvane-cli --records
+       dorvane-cli --help
+
+Computes pi to DIGITS decimals (any count from 1000 to 10000000) in the
+current directory: writes pi.dat, appends a line to pi.log, keeps the best
+time of the ten counts 10000, 20000, ..., 100000 in kiroku.dat and appends
+the run's precise times to pi-history.csv. After the four progress lines a
+fifth one gives the precise first-pass and total times, the precise best
+(the least total of the verified runs in pi-history.csv), the kernel and
+the verification. The ten counts are checked against known fingerprints;
+any other count by computing pi again with a second formula (Gauss's),
+timed apart: the fifth line then ends "verified by the second formula,
+check S s".
+
+  --json       print one JSON object instead of the progress lines: digits,
+               first_pass_seconds and seconds (to the microsecond), started,
+               kernel, threads, verified, check, check_seconds, best_seconds
+               (the whole-second record of kiroku.dat) and
+               best_precise_seconds
+  --repeat N   run N full computations in a row (N from 1 to 1000), each
+               logged and recorded like any run, then print the minimum,
+               median, maximum and relative spread ((max - min) / median)
+               of the total times and the fastest run's first pass; stops
+               at the first failed run. With --json: one object holding
+               every run and the statistics
+  --history    summarise pi-history.csv for every digit count (or DIGITS):
+               runs, best, median (of the verified runs), latest and
+               unverified runs; lines the reader cannot use are skipped and
+               counted. With --json: the same as one object. Writes nothing
+  --threads N  run each pass on N threads (default 1, the classic
+               single-core score; 0 for every CPU this process may run on);
+               the digits are the same for any N
+  --records    list the best time of every digit count
+  --help, -h   show this text (also /?)
+
+Only one computation runs in a folder at a time; a second one waits for
+the first to finish.
+
+A run of more than about two seconds shows a progress bar on standard
+error when that is a terminal (not with --json).
+
+Ctrl-C (SIGINT), SIGTERM or SIGHUP stops a computation cleanly: the run
+under way is abandoned before it writes its result, the runs that finished
+are printed (with --repeat, their statistics or their JSON object, which
+then has "interrupted": true), and the program says so on standard error.
+A second Ctrl-C ends it at once.
+
+Exit status: 0 on success, 1 when the run failed (a file could not be
+read or written, the result was wrong, or standard output could not be
+written), 2 for a wrong command line, 128 + the signal's number when a
+computation was stopped (130 for SIGINT, 143 for SIGTERM, 129 for SIGHUP).
+)";
+
+// A number written plainly in decimal: no sign, no space, no leading zero
+// (but "0" itself), within T.
+template <typename T>
+std::optional<T> PlainNumber(std::string_view text) {
+  if (text.size() > 1 && text.front() == '0') return std::nullopt;
+  return ParseDecimal<T>(text);
+}
+
+std::optional<std::int32_t> ParseDigits(std::string_view text) {
+  const std::optional<std::int32_t> value = PlainNumber<std::int32_t>(text);
+  if (!value || *value < kMinDigitCount || *value > kMaxDigitCount) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+// The options CLI11 reads; the values are checked here, so that every
+// message names the option and shows what was written.
+struct Parsed {
+  CLI::Option* help;
+  CLI::Option* records;
+  CLI::Option* json;
+  CLI::Option* history;
+  CLI::Option* repeat;
+  CLI::Option* threads;
+  std::vector<std::string> operands;
+  std::vector<std::string> unknown;
+};
+
+// The option that is missing its value at the end of the command line, or a
+// flag given a value (--json=yes): what CLI11 calls an argument mismatch.
+[[noreturn]] void ThrowMismatch(std::span<const std::string> args) {
+  const std::string_view last = args.back();
+  if (last == "--repeat") throw UsageError("--repeat needs a count N");
+  if (last == "--threads") throw UsageError("--threads needs a number");
+  for (const std::string& arg : args) {
+    const std::size_t equals = arg.find('=');
+    if (arg.starts_with("--") && equals != std::string::npos) {
+      throw UsageError(Escaped(arg.substr(0, equals)) + " takes no value");
+    }
+  }
+  throw UsageError("an option is missing its value");
+}
+
+std::string TwiceMessage(const CLI::Option* option) {
+  return option->get_name() + " given twice";
+}
+
+}  // namespace
+
+std::string_view UsageText() { return kUsage; }
+
+std::string Escaped(std::string_view argument) {
+  std::string text;
+  for (const char c : argument) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '\\') {
+      text += "\\\\";
+    } else if (byte < 0x20 || byte == 0x7f) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\x%02x", byte);
+      text += escape;
+    } else {
+      text += c;
+    }
+  }
+  return text;
+}
+
+Options ParseOptions(std::span<const std::string> args) {
+  if (args.empty()) throw UsageError("missing DIGITS");
+
+  CLI::App app("dorvane-cli", "dorvane-cli");
+  app.set_help_flag();  // --help is ours, and must come alone
+  app.allow_extras();   // unknown options are reported by name below
+  // The same options on every platform: CLI11 would take /name for --name
+  // on Windows.
+  app.allow_windows_style_options(false);
+  Parsed p;
+  p.help = app.add_flag("--help,-h")->disable_flag_override();
+  p.records = app.add_flag("--records")->disable_flag_override();
+  p.json = app.add_flag("--json")->disable_flag_override();
+  p.history = app.add_flag("--history")->disable_flag_override();
+  p.repeat = app.add_option("--repeat")->take_all()->expected(1);
+  p.threads = app.add_option("--threads")->take_all()->expected(1);
+  app.add_option("DIGITS", p.operands);
+  try {
+    // CLI11 takes the arguments last first.
+    app.parse(std::vector<std::string>(args.rbegin(), args.rend()));
+  } catch (const CLI::ArgumentMismatch&) {
+    ThrowMismatch(args);
+  } catch (const CLI::ParseError& e) {
+    throw UsageError(Escaped(e.what()));
+  }
+
+  for (const std::string& extra : app.remaining()) {
+    throw UsageError("unknown option '" + Escaped(extra) + "'");
+  }
+  for (const CLI::Option* option :
+       {p.help, p.records, p.json, p.history, p.repeat, p.threads}) {
+    if (option->count() > 1) throw UsageError(TwiceMessage(option));
+  }
+
+  Options options;
+  // "/?", as Windows programs take it, is --help on every platform.
+  const auto slashQuestion = std::ranges::find(p.operands, "/?");
+  if (p.help->count() > 0 || slashQuestion != p.operands.end()) {
+    if (args.size() > 1) throw UsageError("too many arguments");
+    options.command = Options::Command::Help;
+    return options;
+  }
+  if (p.records->count() > 0) {
+    for (const CLI::Option* other : {p.json, p.history, p.repeat, p.threads}) {
+      if (other->count() > 0) {
+        throw UsageError(other->get_name() +
+                         " and --records do not go together");
+      }
+    }
+    if (!p.operands.empty()) throw UsageError("too many arguments");
+    options.command = Options::Command::Records;
+    return options;
+  }
+
+  options.json = p.json->count() > 0;
+  const bool history = p.history->count() > 0;
+  if (p.repeat->count() > 0) {
+    const std::string& text = p.repeat->results().front();
+    options.repeat = PlainNumber<int>(text);
+    if (!options.repeat || *options.repeat < 1 ||
+        *options.repeat > kMaxRepeat) {
+      throw UsageError("N of --repeat must be from 1 to " +
+                       std::to_string(kMaxRepeat) + ", not '" + Escaped(text) +
+                       "'");
+    }
+  }
+  if (p.threads->count() > 0) {
+    const std::string& text = p.threads->results().front();
+    options.threads = PlainNumber<std::int32_t>(text);
+    if (!options.threads || *options.threads > kMaxThreads) {
+      throw UsageError("--threads takes a whole number from 0 to " +
+                       std::to_string(kMaxThreads) + ", not '" + Escaped(text) +
+                       "'");
+    }
+  }
+  if (history && options.repeat) {
+    throw UsageError("--history and --repeat do not go together");
+  }
+  if (p.operands.size() > 1) throw UsageError("too many arguments");
+  if (p.operands.empty() && !history) throw UsageError("missing DIGITS");
+  if (!p.operands.empty()) {
+    options.digits = ParseDigits(p.operands.front());
+    if (!options.digits) {
+      throw UsageError("DIGITS must be a whole number from " +
+                       std::to_string(kMinDigitCount) + " to " +
+                       std::to_string(kMaxDigitCount) + ", not '" +
+                       Escaped(p.operands.front()) + "'");
+    }
+  }
+  if (history && options.threads) {
+    throw UsageError("--history and --threads do not go together");
+  }
+  options.command =
+      history ? Options::Command::History : Options::Command::Compute;
+  return options;
+}
+
+}  // namespace dorvane::cli

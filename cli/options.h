@@ -1,0 +1,57 @@
+// The command line of dorvane-cli: what it asks for, read into one struct,
+// and the usage text. Every wrong command line is a UsageError whose text
+// names the problem.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace dorvane::cli {
+
+// What the command line asks for.
+struct Options {
+  enum class Command {
+    Help,     // --help, -h, /?
+    Records,  // --records
+    Compute,  // DIGITS, or --repeat N DIGITS
+    History,  // --history [DIGITS]
+  };
+  Command command = Command::Help;
+  bool json = false;
+  // The digit count: always there for Compute, optional for History.
+  std::optional<std::int32_t> digits;
+  // Runs of --repeat; nothing for a single run.
+  std::optional<int> repeat;
+  // Threads of --threads as written: 0 means every CPU the process may run
+  // on; nothing when the option is not given.
+  std::optional<std::int32_t> threads;
+};
+
+// The most of --repeat's N (the least is 1), and the most of --threads: more
+// threads than any machine this runs on is a typing error.
+inline constexpr int kMaxRepeat = 1000;
+inline constexpr std::int32_t kMaxThreads = 1024;
+
+// A wrong command line; what() names the problem in one line, with the
+// user's text shown through Escaped.
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Reads the arguments after the program's name. Throws UsageError.
+Options ParseOptions(std::span<const std::string> args);
+
+// The help text, as --help prints it.
+std::string_view UsageText();
+
+// The argument as it can be shown on a terminal: control characters (which
+// could move the cursor or clear the screen) as \xHH and backslashes
+// doubled.
+std::string Escaped(std::string_view argument);
+
+}  // namespace dorvane::cli

@@ -1,0 +1,187 @@
+#include "cli/report.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+
+#include "platform/local_time.h"
+
+namespace dorvane::cli {
+
+namespace {
+
+using std::chrono::microseconds;
+
+bool CheckedBySecondFormula(const ComputeOutcome& o) {
+  return o.check == CheckMethod::SecondFormula;
+}
+
+std::string SecondsText(microseconds time) { return PreciseSecondsText(time); }
+
+// Seconds as a JSON number with the microseconds of the text, or null.
+Json SecondsJson(std::optional<microseconds> time) {
+  if (!time) return nullptr;
+  return static_cast<double>(time->count()) / 1e6;
+}
+
+// A ratio to six decimals, as the text gives it.
+double SixDecimals(double value) { return std::round(value * 1e6) / 1e6; }
+
+std::optional<microseconds> LatestOf(const DigitCountHistory& h) {
+  if (!h.latest) return std::nullopt;
+  return h.latest->total;
+}
+
+std::optional<microseconds> MedianOf(const DigitCountHistory& h) {
+  if (!h.verifiedTotals) return std::nullopt;
+  return h.verifiedTotals->median;
+}
+
+}  // namespace
+
+std::optional<RepeatStatistics> RepeatStatisticsOf(
+    std::span<const FinishedRun> runs) {
+  std::vector<microseconds> totals;
+  const FinishedRun* fastest = nullptr;
+  for (const FinishedRun& run : runs) {
+    if (!run.outcome.verified) continue;
+    totals.push_back(PreciseTime(run.outcome.total));
+    if (fastest == nullptr || run.outcome.total < fastest->outcome.total) {
+      fastest = &run;
+    }
+  }
+  const std::optional<TimeStatistics> s = StatisticsOf(std::move(totals));
+  if (!s) return std::nullopt;
+  return RepeatStatistics{*s, PreciseTime(fastest->outcome.firstPass)};
+}
+
+std::string PreciseLine(const FinishedRun& run) {
+  const ComputeOutcome& o = run.outcome;
+  std::string line =
+      "first pass " + SecondsText(PreciseTime(o.firstPass)) + " s, total " +
+      SecondsText(PreciseTime(o.total)) + " s, best " +
+      (run.preciseBest ? SecondsText(*run.preciseBest) + " s"
+                       : std::string("none")) +
+      ", kernel " + o.kernel + (o.verified ? ", verified" : ", result wrong");
+  if (CheckedBySecondFormula(o)) {
+    line += " by the second formula, check " +
+            SecondsText(PreciseTime(o.checkTime)) + " s";
+  }
+  return line;
+}
+
+std::string RepeatLine(std::int32_t digits, const RepeatStatistics& s) {
+  char spread[32];
+  std::snprintf(spread, sizeof spread, "%.2f %%",
+                s.totals.relativeSpread * 100.0);
+  return std::to_string(digits) + " digits, " + std::to_string(s.totals.count) +
+         " verified runs: min " + SecondsText(s.totals.min) + " s, median " +
+         SecondsText(s.totals.median) + " s, max " + SecondsText(s.totals.max) +
+         " s, spread " + spread + "; fastest run's first pass " +
+         SecondsText(s.fastestFirstPass) + " s";
+}
+
+std::vector<std::string> HistoryLines(
+    const RunHistory& history, std::span<const DigitCountHistory> summaries) {
+  std::vector<std::string> lines;
+  lines.push_back(std::string(kHistoryFileName) + ": " +
+                  std::to_string(history.entries.size()) + " runs, " +
+                  std::to_string(history.skippedLines) + " lines skipped");
+  if (summaries.empty()) return lines;
+
+  constexpr std::size_t kColumns = 6;
+  using Row = std::array<std::string, kColumns>;
+  const Row header = {"digits",   "runs",     "best s",
+                      "median s", "latest s", "unverified"};
+  // The least widths, each with a space before its header.
+  std::array<std::size_t, kColumns> widths = {7, 6, 12, 12, 12, 12};
+  const auto cell = [](std::optional<microseconds> t) {
+    return t ? SecondsText(*t) : std::string("-");
+  };
+  std::vector<Row> rows;
+  for (const DigitCountHistory& h : summaries) {
+    rows.push_back({std::to_string(h.digits), std::to_string(h.runs),
+                    cell(h.Best()), cell(MedianOf(h)), cell(LatestOf(h)),
+                    std::to_string(h.unverified)});
+  }
+  // A wider value widens its column, and a space stays before it.
+  for (const Row& row : rows) {
+    for (std::size_t i = 0; i < kColumns; ++i) {
+      widths[i] = std::max(widths[i], row[i].size() + 1);
+    }
+  }
+  const auto line = [&widths](const Row& row) {
+    std::string text;
+    for (std::size_t i = 0; i < kColumns; ++i) {
+      text.append(widths[i] - row[i].size(), ' ');
+      text += row[i];
+    }
+    return text;
+  };
+  lines.push_back(line(header));
+  for (const Row& row : rows) lines.push_back(line(row));
+  return lines;
+}
+
+Json RunJson(const FinishedRun& run) {
+  const ComputeOutcome& o = run.outcome;
+  Json json;
+  json["digits"] = o.digitCount;
+  json["first_pass_seconds"] = SecondsJson(PreciseTime(o.firstPass));
+  json["seconds"] = SecondsJson(PreciseTime(o.total));
+  json["started"] = IsoLocalTimeText(o.startDate);
+  json["kernel"] = o.kernel;
+  json["threads"] = o.threads;
+  json["verified"] = o.verified;
+  json["check"] = CheckedBySecondFormula(o) ? "second formula" : "fingerprint";
+  json["check_seconds"] = SecondsJson(PreciseTime(o.checkTime));
+  json["best_seconds"] = o.bestSeconds ? Json(*o.bestSeconds) : Json(nullptr);
+  json["best_precise_seconds"] = SecondsJson(run.preciseBest);
+  return json;
+}
+
+Json RepeatJson(std::int32_t digits, std::span<const FinishedRun> runs,
+                const std::optional<RepeatStatistics>& s) {
+  Json json;
+  json["digits"] = digits;
+  json["runs"] = Json::array();
+  for (const FinishedRun& run : runs) json["runs"].push_back(RunJson(run));
+  if (s) {
+    json["statistics"] = {
+        {"count", s->totals.count},
+        {"min_seconds", SecondsJson(s->totals.min)},
+        {"median_seconds", SecondsJson(s->totals.median)},
+        {"max_seconds", SecondsJson(s->totals.max)},
+        {"relative_spread", SixDecimals(s->totals.relativeSpread)},
+        {"fastest_first_pass_seconds", SecondsJson(s->fastestFirstPass)}};
+  } else {
+    json["statistics"] = nullptr;
+  }
+  return json;
+}
+
+Json HistoryJson(const RunHistory& history,
+                 std::span<const DigitCountHistory> summaries) {
+  Json json;
+  json["file"] = kHistoryFileName;
+  json["runs"] = history.entries.size();
+  json["skipped_lines"] = history.skippedLines;
+  json["digit_counts"] = Json::array();
+  for (const DigitCountHistory& h : summaries) {
+    json["digit_counts"].push_back(
+        {{"digits", h.digits},
+         {"runs", h.runs},
+         {"best_seconds", SecondsJson(h.Best())},
+         {"median_seconds", SecondsJson(MedianOf(h))},
+         {"latest_seconds", SecondsJson(LatestOf(h))},
+         {"unverified", h.unverified}});
+  }
+  return json;
+}
+
+std::string JsonLine(const Json& json) {
+  return json.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
+}
+
+}  // namespace dorvane::cli

@@ -1,0 +1,62 @@
+// What dorvane-cli reports after its runs, as text lines and as JSON: one
+// run, the statistics of repeated runs, and the summary of the history.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "commands/compute_command.h"
+#include "commands/time_statistics.h"
+#include "files/run_history.h"
+
+namespace dorvane::cli {
+
+using Json = nlohmann::ordered_json;
+
+// A finished computation and the precise best of its digit count (from the
+// history, after the run).
+struct FinishedRun {
+  ComputeOutcome outcome;
+  std::optional<std::chrono::microseconds> preciseBest;
+};
+
+// The figures of repeated runs: over the verified ones only.
+struct RepeatStatistics {
+  TimeStatistics totals;
+  std::chrono::microseconds fastestFirstPass{};  // of the fastest run
+};
+
+// Nothing when no run was verified.
+std::optional<RepeatStatistics> RepeatStatisticsOf(
+    std::span<const FinishedRun> runs);
+
+// The line after the design's four: the figures whole seconds hide.
+//   first pass 0.000812 s, total 0.001512 s, best 0.001400 s, kernel avx3,
+//   verified[ by the second formula, check 0.002000 s]
+std::string PreciseLine(const FinishedRun& run);
+
+// The last line of --repeat.
+std::string RepeatLine(std::int32_t digits, const RepeatStatistics& s);
+
+// The lines of --history: the counts, then a table of the digit counts
+// whose columns are as wide as their widest value.
+std::vector<std::string> HistoryLines(
+    const RunHistory& history, std::span<const DigitCountHistory> summaries);
+
+// JSON: seconds are numbers to the microsecond (null when not known).
+Json RunJson(const FinishedRun& run);
+Json RepeatJson(std::int32_t digits, std::span<const FinishedRun> runs,
+                const std::optional<RepeatStatistics>& s);
+Json HistoryJson(const RunHistory& history,
+                 std::span<const DigitCountHistory> summaries);
+
+// The object as one line of text with its line end; bytes that are not
+// UTF-8 are replaced, never thrown over.
+std::string JsonLine(const Json& json);
+
+}  // namespace dorvane::cli

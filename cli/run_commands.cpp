@@ -1,0 +1,199 @@
+#include "cli/run_commands.h"
+
+#include <exception>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/output.h"
+#include "cli/progress_bar.h"
+#include "cli/report.h"
+#include "commands/command_ui.h"
+#include "commands/compute_command.h"
+#include "commands/records_view.h"
+#include "commands/time_statistics.h"
+#include "files/run_history.h"
+#include "platform/interrupts.h"
+#include "platform/terminal.h"
+
+namespace dorvane::cli {
+
+namespace {
+
+// Prints the progress lines; boxes with an icon are failures and go to
+// standard error. The completion box has nothing to add on a terminal.
+class TerminalUi final : public CommandUi {
+ public:
+  TerminalUi(bool printLines, ProgressBar& bar)
+      : printLines_(printLines), bar_(bar) {}
+
+  void ClearLines() override {}
+  // The progress bar is taken off the terminal before anything is printed.
+  void AddLine(std::string_view line) override {
+    if (!printLines_) return;
+    bar_.FinishPass();  // a line follows the end of a pass
+    bar_.Clear();
+    StandardOutput().Write(std::string(line) + "\n");
+  }
+  void ShowBox(std::string_view text, std::string_view caption,
+               BoxIcon icon) override {
+    if (icon == BoxIcon::None) return;
+    failed_ = true;
+    bar_.Clear();
+    WriteError("dorvane-cli: " + std::string(caption) + ": " +
+               std::string(text) + "\n");
+  }
+  void NoteWaiting() override {
+    bar_.Clear();
+    PrintError("waiting for the computation running in this folder to finish");
+  }
+  bool failed() const { return failed_; }
+
+ private:
+  bool printLines_;
+  ProgressBar& bar_;
+  bool failed_ = false;
+};
+
+// Thrown out of the passes when a request to stop has come: the passes
+// have written nothing, and the compute command leaves its files as they
+// were before the run.
+class Abandoned : public std::exception {
+ public:
+  const char* what() const noexcept override { return "run abandoned"; }
+};
+
+// The compute command's progress display, drawn as the bar; it also stops
+// the passes when a request to stop has come.
+class BarProgress final : public PassProgress {
+ public:
+  explicit BarProgress(ProgressBar& bar) : bar_(bar) {}
+  void PassBegins(std::string_view name,
+                  std::int64_t expectedHalfSteps) override {
+    if (InterruptSignal() != 0) throw Abandoned();
+    bar_.StartPass(std::string(name), expectedHalfSteps);
+  }
+  void HalfStepsBegun(std::int64_t halfSteps) override {
+    if (InterruptSignal() != 0) throw Abandoned();
+    bar_.Update(halfSteps);
+  }
+
+ private:
+  ProgressBar& bar_;
+};
+
+struct Run {
+  FinishedRun finished;
+  bool failed = false;
+};
+
+// One computation; prints its progress lines unless json. Nothing when it
+// was abandoned for a request to stop.
+std::optional<Run> ComputeOnce(std::int32_t digits, bool json,
+                               std::int32_t threads) {
+  ProgressBar bar(stderr, !json && IsTerminal(stderr));
+  TerminalUi ui(!json, bar);
+  BarProgress progress(bar);
+  ComputeEnvironment environment;
+  environment.threads = threads;
+  environment.progress = &progress;
+  bar.StartRun();
+  Run run;
+  try {
+    run.finished.outcome = RunComputeCommandForDigits(digits, ui, environment);
+  } catch (const Abandoned&) {
+    return std::nullopt;
+  }
+  bar.Clear();
+  run.failed = ui.failed();
+  run.finished.preciseBest =
+      HistoryOf(ReadRunHistory(), run.finished.outcome.digitCount).Best();
+  return run;
+}
+
+// Says on standard error that a request to stop ended the command, and
+// returns the exit status that tells so.
+int Interrupted(int signal, const std::string& what) {
+  PrintError("interrupted by " + std::string(InterruptName(signal)) + what);
+  return 128 + signal;
+}
+
+}  // namespace
+
+int ComputeCommand(std::int32_t digits, bool json, std::int32_t threads) {
+  const std::optional<Run> run = ComputeOnce(digits, json, threads);
+  if (run) {
+    StandardOutput().Write(json ? JsonLine(RunJson(run->finished))
+                                : PreciseLine(run->finished) + "\n");
+  }
+  if (const int signal = InterruptSignal()) {
+    return Interrupted(signal, run ? " after the run had finished"
+                                   : ": the computation was abandoned "
+                                     "before it wrote its result");
+  }
+  return run->failed ? 1 : 0;
+}
+
+int RepeatCommand(std::int32_t digits, int count, bool json,
+                  std::int32_t threads) {
+  std::vector<FinishedRun> runs;
+  bool failed = false;
+  bool abandoned = false;
+  while (static_cast<int>(runs.size()) < count && !failed &&
+         InterruptSignal() == 0) {
+    const std::optional<Run> run = ComputeOnce(digits, json, threads);
+    if (!run) {
+      abandoned = true;
+      break;
+    }
+    runs.push_back(run->finished);
+    failed = run->failed;
+    if (!json) StandardOutput().Write(PreciseLine(run->finished) + "\n");
+  }
+  const int signal = InterruptSignal();
+  const std::optional<RepeatStatistics> s = RepeatStatisticsOf(runs);
+  if (json) {
+    Json object = RepeatJson(digits, runs, s);
+    if (signal != 0) object["interrupted"] = true;
+    StandardOutput().Write(JsonLine(object));
+  } else if (s) {
+    StandardOutput().Write(RepeatLine(digits, *s) + "\n");
+  }
+  if (signal != 0) {
+    return Interrupted(
+        signal, " after " + std::to_string(runs.size()) + " of " +
+                    std::to_string(count) + " runs" +
+                    (abandoned ? "; the run under way was abandoned before "
+                                 "it wrote its result"
+                               : ""));
+  }
+  return failed ? 1 : 0;
+}
+
+int HistoryCommand(std::optional<std::int32_t> digits, bool json) {
+  const RunHistory history = ReadRunHistory();
+  std::vector<DigitCountHistory> summaries;
+  if (digits) {
+    summaries.push_back(HistoryOf(history, *digits));
+  } else {
+    summaries = SummarizeHistory(history);
+  }
+  if (json) {
+    StandardOutput().Write(JsonLine(HistoryJson(history, summaries)));
+    return 0;
+  }
+  for (const std::string& line : HistoryLines(history, summaries)) {
+    StandardOutput().Write(line + "\n");
+  }
+  return 0;
+}
+
+int RecordsCommand() {
+  for (const std::string& line : RecordsViewLines()) {
+    StandardOutput().Write(line + "\n");
+  }
+  return 0;
+}
+
+}  // namespace dorvane::cli

@@ -1,0 +1,25 @@
+// The commands dorvane-cli runs, each printing its lines or its JSON on
+// standard output and its failures on standard error. Each returns the exit
+// status: 0 on success, 1 when the run failed.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+namespace dorvane::cli {
+
+// One computation of digits decimals on threads threads.
+int ComputeCommand(std::int32_t digits, bool json, std::int32_t threads);
+
+// count computations in a row, then their statistics; stops at the first
+// failed one.
+int RepeatCommand(std::int32_t digits, int count, bool json,
+                  std::int32_t threads);
+
+// The summary of the run history, of every digit count or of one.
+int HistoryCommand(std::optional<std::int32_t> digits, bool json);
+
+// The best time of every digit count, as the window's records view.
+int RecordsCommand();
+
+}  // namespace dorvane::cli

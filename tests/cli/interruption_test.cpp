@@ -1,0 +1,158 @@
+// dorvane-cli asked to stop (Ctrl-C, SIGTERM, a closed terminal) in the
+// middle of its runs: it prints what was finished, says it was interrupted,
+// exits with 128 + the signal's number, and leaves its files whole.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/cli/run_process.h"
+#include "tests/support/scratch_directory.h"
+
+namespace dorvane {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ProcessOptions;
+using testing::RunProcess;
+using testing::ScratchDirectory;
+using testing::TemporaryFiles;
+
+const std::string kCli = DORVANE_CLI_PATH;
+
+std::string FileText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::size_t LineCount(const fs::path& path) {
+  const std::string text = FileText(path);
+  return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+// Whether the process has not exited yet (a zombie has).
+bool Running(pid_t pid) {
+  const std::string stat = FileText("/proc/" + std::to_string(pid) + "/stat");
+  const std::size_t end = stat.rfind(')');
+  return end != std::string::npos && end + 2 < stat.size() &&
+         stat[end + 2] != 'Z';
+}
+
+// Whether the process catches the signal (its handlers are installed).
+bool Catches(pid_t pid, int signal) {
+  std::istringstream status(
+      FileText("/proc/" + std::to_string(pid) + "/status"));
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("SigCgt:")) {
+      const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
+      return (mask >> (signal - 1) & 1) != 0;
+    }
+  }
+  return false;
+}
+
+// Waits while the process runs until ready() holds, then sends it signal.
+// After a limit far beyond any run's need it gives up and kills the process
+// (the test then fails on its exit status).
+void SignalWhen(pid_t pid, int signal, const std::function<bool()>& ready) {
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  while (Running(pid)) {
+    if (ready()) {
+      ::kill(pid, signal);
+      return;
+    }
+    if (std::chrono::steady_clock::now() > limit) {
+      ::kill(pid, SIGKILL);
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+struct SignalCase {
+  const char* name;
+  int signal;
+  int exitStatus;
+};
+
+class Interrupted : public ::testing::TestWithParam<SignalCase> {};
+
+// --repeat with --json: the finished runs' object is printed, and every
+// finished run is in the files.
+TEST_P(Interrupted, RepeatPrintsTheFinishedRunsAndKeepsTheFilesWhole) {
+  const SignalCase& c = GetParam();
+  ScratchDirectory dir;
+  const fs::path history = dir.path() / "pi-history.csv";
+  ProcessOptions options;
+  options.whileRunning = [&](pid_t pid) {
+    // The header and three runs.
+    SignalWhen(pid, c.signal, [&] { return LineCount(history) >= 4; });
+  };
+  const auto result = RunProcess(kCli, {"--repeat", "1000", "--json", "20000"},
+                                 dir.path().string(), options);
+  EXPECT_EQ(result.signal, 0);
+  ASSERT_EQ(result.exitStatus, c.exitStatus) << result.err;
+  EXPECT_TRUE(std::regex_match(
+      result.err,
+      std::regex("dorvane-cli: interrupted by " + std::string(c.name) +
+                 " after \\d+ of 1000 runs(; the run under way was abandoned "
+                 "before it wrote its result)?\n")))
+      << result.err;
+  const nlohmann::json json = nlohmann::json::parse(result.out);
+  const std::size_t runs = json.at("runs").size();
+  EXPECT_GE(runs, 3u);
+  EXPECT_LT(runs, 1000u);
+  EXPECT_EQ(json.at("statistics").at("count"), runs);
+  EXPECT_EQ(json.value("interrupted", false), true);
+  // Every finished run, and nothing of the abandoned one.
+  EXPECT_EQ(LineCount(history), runs + 1);
+  EXPECT_EQ(fs::file_size(dir.path() / "pi.log"), 75 * runs);
+  EXPECT_EQ(fs::file_size(dir.path() / "pi.dat"), 22248u);
+  EXPECT_EQ(LineCount(dir.path() / "kiroku.dat"), 10u);
+  EXPECT_TRUE(TemporaryFiles(dir.path()).empty());
+}
+
+// A single run in its passes is abandoned before it writes anything.
+TEST_P(Interrupted, ARunInItsPassesWritesNothing) {
+  const SignalCase& c = GetParam();
+  ScratchDirectory dir;
+  ProcessOptions options;
+  options.whileRunning = [&](pid_t pid) {
+    SignalWhen(pid, c.signal, [&] { return Catches(pid, c.signal); });
+  };
+  // Ten million digits: hours of passes, stopped at once.
+  const auto result =
+      RunProcess(kCli, {"10000000"}, dir.path().string(), options);
+  EXPECT_EQ(result.signal, 0);
+  ASSERT_EQ(result.exitStatus, c.exitStatus) << result.err;
+  EXPECT_EQ(result.err, "dorvane-cli: interrupted by " + std::string(c.name) +
+                            ": the computation was abandoned before it wrote "
+                            "its result\n");
+  EXPECT_FALSE(fs::exists(dir.path() / "pi.dat"));
+  EXPECT_FALSE(fs::exists(dir.path() / "pai.dat"));
+  EXPECT_FALSE(fs::exists(dir.path() / "pi.log"));
+  EXPECT_FALSE(fs::exists(dir.path() / "pi-history.csv"));
+  EXPECT_TRUE(TemporaryFiles(dir.path()).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, Interrupted,
+                         ::testing::Values(SignalCase{"SIGINT", SIGINT, 130},
+                                           SignalCase{"SIGTERM", SIGTERM, 143},
+                                           SignalCase{"SIGHUP", SIGHUP, 129}),
+                         [](const auto& row) { return row.param.name; });
+
+}  // namespace
+}  // namespace dorvane
