@@ -1,0 +1,188 @@
+// A pass shared between threads that fails on one of them ends with the
+// failure and leaves no thread running; and a pass says how many threads
+// ran it. Each failing pass runs on a thread of its own, so that a pass that
+// never ends fails its test instead of hanging it. This executable replaces
+// operator new to fail the allocation of a chosen number.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <exception>
+#include <functional>
+#include <future>
+#include <memory>
+#include <new>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <utility>
+
+#include "engine/machin/kernel.h"
+#include "engine/machin/series.h"
+
+namespace {
+// While armed, the allocation that brings the countdown to zero fails.
+std::atomic<bool> armed{false};
+std::atomic<long> countdown{0};
+}  // namespace
+
+// Kept out of line: inlined into gtest's own new/delete pairs, GCC would
+// mistake the malloc/free pair for a mismatch.
+[[gnu::noinline]] void* operator new(std::size_t size) {
+  if (armed.load() && countdown.fetch_sub(1) == 1) throw std::bad_alloc();
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
+
+namespace dorvane {
+namespace {
+
+// Enough for three threads to share the blocks, and small enough for the
+// sanitizer build.
+constexpr std::int32_t kDigits = 40000;
+
+// Far above the time a stopping pass takes, also under the sanitizers on a
+// loaded machine; a pass that has not ended by then will not.
+constexpr std::chrono::seconds kLimit{10};
+
+// Runs pass on a thread of its own and returns what it threw (null when
+// nothing), or fails the test and returns nothing when it has not ended
+// within kLimit. The thread is then left behind with all it uses, which
+// pass owns.
+std::optional<std::exception_ptr> EndOf(std::function<void()> pass) {
+  auto task = std::make_shared<std::packaged_task<void()>>(std::move(pass));
+  std::future<void> ended = task->get_future();
+  std::thread runner([task] { (*task)(); });
+  if (ended.wait_for(kLimit) == std::future_status::timeout) {
+    runner.detach();
+    ADD_FAILURE() << "the pass still runs after " << kLimit.count() << " s";
+    return std::nullopt;
+  }
+  runner.join();
+  try {
+    ended.get();
+  } catch (...) {
+    return std::current_exception();
+  }
+  return std::exception_ptr{};
+}
+
+// Both passes of the formula on kDigits.
+void BothPasses(std::string_view kernel, const PassOptions& options,
+                SeriesArrays& arrays) {
+  ArctanPassWithKernel(kernel, arrays, kFirstPass, options);
+  ArctanPassWithKernel(kernel, arrays, kSecondPass, options);
+}
+
+class ThrowingProgress : public ::testing::TestWithParam<std::int32_t> {};
+
+// The progress display fails on its third call, on the thread that plans
+// the blocks while the others wait for them or run them.
+TEST_P(ThrowingProgress, EndsThePassWithItsException) {
+  for (const std::string_view name : SupportedKernels()) {
+    SCOPED_TRACE(std::string(name));
+    const std::int32_t threads = GetParam();
+    const auto end = EndOf([name, threads] {
+      SeriesArrays arrays = AllocateSeriesArrays(kDigits);
+      PassOptions options;
+      options.threads = threads;
+      int calls = 0;
+      options.progress = [&calls](std::int32_t) {
+        if (++calls == 3) throw std::runtime_error("display closed");
+      };
+      BothPasses(name, options, arrays);
+    });
+    ASSERT_TRUE(end.has_value());
+    ASSERT_TRUE(*end) << "the pass ended without the exception";
+    try {
+      std::rethrow_exception(*end);
+    } catch (const std::runtime_error& error) {
+      EXPECT_STREQ(error.what(), "display closed");
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, ThrowingProgress, ::testing::Values(1, 2, 3),
+                         [](const auto& param) {
+                           return std::to_string(param.param) + "Threads";
+                         });
+
+class FailedAllocation : public ::testing::TestWithParam<std::int32_t> {};
+
+// Every allocation of a pass fails in turn: the slots, the threads as they
+// start, and the cuts of each shared block while the other threads run. At
+// this count the first few blocks are long enough for three threads (and a
+// few dozen for two), which keeps the number of runs small.
+TEST_P(FailedAllocation, EndsThePassWithBadAlloc) {
+  constexpr std::int32_t kAllocationDigits = 25000;
+  const std::int32_t threads = GetParam();
+  // A run whose countdown never ends counts the allocations.
+  constexpr long kNever = 1L << 40;
+  const auto run = [threads](long failing) {
+    return EndOf([threads, failing] {
+      SeriesArrays arrays = AllocateSeriesArrays(kAllocationDigits);
+      PassOptions options;
+      options.threads = threads;
+      countdown = failing;
+      armed = true;
+      try {
+        ArctanPass(arrays, kFirstPass, options);
+      } catch (...) {
+        armed = false;
+        throw;
+      }
+      armed = false;
+    });
+  };
+  const auto clean = run(kNever);
+  ASSERT_TRUE(clean.has_value());
+  ASSERT_FALSE(*clean) << "the passes fail with no allocation failing";
+  const long allocations = kNever - countdown.load();
+  // The slots, the threads and at least one cut.
+  ASSERT_GT(allocations, threads + 2);
+  for (long failing = 1; failing <= allocations; ++failing) {
+    SCOPED_TRACE("allocation " + std::to_string(failing) + " of " +
+                 std::to_string(allocations) + " fails");
+    const auto end = run(failing);
+    ASSERT_TRUE(end.has_value());
+    ASSERT_TRUE(*end) << "the pass ended without the exception";
+    EXPECT_THROW(std::rethrow_exception(*end), std::bad_alloc);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, FailedAllocation, ::testing::Values(2, 3),
+                         [](const auto& param) {
+                           return std::to_string(param.param) + "Threads";
+                         });
+
+// The threads a pass reports: those it started, no more than its longest
+// block gives at least 1024 word pairs each (5002 pairs at 40000 digits),
+// and the calling thread alone when no block is long enough to share.
+TEST(PassThreads, AreTheThreadsThatRan) {
+  struct Case {
+    std::int32_t digits;
+    std::int32_t asked;
+    std::int32_t ran;
+  };
+  for (const Case c : {Case{kDigits, 1, 1}, Case{kDigits, 3, 3},
+                       Case{kDigits, 8, 4}, Case{1000, 4, 1}}) {
+    SCOPED_TRACE(std::to_string(c.digits) + " digits, " +
+                 std::to_string(c.asked) + " threads asked for");
+    SeriesArrays arrays = AllocateSeriesArrays(c.digits);
+    PassOptions options;
+    options.threads = c.asked;
+    PassTrace trace;
+    ArctanPass(arrays, kFirstPass, options, &trace);
+    EXPECT_EQ(trace.threads, c.ran);
+  }
+}
+
+}  // namespace
+}  // namespace dorvane
