@@ -42,20 +42,21 @@ std::int64_t Signal::WaitAtLeast(std::int64_t target,
     std::atomic<std::int32_t>& sleepers;
     ~Leave() { sleepers.fetch_sub(1, std::memory_order_relaxed); }
   } leave{sleepers_};
+  // A raise that saw no sleeper came before the count rose, and the load
+  // below sees it; one that saw a sleeper, or a stop, takes the mutex before
+  // it notifies, so it cannot notify between the checks and the wait.
+  std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    // A raise or a stop after these loads changes wakes_ from `seen`, so
-    // the wait below cannot miss it.
-    const std::uint32_t seen = wakes_.load(std::memory_order_seq_cst);
     const std::int64_t value = value_.load(std::memory_order_seq_cst);
     if (value >= target) return value;
     stop.Check();
-    wakes_.wait(seen, std::memory_order_seq_cst);
+    woken_.wait(lock);
   }
 }
 
 void Signal::Wake() const noexcept {
-  wakes_.fetch_add(1, std::memory_order_seq_cst);
-  wakes_.notify_all();
+  { const std::lock_guard<std::mutex> lock(mutex_); }
+  woken_.notify_all();
 }
 
 }  // namespace dorvane::kernel

@@ -5,8 +5,12 @@
 // in a slot, the segment whose turn it is, the threads done with a slot. A
 // thread that needs a counter to reach a value spins briefly, as the value
 // usually comes within microseconds, and then sleeps until the counter
-// rises (std::atomic::wait), so that more threads than cores do not take
-// the cores from the threads that work.
+// rises, so that more threads than cores do not take the cores from the
+// threads that work.
+//
+// The sleep is a condition variable's rather than std::atomic::wait's: the
+// libstdc++ of GCC 12 without futexes (MinGW-w64, for the Windows build)
+// notifies without its mutex there and can lose a wake-up.
 //
 // A pass stops early when any of its threads fails: the first exception is
 // kept for the caller, and every thread that waits, or that comes to a wait
@@ -14,8 +18,10 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <exception>
+#include <mutex>
 
 namespace dorvane::kernel {
 
@@ -49,7 +55,7 @@ class PassStop {
 // A counter that one thread at a time raises and others wait on.
 class Signal {
  public:
-  constexpr explicit Signal(std::int64_t value = 0) noexcept : value_(value) {}
+  explicit Signal(std::int64_t value = 0) noexcept : value_(value) {}
 
   std::int64_t Read() const noexcept {
     return value_.load(std::memory_order_acquire);
@@ -81,10 +87,11 @@ class Signal {
   void Wake() const noexcept;
 
  private:
-  std::atomic<std::int64_t> value_{0};
-  // The sleepers wait on wakes_, which every wake changes.
-  mutable std::atomic<std::uint32_t> wakes_{0};
+  std::atomic<std::int64_t> value_;
+  // The threads that sleep, or are about to, on woken_.
   mutable std::atomic<std::int32_t> sleepers_{0};
+  mutable std::mutex mutex_;
+  mutable std::condition_variable woken_;
 };
 
 }  // namespace dorvane::kernel
