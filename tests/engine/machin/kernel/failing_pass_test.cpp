@@ -1,14 +1,12 @@
 // A pass shared between threads that fails on one of them ends with the
 // failure and leaves no thread running; and a pass says how many threads
 // ran it. Each failing pass runs on a thread of its own, so that a pass that
-// never ends fails its test instead of hanging it. This executable replaces
-// operator new to fail the allocation of a chosen number.
+// never ends fails its test instead of hanging it. The allocation of a
+// chosen number fails through tests/support/allocation_watch.h.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <cstdlib>
 #include <exception>
 #include <functional>
 #include <future>
@@ -22,24 +20,7 @@
 
 #include "engine/machin/kernel.h"
 #include "engine/machin/series.h"
-
-namespace {
-// While armed, the allocation that brings the countdown to zero fails.
-std::atomic<bool> armed{false};
-std::atomic<long> countdown{0};
-}  // namespace
-
-// Kept out of line: inlined into gtest's own new/delete pairs, GCC would
-// mistake the malloc/free pair for a mismatch.
-[[gnu::noinline]] void* operator new(std::size_t size) {
-  if (armed.load() && countdown.fetch_sub(1) == 1) throw std::bad_alloc();
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
+#include "tests/support/allocation_watch.h"
 
 namespace dorvane {
 namespace {
@@ -123,28 +104,26 @@ class FailedAllocation : public ::testing::TestWithParam<std::int32_t> {};
 TEST_P(FailedAllocation, EndsThePassWithBadAlloc) {
   constexpr std::int32_t kAllocationDigits = 25000;
   const std::int32_t threads = GetParam();
-  // A run whose countdown never ends counts the allocations.
-  constexpr long kNever = 1L << 40;
+  // A run in which no allocation fails counts them.
   const auto run = [threads](long failing) {
     return EndOf([threads, failing] {
       SeriesArrays arrays = AllocateSeriesArrays(kAllocationDigits);
       PassOptions options;
       options.threads = threads;
-      countdown = failing;
-      armed = true;
+      testing::WatchAllocations(failing);
       try {
         ArctanPass(arrays, kFirstPass, options);
       } catch (...) {
-        armed = false;
+        testing::UnwatchAllocations();
         throw;
       }
-      armed = false;
+      testing::UnwatchAllocations();
     });
   };
-  const auto clean = run(kNever);
+  const auto clean = run(0);
   ASSERT_TRUE(clean.has_value());
-  ASSERT_FALSE(*clean) << "the passes fail with no allocation failing";
-  const long allocations = kNever - countdown.load();
+  ASSERT_FALSE(*clean) << "the pass fails with no allocation failing";
+  const long allocations = testing::UnwatchAllocations();
   // The slots, the threads and at least one cut.
   ASSERT_GT(allocations, threads + 2);
   for (long failing = 1; failing <= allocations; ++failing) {
