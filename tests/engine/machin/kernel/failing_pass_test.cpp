@@ -95,19 +95,24 @@ INSTANTIATE_TEST_SUITE_P(Threads, ThrowingProgress, ::testing::Values(1, 2, 3),
                            return std::to_string(param.param) + "Threads";
                          });
 
-class FailedAllocation : public ::testing::TestWithParam<std::int32_t> {};
+// Threads, and a count whose first blocks are just long enough to share
+// between them (at least 1024 word pairs each), so that few blocks are cut
+// and the runs are few.
+struct SharedRun {
+  std::int32_t threads;
+  std::int32_t digits;
+};
+
+class FailedAllocation : public ::testing::TestWithParam<SharedRun> {};
 
 // Every allocation of a pass fails in turn: the slots, the threads as they
-// start, and the cuts of each shared block while the other threads run. At
-// this count the first few blocks are long enough for three threads (and a
-// few dozen for two), which keeps the number of runs small.
+// start, and the cuts of each shared block while the other threads run.
 TEST_P(FailedAllocation, EndsThePassWithBadAlloc) {
-  constexpr std::int32_t kAllocationDigits = 25000;
-  const std::int32_t threads = GetParam();
+  const auto [threads, digits] = GetParam();
   // A run in which no allocation fails counts them.
-  const auto run = [threads](long failing) {
-    return EndOf([threads, failing] {
-      SeriesArrays arrays = AllocateSeriesArrays(kAllocationDigits);
+  const auto run = [threads, digits](long failing) {
+    return EndOf([threads, digits, failing] {
+      SeriesArrays arrays = AllocateSeriesArrays(digits);
       PassOptions options;
       options.threads = threads;
       testing::WatchAllocations(failing);
@@ -136,22 +141,26 @@ TEST_P(FailedAllocation, EndsThePassWithBadAlloc) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Threads, FailedAllocation, ::testing::Values(2, 3),
+INSTANTIATE_TEST_SUITE_P(Threads, FailedAllocation,
+                         ::testing::Values(SharedRun{2, 17600},
+                                           SharedRun{3, 25000}),
                          [](const auto& param) {
-                           return std::to_string(param.param) + "Threads";
+                           return std::to_string(param.param.threads) +
+                                  "Threads";
                          });
 
 // The threads a pass reports: those it started, no more than its longest
-// block gives at least 1024 word pairs each (5002 pairs at 40000 digits),
-// and the calling thread alone when no block is long enough to share.
+// block gives at least 1024 word pairs each (2202 pairs at 17600 digits,
+// 3127 at 25000, 5002 at 40000), and the calling thread alone when no block
+// is long enough to share.
 TEST(PassThreads, AreTheThreadsThatRan) {
   struct Case {
     std::int32_t digits;
     std::int32_t asked;
     std::int32_t ran;
   };
-  for (const Case c : {Case{kDigits, 1, 1}, Case{kDigits, 3, 3},
-                       Case{kDigits, 8, 4}, Case{1000, 4, 1}}) {
+  for (const Case c : {Case{1000, 4, 1}, Case{17600, 3, 2}, Case{25000, 3, 3},
+                       Case{kDigits, 8, 4}}) {
     SCOPED_TRACE(std::to_string(c.digits) + " digits, " +
                  std::to_string(c.asked) + " threads asked for");
     SeriesArrays arrays = AllocateSeriesArrays(c.digits);
