@@ -12,9 +12,10 @@ inline void SpinPause() noexcept {
 #endif
 }
 
-// The checks before a waiting thread sleeps: on the order of ten
-// microseconds, about the time between two raises of a block's progress,
-// so that threads that keep pace with each other never sleep.
+// The checks before a waiting thread sleeps: some microseconds, a few
+// raises of a block's progress apart, so that threads that keep pace with
+// each other seldom sleep. Spinning much longer only took time from the
+// other threads when there were more threads than cores.
 constexpr int kSpins = 256;
 
 }  // namespace
