@@ -1,5 +1,6 @@
 #include "commands/compute_command.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <memory>
@@ -59,11 +60,10 @@ HistoryEntry HistoryEntryOf(const ComputeOutcome& outcome) {
 
 // One pass on the environment's threads, told to its progress display as
 // the pass `number` of `count` of its formula (name: "pass" or "check").
-// Returns the name of the kernel that ran.
-std::string_view RunPass(SeriesArrays& arrays, std::int32_t digitCount,
-                         const PassParameters& pass, std::string_view name,
-                         int number, int count,
-                         const ComputeEnvironment& environment) {
+// Returns what the pass did: its kernel and the threads that ran it.
+PassTrace RunPass(SeriesArrays& arrays, std::int32_t digitCount,
+                  const PassParameters& pass, std::string_view name, int number,
+                  int count, const ComputeEnvironment& environment) {
   PassOptions options;
   options.threads = environment.threads;
   if (PassProgress* progress = environment.progress) {
@@ -79,7 +79,7 @@ std::string_view RunPass(SeriesArrays& arrays, std::int32_t digitCount,
   }
   PassTrace trace;
   ArctanPass(arrays, pass, options, &trace);
-  return trace.kernel;
+  return trace;
 }
 
 // Computes pi again with the second formula and compares every digit with
@@ -109,7 +109,6 @@ ComputeOutcome Compute(std::int32_t digitCount,
   outcome.digitCount = digitCount;
   outcome.check =
       sizeIndex ? CheckMethod::Fingerprint : CheckMethod::SecondFormula;
-  outcome.threads = environment.threads;
 
   ui.ClearLines();
   outcome.startDate = environment.clock.wallNow();
@@ -122,8 +121,10 @@ ComputeOutcome Compute(std::int32_t digitCount,
     // Runs one pass and shows the time since the start instant.
     const auto timedPass = [&](const PassParameters& pass, int number,
                                std::string_view doneText) {
-      outcome.kernel = std::string(
-          RunPass(arrays, digitCount, pass, "pass", number, 2, environment));
+      const PassTrace trace =
+          RunPass(arrays, digitCount, pass, "pass", number, 2, environment);
+      outcome.kernel = std::string(trace.kernel);
+      outcome.threads = std::max(outcome.threads, trace.threads);
       const auto elapsed = environment.clock.monotonicNow() - startInstant;
       ui.AddLine(HoursMinutesSecondsText(SplitElapsed(WholeSeconds(elapsed))) +
                  std::string(doneText));

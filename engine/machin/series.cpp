@@ -128,7 +128,7 @@ void WholePass(SeriesArrays& arrays, const PassParameters& pass,
   PassState state;
   FinishPass<kWide>(arrays, pass.squaredDivisor, pass.firstTermAdded, state);
   if (trace != nullptr) {
-    *trace = {state.halfSteps, state.denominator - 2, state.first, {}};
+    *trace = {state.halfSteps, state.denominator - 2, state.first, {}, 1};
   }
 }
 

@@ -82,13 +82,15 @@ void ReleaseSeriesArrays(SeriesArrays& arrays);
 
 // What a pass did, for tests and diagnostics: the number of half-steps (one
 // series term each), the odd denominator of the last one, the first index
-// at the end of the pass and the kernel that ran its blocks (one of the
-// names in engine/machin/kernel.h; empty for ArctanPassStraight).
+// at the end of the pass, the kernel that ran its blocks (one of the
+// names in engine/machin/kernel.h; empty for ArctanPassStraight) and the
+// threads that ran them (see PassOptions::threads).
 struct PassTrace {
   std::int32_t halfSteps = 0;
   std::int32_t lastDenominator = 0;
   std::int32_t finalFirst = 0;
   std::string_view kernel;
+  std::int32_t threads = 1;
 };
 
 // Accumulates one arctangent series into arrays.sum (its earlier content
@@ -100,7 +102,11 @@ void ArctanPass(SeriesArrays& arrays, const PassParameters& pass,
 
 // How ArctanPass runs a pass: on how many threads (at least 1; the results
 // are the same, word for word, for any number), and whom it tells how far
-// it has come.
+// it has come. The pass starts no more threads than its longest block can
+// give work to (a segment of at least 1024 word pairs each); a pass too
+// short to share runs on the calling thread alone. Should any thread fail,
+// every thread stops and the pass throws the first failure once all of
+// them have ended; the sum is then unspecified.
 struct PassOptions {
   std::int32_t threads = 1;
   // Called now and then on the calling thread with the half-steps the pass

@@ -411,6 +411,21 @@ TEST_F(ComputeCommand, ACountOfTheListIsCheckedByItsFingerprintAndRecorded) {
                                   NoRecord, NoRecord, NoRecord}));
 }
 
+// The outcome and the history hold the threads that ran the passes: at
+// 20000 digits the blocks are long enough for two threads, not for three.
+TEST_F(ComputeCommand, TheThreadsThatRanAreRecorded) {
+  RecordingUi ui;
+  ComputeEnvironment environment;
+  environment.threads = 3;
+  const ComputeOutcome outcome =
+      RunComputeCommandForDigits(20000, ui, environment);
+  EXPECT_TRUE(outcome.verified);
+  EXPECT_EQ(outcome.threads, 2);
+  const RunHistory history = ReadRunHistory();
+  ASSERT_EQ(history.entries.size(), 1u);
+  EXPECT_EQ(history.entries[0].threads, 2);
+}
+
 // One wrong word, in the sum of the run or in that of the second formula,
 // fails the run: pi.dat is kept, nothing is logged or recorded.
 TEST_F(ComputeCommand, AWrongWordInEitherFormulaFailsTheRun) {

@@ -38,6 +38,11 @@
 // block's plan and wavefront between threads are reused round robin, once
 // every thread is done with the block that held them and with the block
 // after it, which read its progress.
+//
+// Failures. Any thread's exception stops the pass: the first is kept, the
+// threads that wait are woken, and every thread leaves its block at its
+// next wait or raise of progress (engine/machin/kernel/wait.h). The pass
+// returns once all of them have ended, and throws the failure kept.
 #include "engine/machin/kernel/pass.h"
 
 #include <algorithm>
@@ -46,6 +51,7 @@
 #include <cassert>
 #include <chrono>
 #include <cstddef>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -53,6 +59,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/machin/kernel/wait.h"
 #include "engine/machin/kernel/wavefront.h"
 
 namespace dorvane::kernel {
@@ -90,13 +97,13 @@ struct Slot {
   Plan plan;
   std::array<std::int32_t, kMaxHalfStepsPerBlock> firstNonZero{};
   // Words below it are final (see Block::progress).
-  std::atomic<std::int32_t> progress{0};
+  Signal progress;
   // The number of the block planned here.
-  std::atomic<std::int64_t> planned{-1};
+  Signal planned{-1};
   // The segment whose turn it is.
-  std::atomic<std::int32_t> turn{0};
+  Signal turn;
   // The threads done with the block; the slot is free when all are.
-  std::atomic<std::int32_t> released{0};
+  Signal released;
   // Where each thread's segment of the block starts, in pairs, and
   // kToTheEnd for a thread with none; threads + 1 entries.
   std::vector<std::int64_t> segmentStarts;
@@ -111,6 +118,7 @@ struct PassRun {
   std::int32_t threads;
   Slot* slots;
   std::int64_t slotCount;
+  PassStop* stop;
   // Each thread's speed, in pairs a second of its own segments, not counting
   // its waits: the segments are cut in proportion, so that a core that the
   // machine gives less time gets less work instead of holding up the rest.
@@ -158,11 +166,36 @@ void RunTimedSegment(const PassRun& run, std::int64_t number,
                      std::int32_t thread, std::int64_t begin, std::int64_t end,
                      std::int64_t pairs);
 
-bool BlockFits(const PassRun& run, const PassState& state) {
-  const std::int32_t h = run.impl.halfStepsPerBlock;
-  return run.pass.squaredDivisor <= kMaxPlainDivisor &&
-         state.first + 2 * h < run.arrays.last &&
+bool BlockFits(const Implementation& impl, const PassParameters& pass,
+               std::int32_t last, const PassState& state) {
+  const std::int32_t h = impl.halfStepsPerBlock;
+  return pass.squaredDivisor <= kMaxPlainDivisor &&
+         state.first + 2 * h < last &&
          state.denominator <= kMaxKernelDivisor - 2 * (h - 1);
+}
+
+// The threads that run a pass, of those asked for: as many as the first
+// block, the longest, can give a segment each, so that every thread started
+// has work; one when no block runs.
+std::int32_t ThreadsToRun(const Implementation& impl,
+                          const PassParameters& pass, std::int32_t last,
+                          std::int32_t asked) {
+  if (asked <= 1 || !BlockFits(impl, pass, last, PassState{})) return 1;
+  const std::int64_t most = PairCount(0, last) / kMinSegmentPairs;
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(most, 1, asked));
+}
+
+// Stops the pass with error as its failure (unless another thread's came
+// first) and wakes every thread that waits.
+void Stop(const PassRun& run, std::exception_ptr error) noexcept {
+  run.stop->Fail(std::move(error));
+  for (std::int64_t i = 0; i < run.slotCount; ++i) {
+    const Slot& slot = run.slots[i];
+    for (const Signal* signal :
+         {&slot.progress, &slot.planned, &slot.turn, &slot.released}) {
+      signal->Wake();
+    }
+  }
 }
 
 // The plan of the block after `before`, given its first nonzero indices.
@@ -181,14 +214,6 @@ Plan Next(const PassRun& run, const Plan& before,
   next.state.halfSteps += h;
   next.pending += h;
   return next;
-}
-
-template <typename T>
-void WaitUntil(const std::atomic<T>& value, T wanted) {
-  for (int spins = 0; value.load(std::memory_order_acquire) != wanted;
-       ++spins) {
-    if (spins >= 64) std::this_thread::yield();
-  }
 }
 
 // Runs one segment of block `number`, planned in its slot.
@@ -212,6 +237,7 @@ void RunSegment(const PassRun& run, std::int64_t number, std::int64_t begin,
   block.firstNonZero = slot.firstNonZero.data();
   block.ahead = shared && before != nullptr ? &before->progress : nullptr;
   block.progress = shared ? &slot.progress : nullptr;
+  block.stop = shared ? run.stop : nullptr;
   block.headSequence = number;
   block.segmentBegin = begin;
   block.segmentEnd = end;
@@ -261,11 +287,12 @@ Plan Lead(const PassRun& run,
       plan = Next(run, previous, before.firstNonZero.data());
     }
     plan.number = number;
-    plan.runsBlock = BlockFits(run, plan.state);
+    plan.runsBlock = BlockFits(run.impl, run.pass, last, plan.state);
     if (plan.runsBlock && plan.pending + h > run.halfStepsBetweenNormalising) {
       // Every block before has finished once the one just before has.
       if (number > 0 && run.threads > 1) {
-        WaitUntil(run.slots[(number - 1) % run.slotCount].progress, kBlockDone);
+        run.slots[(number - 1) % run.slotCount].progress.WaitAtLeast(kBlockDone,
+                                                                     *run.stop);
       }
       Normalise(run.arrays.sum, plan.pendingFirst, last);
       ++plan.normalisations;
@@ -277,24 +304,25 @@ Plan Lead(const PassRun& run,
     // The slot is free once every thread is done with its last block and
     // with the block after that, which reads its progress.
     if (number + 1 >= run.slotCount) {
-      WaitUntil(run.slots[(number + 1) % run.slotCount].released, run.threads);
+      run.slots[(number + 1) % run.slotCount].released.WaitAtLeast(run.threads,
+                                                                   *run.stop);
     }
     slot.plan = plan;
     if (plan.runsBlock && run.threads > 1) {
       CutSegments(run, PairCount(plan.state.first, last), slot.segmentStarts);
     }
-    slot.turn.store(0, std::memory_order_relaxed);
-    slot.released.store(0, std::memory_order_relaxed);
-    slot.progress.store(plan.state.first - 1, std::memory_order_relaxed);
-    slot.planned.store(number, std::memory_order_release);
+    slot.turn.Reset(0);
+    slot.released.Reset(0);
+    slot.progress.Reset(plan.state.first - 1);
+    slot.planned.Raise(number);
     if (!plan.runsBlock) return plan;
     if (progress != nullptr && *progress) (*progress)(plan.state.halfSteps);
     const std::int64_t pairs = PairCount(plan.state.first, last);
     const std::int64_t end =
         run.threads == 1 ? kToTheEnd : slot.segmentStarts[1];
     RunTimedSegment(run, number, 0, 0, end, pairs);
-    slot.turn.store(1, std::memory_order_release);
-    slot.released.fetch_add(1, std::memory_order_acq_rel);
+    slot.turn.Raise(1);
+    slot.released.Increment();
     previous = plan;
   }
 }
@@ -303,21 +331,32 @@ Plan Lead(const PassRun& run,
 void Follow(const PassRun& run, std::int32_t segment) {
   for (std::int64_t number = 0;; ++number) {
     Slot& slot = run.slots[number % run.slotCount];
-    WaitUntil(slot.planned, number);
+    slot.planned.WaitAtLeast(number, *run.stop);
     if (slot.plan.runsBlock) {
       const std::int64_t pairs =
           PairCount(slot.plan.state.first, run.arrays.last);
       const std::int64_t begin = slot.segmentStarts[segment];
       if (begin != kToTheEnd) {
-        WaitUntil(slot.turn, segment);
+        slot.turn.WaitAtLeast(segment, *run.stop);
         RunTimedSegment(run, number, segment, begin,
                         slot.segmentStarts[segment + 1], pairs);
-        slot.turn.store(segment + 1, std::memory_order_release);
+        slot.turn.Raise(segment + 1);
       }
     }
     const bool ended = !slot.plan.runsBlock;
-    slot.released.fetch_add(1, std::memory_order_acq_rel);
+    slot.released.Increment();
     if (ended) return;
+  }
+}
+
+// A thread of the pass other than the calling one.
+void RunFollower(const PassRun& run, std::int32_t segment) noexcept {
+  try {
+    Follow(run, segment);
+  } catch (const PassStopped&) {
+    // Another thread failed; the pass throws its failure.
+  } catch (...) {
+    Stop(run, std::current_exception());
   }
 }
 
@@ -330,7 +369,8 @@ void RunPass(const Implementation& impl, SeriesArrays& arrays,
          halfStepsBetweenNormalising <= kMaxHalfStepsBetweenNormalising);
   assert(options.threads >= 1);
   SetUpPass(arrays, pass.startValue);
-  const std::int32_t threads = std::max(1, options.threads);
+  const std::int32_t threads =
+      ThreadsToRun(impl, pass, arrays.last, options.threads);
   // Enough slots that thread 0, which can run at most about `threads`
   // blocks ahead of the last thread, never waits for one.
   const std::int64_t slotCount = threads == 1 ? 2 : 2 * threads + 2;
@@ -355,17 +395,27 @@ void RunPass(const Implementation& impl, SeriesArrays& arrays,
         static_cast<std::size_t>(threads));
     for (std::int32_t i = 0; i < threads; ++i) speeds[i].store(0.0);
   }
-  const PassRun run{impl,           arrays,  pass,  halfStepsBetweenNormalising,
-                    correctedAbove, threads, slots, slotCount,
-                    speeds.get()};
+  PassStop stop;
+  const PassRun run{
+      impl,           arrays,      pass,  halfStepsBetweenNormalising,
+      correctedAbove, threads,     slots, slotCount,
+      &stop,          speeds.get()};
   Plan end;
   {
     std::vector<std::jthread> followers;
-    for (std::int32_t segment = 1; segment < threads; ++segment) {
-      followers.emplace_back([&run, segment] { Follow(run, segment); });
+    try {
+      followers.reserve(static_cast<std::size_t>(threads) - 1);
+      for (std::int32_t segment = 1; segment < threads; ++segment) {
+        followers.emplace_back([&run, segment] { RunFollower(run, segment); });
+      }
+      end = Lead(run, &options.progress);
+    } catch (const PassStopped&) {
+      // Another thread failed.
+    } catch (...) {
+      Stop(run, std::current_exception());
     }
-    end = Lead(run, &options.progress);
-  }
+  }  // every thread has ended here
+  stop.RethrowFailure();
   PassState state = end.state;
   if (end.pending > 0) Normalise(arrays.sum, end.pendingFirst, arrays.last);
   if (report != nullptr) {
@@ -377,7 +427,8 @@ void RunPass(const Implementation& impl, SeriesArrays& arrays,
   }
   FinishPassWide(arrays, pass.squaredDivisor, pass.firstTermAdded, state);
   if (trace != nullptr) {
-    *trace = {state.halfSteps, state.denominator - 2, state.first, impl.name};
+    *trace = {state.halfSteps, state.denominator - 2, state.first, impl.name,
+              threads};
   }
 }
 

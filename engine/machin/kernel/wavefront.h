@@ -24,6 +24,7 @@
 #include <string_view>
 
 #include "engine/machin/fixed_decimal.h"
+#include "engine/machin/kernel/wait.h"
 
 namespace dorvane::kernel {
 
@@ -62,12 +63,16 @@ struct Block {
   // Sharing a pass between threads (engine/machin/kernel/pass.cpp); all null
   // for a block that runs alone. ahead: the progress of the block before this
   // one. The block reads a term word only once ahead has passed it.
-  const std::atomic<std::int32_t>* ahead;
+  const Signal* ahead;
   // progress: this block's own: every word below it is final, as far as
   // this block is concerned. Raised as the block writes words, and set to
   // kBlockDone when it has written its last. It must start at first or
   // below before the block runs.
-  std::atomic<std::int32_t>* progress;
+  Signal* progress;
+  // stop: the pass's. The block throws PassStopped, leaving its words
+  // unfinished, when the pass stops while it waits for ahead or as it
+  // raises its progress.
+  const PassStop* stop;
   // headDone: set to headSequence once firstNonZero is complete, early in
   // the block, so that the next block can be planned while this one runs.
   std::atomic<std::int64_t>* headDone;

@@ -21,7 +21,8 @@
 //
 // When blocks share a pass between threads, the driver waits before reading
 // a term pair until the block ahead has passed it, raises the block's own
-// progress as it writes pairs, and publishes the first nonzero indices as
+// progress as it writes pairs (and leaves the block there when the pass has
+// stopped), and publishes the first nonzero indices as
 // soon as the tracking head is over. It may run one segment of a block,
 // taking the wavefront over from the segment before and leaving it for the
 // next (see Block in engine/machin/kernel/wavefront.h).
@@ -42,7 +43,6 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
-#include <thread>
 #include <type_traits>
 
 #include "engine/machin/kernel/wavefront.h"
@@ -54,20 +54,17 @@ namespace HWY_NAMESPACE {
 
 // Waits until the block ahead (if any) has passed word: every word up to
 // it is final. seen caches what ahead said last. The time spent waiting is
-// added to *waited, when given.
-HWY_INLINE void WaitPast(const std::atomic<std::int32_t>* ahead,
-                         std::int64_t word, std::int32_t& seen,
-                         std::chrono::steady_clock::duration* waited) {
-  if (ahead == nullptr || word < seen) return;
-  seen = ahead->load(std::memory_order_acquire);
+// added to *waited, when given. Throws PassStopped when the pass stops.
+HWY_INLINE void WaitPast(const Block& b, std::int64_t word,
+                         std::int64_t& seen) {
+  if (b.ahead == nullptr || word < seen) return;
+  seen = b.ahead->Read();
   if (word < seen) return;
   const auto start = std::chrono::steady_clock::now();
-  for (int spins = 0;; ++spins) {
-    seen = ahead->load(std::memory_order_acquire);
-    if (word < seen) break;
-    if (spins >= 64) std::this_thread::yield();
+  seen = b.ahead->WaitAtLeast(word + 1, *b.stop);
+  if (b.waited != nullptr) {
+    *b.waited += std::chrono::steady_clock::now() - start;
   }
-  if (waited != nullptr) *waited += std::chrono::steady_clock::now() - start;
 }
 
 // The pairs written between two raises of a block's progress.
@@ -108,17 +105,17 @@ HWY_INLINE void RunWavefront(const Block& b) {
   const Word sign = b.firstAdded ? 1 : -1;
   const FixedDecimal term = b.term;
   const FixedDecimal sum = b.sum;
-  std::int32_t seen = 0;  // the block ahead's progress, as last read
+  std::int64_t seen = 0;  // the block ahead's progress, as last read
   // Pair t starts at word start + 2t.
   const auto read = [&](std::int64_t t) {
-    WaitPast(b.ahead, start + 2 * t + 1, seen, b.waited);
+    WaitPast(b, start + 2 * t + 1, seen);
     return ReadPair(term, start + 2 * t, first);
   };
   const auto write = [&](std::int64_t pair, double outTerm, double outAcc) {
     WritePair(term, sum, start + 2 * pair, first, outTerm, outAcc, sign);
     if (b.progress != nullptr && pair % kPairsPerProgress == 0) {
-      b.progress->store(static_cast<std::int32_t>(start + 2 * pair),
-                        std::memory_order_release);
+      b.progress->Raise(start + 2 * pair);
+      b.stop->Check();
     }
   };
 
@@ -152,12 +149,9 @@ HWY_INLINE void RunWavefront(const Block& b) {
   if (end < total) {
     std::memcpy(b.state, static_cast<const void*>(&w), sizeof w);
     // The pairs before end - kDelay are written.
-    if (b.progress != nullptr) {
-      b.progress->store(static_cast<std::int32_t>(start + 2 * (end - kDelay)),
-                        std::memory_order_release);
-    }
+    if (b.progress != nullptr) b.progress->Raise(start + 2 * (end - kDelay));
   } else if (b.progress != nullptr) {
-    b.progress->store(kBlockDone, std::memory_order_release);
+    b.progress->Raise(kBlockDone);
   }
 }
 
