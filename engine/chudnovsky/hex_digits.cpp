@@ -43,34 +43,71 @@ constexpr int kSums = 4;
 constexpr std::uint64_t kOffsets[kSums] = {1, 4, 5, 6};
 
 // 4 S1 - 2 S4 - S5 - S6 over the terms k in [first, last), all at or below
-// the position d: 2^(4(d-k)) mod (8k+j) for the four moduli at once.
+// the position d: 2^(4(d-k)) mod (8k+j) for the four moduli at once, by
+// square and double from the exponent's top bit.
+//
+// While m^2 < 2^53 the powers stay in doubles: a square is exact, its
+// quotient by m from the reciprocal is off by at most one, and the
+// remainder, exact again, is corrected by one m. Larger moduli take the
+// 64-bit path of MulMod.
+template <bool kDoubles>
 std::uint64_t HeadSum(std::int64_t d, std::int64_t first, std::int64_t last) {
   std::uint64_t sums[kSums] = {};
   for (std::int64_t k = first; k < last; ++k) {
     const auto exponent = static_cast<std::uint64_t>(4 * (d - k));
     std::uint64_t m[kSums], r[kSums];
-    double inverse[kSums];
+    double md[kSums], rd[kSums], inverse[kSums];
     for (int j = 0; j < kSums; ++j) {
       m[j] = 8 * static_cast<std::uint64_t>(k) + kOffsets[j];
-      inverse[j] = 1.0 / static_cast<double>(m[j]);
+      md[j] = static_cast<double>(m[j]);
+      inverse[j] = 1.0 / md[j];
       r[j] = 1 % m[j];
+      rd[j] = static_cast<double>(r[j]);
     }
     if (exponent != 0) {
       for (int bit = 63 - __builtin_clzll(exponent); bit >= 0; --bit) {
-        for (int j = 0; j < kSums; ++j) {
-          r[j] = MulMod(r[j], r[j], m[j], inverse[j]);
-        }
-        if ((exponent >> bit) & 1) {
+        const bool doubling = (exponent >> bit) & 1;
+        if constexpr (kDoubles) {
           for (int j = 0; j < kSums; ++j) {
-            r[j] <<= 1;
-            if (r[j] >= m[j]) r[j] -= m[j];
+            const double square = rd[j] * rd[j];
+            // The quotient is >= 0: truncation is its floor.
+            const auto quotient = static_cast<double>(
+                static_cast<std::int64_t>(square * inverse[j]));
+            double x = square - quotient * md[j];
+            x = x < 0 ? x + md[j] : x;
+            x = x >= md[j] ? x - md[j] : x;
+            if (doubling) {
+              x += x;
+              x = x >= md[j] ? x - md[j] : x;
+            }
+            rd[j] = x;
+          }
+        } else {
+          for (int j = 0; j < kSums; ++j) {
+            r[j] = MulMod(r[j], r[j], m[j], inverse[j]);
+            if (doubling) {
+              r[j] <<= 1;
+              if (r[j] >= m[j]) r[j] -= m[j];
+            }
           }
         }
       }
     }
-    for (int j = 0; j < kSums; ++j) sums[j] += Fraction(r[j], m[j]);
+    for (int j = 0; j < kSums; ++j) {
+      if constexpr (kDoubles) r[j] = static_cast<std::uint64_t>(rd[j]);
+      sums[j] += Fraction(r[j], m[j]);
+    }
   }
   return 4 * sums[0] - 2 * sums[1] - sums[2] - sums[3];
+}
+
+std::uint64_t HeadSum(std::int64_t d, std::int64_t first, std::int64_t last,
+                      bool wideModuli) {
+  const double largest = 8.0 * static_cast<double>(last) + 6;
+  if (!wideModuli && largest * largest < 9007199254740992.0) {  // 2^53
+    return HeadSum<true>(d, first, last);
+  }
+  return HeadSum<false>(d, first, last);
 }
 
 // The terms beyond the position: 16^-(k-d) / (8k+j) for k > d, while they
@@ -89,7 +126,8 @@ std::uint64_t TailSum(std::int64_t d) {
 
 }  // namespace
 
-std::uint64_t PiBitsAfter(std::int64_t hexPosition, int threads) {
+std::uint64_t PiBitsAfter(std::int64_t hexPosition, int threads,
+                          bool wideModuli) {
   const std::int64_t terms = hexPosition + 1;
   const int parts = static_cast<int>(
       std::clamp<std::int64_t>(terms / 4096, 1, std::max(threads, 1) * 4));
@@ -97,8 +135,8 @@ std::uint64_t PiBitsAfter(std::int64_t hexPosition, int threads) {
   std::vector<std::function<void()>> tasks;
   for (int i = 0; i < parts; ++i) {
     tasks.emplace_back([&, i] {
-      sums[static_cast<std::size_t>(i)] =
-          HeadSum(hexPosition, terms * i / parts, terms * (i + 1) / parts);
+      sums[static_cast<std::size_t>(i)] = HeadSum(
+          hexPosition, terms * i / parts, terms * (i + 1) / parts, wideModuli);
     });
   }
   RunTasks(std::move(tasks), threads);

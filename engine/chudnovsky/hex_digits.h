@@ -14,8 +14,11 @@ namespace dorvane::chudnovsky {
 // after the point, floor(2^64 frac(16^hexPosition pi)), up to an error of
 // at most HexDigitsError(hexPosition) units either way (modulo 2^64). The
 // terms are shared out over up to `threads` threads. 0 <= hexPosition <
-// 2^45 (the moduli 8k + j must stay below 2^50).
-std::uint64_t PiBitsAfter(std::int64_t hexPosition, int threads);
+// 2^45 (the moduli 8k + j must stay below 2^50). Small moduli take a
+// faster path in doubles; wideModuli makes every modulus take the 64-bit
+// path instead, so that the tests can hold the two against each other.
+std::uint64_t PiBitsAfter(std::int64_t hexPosition, int threads,
+                          bool wideModuli = false);
 
 // The bound on PiBitsAfter's error: each of the hexPosition + 1 terms
 // below the point is cut off to 64 bits once in each of its four sums,

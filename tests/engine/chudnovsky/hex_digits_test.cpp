@@ -49,6 +49,17 @@ TEST_P(HexDigits, MatchPisBits) {
 INSTANTIATE_TEST_SUITE_P(Positions, HexDigits,
                          ::testing::Values(0, 1, 7, 1000, 12'345, 90'000));
 
+TEST(HexDigits, TheTwoPathsAgree) {
+  // Both within the error bound of pi, so within twice of each other.
+  for (const std::int64_t position : {0, 5, 123'457, 2'000'001}) {
+    const std::uint64_t difference =
+        PiBitsAfter(position, 2) - PiBitsAfter(position, 2, true);
+    const std::uint64_t tolerance = 2 * HexDigitsError(position);
+    EXPECT_TRUE(difference <= tolerance || -difference <= tolerance)
+        << position;
+  }
+}
+
 TEST(HexDigits, TheFirstOnesAreKnown) {
   // pi = 3.243F6A8885A308D313198A2E...
   const std::uint64_t difference = PiBitsAfter(0, 1) - 0x243F6A8885A308D3u;
