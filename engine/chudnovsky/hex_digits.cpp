@@ -44,58 +44,118 @@ constexpr std::uint64_t kOffsets[kSums] = {1, 4, 5, 6};
 
 // 4 S1 - 2 S4 - S5 - S6 over the terms k in [first, last), all at or below
 // the position d: 2^(4(d-k)) mod (8k+j) for the four moduli at once, by
-// square and double from the exponent's top bit.
-//
-// While m^2 < 2^53 the powers stay in doubles: a square is exact, its
-// quotient by m from the reciprocal is off by at most one, and the
-// remainder, exact again, is corrected by one m. Larger moduli take the
-// 64-bit path of MulMod.
-template <bool kDoubles>
-std::uint64_t HeadSum(std::int64_t d, std::int64_t first, std::int64_t last) {
+// square and double from the exponent's top bit, with the 64-bit MulMod.
+std::uint64_t HeadSumWide(std::int64_t d, std::int64_t first,
+                          std::int64_t last) {
   std::uint64_t sums[kSums] = {};
   for (std::int64_t k = first; k < last; ++k) {
     const auto exponent = static_cast<std::uint64_t>(4 * (d - k));
     std::uint64_t m[kSums], r[kSums];
-    double md[kSums], rd[kSums], inverse[kSums];
+    double inverse[kSums];
     for (int j = 0; j < kSums; ++j) {
       m[j] = 8 * static_cast<std::uint64_t>(k) + kOffsets[j];
-      md[j] = static_cast<double>(m[j]);
-      inverse[j] = 1.0 / md[j];
+      inverse[j] = 1.0 / static_cast<double>(m[j]);
       r[j] = 1 % m[j];
-      rd[j] = static_cast<double>(r[j]);
     }
     if (exponent != 0) {
       for (int bit = 63 - __builtin_clzll(exponent); bit >= 0; --bit) {
         const bool doubling = (exponent >> bit) & 1;
-        if constexpr (kDoubles) {
-          for (int j = 0; j < kSums; ++j) {
-            const double square = rd[j] * rd[j];
-            // The quotient is >= 0: truncation is its floor.
-            const auto quotient = static_cast<double>(
-                static_cast<std::int64_t>(square * inverse[j]));
-            double x = square - quotient * md[j];
-            x = x < 0 ? x + md[j] : x;
-            x = x >= md[j] ? x - md[j] : x;
-            if (doubling) {
-              x += x;
-              x = x >= md[j] ? x - md[j] : x;
-            }
-            rd[j] = x;
-          }
-        } else {
-          for (int j = 0; j < kSums; ++j) {
-            r[j] = MulMod(r[j], r[j], m[j], inverse[j]);
-            if (doubling) {
-              r[j] <<= 1;
-              if (r[j] >= m[j]) r[j] -= m[j];
-            }
+        for (int j = 0; j < kSums; ++j) {
+          r[j] = MulMod(r[j], r[j], m[j], inverse[j]);
+          if (doubling) {
+            r[j] <<= 1;
+            if (r[j] >= m[j]) r[j] -= m[j];
           }
         }
       }
     }
-    for (int j = 0; j < kSums; ++j) {
-      if constexpr (kDoubles) r[j] = static_cast<std::uint64_t>(rd[j]);
-      sums[j] += Fraction(r[j], m[j]);
+    for (int j = 0; j < kSums; ++j) sums[j] += Fraction(r[j], m[j]);
+  }
+  return 4 * sums[0] - 2 * sums[1] - sums[2] - sums[3];
+}
+
+// The same while every modulus is below 2^26, in vectors of doubles: the
+// four powers of a term side by side, and kGroup terms at once so that
+// their chains of squares overlap. A square (below 2^52) is exact; the
+// quotient by m, rounded to nearest from the reciprocal, is the floor or
+// the ceiling of the true one, so the remainder, exact again, lies in
+// (-m, m), and one m added when it is negative corrects it.
+typedef double Lanes __attribute__((vector_size(kSums * sizeof(double))));
+typedef std::int64_t LaneMask
+    __attribute__((vector_size(kSums * sizeof(std::int64_t))));
+
+constexpr int kGroup = 4;
+
+// floor(2^64 r / m) for r < m < 2^26, by two 32-bit steps in doubles, each
+// quotient corrected to the exact one.
+inline std::uint64_t NarrowFraction(std::uint64_t r, std::uint64_t m,
+                                    double inverse) {
+  std::uint64_t result = 0;
+  for (int step = 0; step < 2; ++step) {
+    const std::uint64_t x = r << 32;
+    auto q = static_cast<std::uint64_t>(static_cast<double>(x) * inverse);
+    auto rest = static_cast<std::int64_t>(x - q * m);
+    const auto sm = static_cast<std::int64_t>(m);
+    while (rest < 0) {
+      --q;
+      rest += sm;
+    }
+    while (rest >= sm) {
+      ++q;
+      rest -= sm;
+    }
+    result = (result << 32) | q;
+    r = static_cast<std::uint64_t>(rest);
+  }
+  return result;
+}
+
+std::uint64_t HeadSumNarrow(std::int64_t d, std::int64_t first,
+                            std::int64_t last) {
+  const Lanes zero = {0, 0, 0, 0};
+  const double round = 6755399441055744.0;  // 1.5 * 2^52
+  const Lanes magic = {round, round, round, round};
+  std::uint64_t sums[kSums] = {};
+  for (std::int64_t k0 = first; k0 < last; k0 += kGroup) {
+    // Terms beyond last repeat the last one and are not added.
+    Lanes m[kGroup], inverse[kGroup], r[kGroup];
+    std::uint64_t exponent[kGroup];
+    for (int g = 0; g < kGroup; ++g) {
+      const std::int64_t k = std::min(k0 + g, last - 1);
+      exponent[g] = static_cast<std::uint64_t>(4 * (d - k));
+      const double base = 8.0 * static_cast<double>(k);
+      m[g] = Lanes{base + 1, base + 4, base + 5, base + 6};
+      inverse[g] = 1.0 / m[g];
+      // 1 mod m: 0 only for m = 1.
+      r[g] = Lanes{k == 0 ? 0.0 : 1.0, 1, 1, 1};
+    }
+    // exponent[0] is the largest; a smaller one has leading zero bits,
+    // which square 1 to 1.
+    if (exponent[0] != 0) {
+      for (int bit = 63 - __builtin_clzll(exponent[0]); bit >= 0; --bit) {
+        for (int g = 0; g < kGroup; ++g) {
+          const Lanes square = r[g] * r[g];
+          const Lanes quotient = (square * inverse[g] + magic) - magic;
+          Lanes x = square - quotient * m[g];
+          x += reinterpret_cast<Lanes>((x < zero) &
+                                       reinterpret_cast<LaneMask>(m[g]));
+          const auto doubling =
+              -static_cast<std::int64_t>((exponent[g] >> bit) & 1);
+          x += reinterpret_cast<Lanes>(
+              LaneMask{doubling, doubling, doubling, doubling} &
+              reinterpret_cast<LaneMask>(x));
+          x -= reinterpret_cast<Lanes>((x >= m[g]) &
+                                       reinterpret_cast<LaneMask>(m[g]));
+          r[g] = x;
+        }
+      }
+    }
+    for (int g = 0; g < kGroup && k0 + g < last; ++g) {
+      for (int j = 0; j < kSums; ++j) {
+        sums[j] +=
+            NarrowFraction(static_cast<std::uint64_t>(r[g][j]),
+                           static_cast<std::uint64_t>(m[g][j]), inverse[g][j]);
+      }
     }
   }
   return 4 * sums[0] - 2 * sums[1] - sums[2] - sums[3];
@@ -103,11 +163,10 @@ std::uint64_t HeadSum(std::int64_t d, std::int64_t first, std::int64_t last) {
 
 std::uint64_t HeadSum(std::int64_t d, std::int64_t first, std::int64_t last,
                       bool wideModuli) {
-  const double largest = 8.0 * static_cast<double>(last) + 6;
-  if (!wideModuli && largest * largest < 9007199254740992.0) {  // 2^53
-    return HeadSum<true>(d, first, last);
+  if (!wideModuli && 8 * last + 6 < (std::int64_t{1} << 26)) {
+    return HeadSumNarrow(d, first, last);
   }
-  return HeadSum<false>(d, first, last);
+  return HeadSumWide(d, first, last);
 }
 
 // The terms beyond the position: 16^-(k-d) / (8k+j) for k > d, while they
