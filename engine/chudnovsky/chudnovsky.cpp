@@ -156,12 +156,18 @@ PiComputation::PiComputation(const Options& options)
     if (options.faults.series) FlipWord(sum.t);
     s.seconds.series = watch.Seconds();
 
-    // sqrt(10005) 2^B.
+    // sqrt(10005) 2^B, and beside it 10^N for the decimals.
     watch = Stopwatch();
     reporter.Report(Stage::kSquareRoot, 0, 1);
     Integer root(kRadicand);
-    mpz_mul_2exp(root, root, static_cast<mp_bitcnt_t>(2 * bits));
-    mpz_sqrt(root, root);
+    Integer scale;
+    RunBoth(
+        [&] {
+          mpz_mul_2exp(root, root, static_cast<mp_bitcnt_t>(2 * bits));
+          mpz_sqrt(root, root);
+        },
+        [&] { mpz_ui_pow_ui(scale, 10, static_cast<unsigned long>(n)); },
+        threads);
     if (options.faults.squareRoot) FlipWord(root);
     reporter.Report(Stage::kSquareRoot, 1, 1);
     s.seconds.squareRoot = watch.Seconds();
@@ -176,7 +182,7 @@ PiComputation::PiComputation(const Options& options)
       mpz_tdiv_q_2exp(sum.q, sum.q, static_cast<mp_bitcnt_t>(excess));
     }
     Integer value;
-    mpz_mul(value, root, sum.q);
+    Multiply(value, root, sum.q, threads);
     root.Release();
     sum.q.Release();
     mpz_mul_ui(value, value, kPiFactor);
@@ -205,10 +211,8 @@ PiComputation::PiComputation(const Options& options)
     // W = Y 10^N = D 2^B + r.
     watch = Stopwatch();
     reporter.Report(Stage::kConversion, 0, 1);
-    Integer scale;
-    mpz_ui_pow_ui(scale, 10, static_cast<unsigned long>(n));
     Integer scaled;
-    mpz_mul(scaled, value, scale);
+    Multiply(scaled, value, scale, threads);
     Integer rest;
     mpz_tdiv_r_2exp(rest, scaled, static_cast<mp_bitcnt_t>(bits));
     mpz_tdiv_q_2exp(scaled, scaled, static_cast<mp_bitcnt_t>(bits));

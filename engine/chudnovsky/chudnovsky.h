@@ -69,7 +69,7 @@ const char* CheckName(Check check);
 // the others.
 struct StageSeconds {
   double series = 0;
-  double squareRoot = 0;
+  double squareRoot = 0;  // with 10^digitCount computed beside it
   double division = 0;
   double conversion = 0;  // scaling to 10^digitCount, cutting, block texts
   double check = 0;

@@ -7,6 +7,8 @@
 #include <mutex>
 #include <thread>
 
+#include "engine/chudnovsky/integer.h"
+
 namespace dorvane::chudnovsky {
 
 void RunTasks(std::vector<std::function<void()>> tasks, int threads) {
@@ -39,6 +41,29 @@ void RunTasks(std::vector<std::function<void()>> tasks, int threads) {
 void RunBoth(const std::function<void()>& first,
              const std::function<void()>& second, int threads) {
   RunTasks({first, second}, threads);
+}
+
+void Multiply(mpz_ptr out, mpz_srcptr a, mpz_srcptr b, int threads) {
+  const std::size_t size = mpz_size(a);
+  if (threads < 2 || size < 20000) {
+    mpz_mul(out, a, b);
+    return;
+  }
+  const auto bits = static_cast<mp_bitcnt_t>(size / 2 * GMP_NUMB_BITS);
+  Integer high, low;
+  RunBoth(
+      [&] {
+        mpz_tdiv_q_2exp(high, a, bits);
+        mpz_mul(high, high, b);
+      },
+      [&] {
+        mpz_tdiv_r_2exp(low, a, bits);
+        mpz_mul(low, low, b);
+      },
+      2);
+  mpz_mul_2exp(out, high, bits);
+  high.Release();
+  mpz_add(out, out, low);
 }
 
 }  // namespace dorvane::chudnovsky

@@ -2,6 +2,8 @@
 // threads: the caller's thread takes part.
 #pragma once
 
+#include <gmp.h>
+
 #include <functional>
 #include <vector>
 
@@ -17,5 +19,9 @@ void RunTasks(std::vector<std::function<void()>> tasks, int threads);
 // otherwise.
 void RunBoth(const std::function<void()>& first,
              const std::function<void()>& second, int threads);
+
+// out = a * b, on two threads when threads >= 2 and a is large: a's two
+// halves are multiplied by b at once and added. out must not be a or b.
+void Multiply(mpz_ptr out, mpz_srcptr a, mpz_srcptr b, int threads);
 
 }  // namespace dorvane::chudnovsky
