@@ -318,9 +318,18 @@ Check PiComputation::verdict() const { return state_->verdict; }
 const StageSeconds& PiComputation::seconds() const { return state_->seconds; }
 
 std::uint64_t EstimatePeakMemory(std::int64_t digitCount, int threads) {
-  // Fitted to measured peaks; see the tests.
-  const double perDigit = 4.0 + 0.5 * std::max(threads - 1, 0);
-  return static_cast<std::uint64_t>(32.0 * 1024 * 1024 +
+  // Peak resident memory measured (/usr/bin/time -v, Release build):
+  //   1,000,000 digits: 11.6 MB on one thread, 12.8 MB on two;
+  //   3,000,000 digits: 26.3 MB on one thread, 31.6 MB on two;
+  //  10,000,000 digits: 68 MB on one thread, 87 MB on two.
+  // About 6.3 bytes a digit on one thread and 8.5 on two, over some 5 MB
+  // of code and libraries. The bound takes 8 bytes a digit and 4 more for
+  // each doubling of the threads, which run more products at once, over
+  // 16 MiB.
+  int doublings = 0;
+  while ((1 << doublings) < threads) ++doublings;
+  const double perDigit = 8.0 + 4.0 * doublings;
+  return static_cast<std::uint64_t>(16.0 * 1024 * 1024 +
                                     perDigit * static_cast<double>(digitCount));
 }
 
