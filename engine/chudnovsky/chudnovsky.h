@@ -96,11 +96,11 @@ class PiComputation {
 
   // Hands sink the text of pi as the Machin passes render it: "3.", the
   // first digitCount decimals (cut off, not rounded) and "e0", in pieces of
-  // at most 2^18 decimals; checks the text against the binary value on the
-  // way and returns the run's verdict. Once only: the number's memory is
-  // released as its text goes out. The hexadecimal check has already been
-  // made; when it failed, nothing is written and its verdict is returned.
-  // An exception from sink ends the writing and propagates.
+  // at most kMaxBlockDigits (decimal.h) decimals; checks the text against the
+  // binary value on the way and returns the run's verdict. Once only: the
+  // number's memory is released as its text goes out. The hexadecimal check has
+  // already been made; when it failed, nothing is written and its verdict is
+  // returned. An exception from sink ends the writing and propagates.
   Check WriteText(const TextSink& sink);
 
   // The verdict so far: after the constructor, that of the hexadecimal

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/chudnovsky/decimal.h"
 #include "tests/support/pi_reference.h"
 
 namespace dorvane::chudnovsky {
@@ -77,7 +78,7 @@ TEST_P(ChudnovskyDigits, EqualMpfrsPi) {
       std::mismatch(run.text.begin(), run.text.end(), expected.begin());
   EXPECT_TRUE(mine == run.text.end())
       << "first difference at byte " << (mine - run.text.begin());
-  EXPECT_LE(run.largestPiece, std::size_t{1} << 18);
+  EXPECT_LE(run.largestPiece, static_cast<std::size_t>(kMaxBlockDigits));
 }
 
 std::string DigitsName(const ::testing::TestParamInfo<DigitsCase>& info) {
@@ -108,8 +109,7 @@ class ChudnovskyFaults : public ::testing::TestWithParam<FaultCase> {};
 
 TEST_P(ChudnovskyFaults, AreCaught) {
   const FaultCase c = GetParam();
-  // 600,000 digits: three blocks of text, so that the wrong digit is in a
-  // block of its own.
+  // 600,000 digits: two blocks of text, the wrong digit in the second.
   for (const int threads : {1, 2}) {
     const Outcome run = Compute(600'000, threads, c.faults);
     EXPECT_EQ(run.verdict, c.verdict) << threads << " threads";
@@ -193,8 +193,8 @@ TEST_P(ChudnovskyMemory, StaysBelowTheEstimate) {
   }
   mp_set_memory_functions(allocate, reallocate, release);
   // The block texts: one a thread.
-  textBytes =
-      static_cast<std::size_t>(c.threads) * ((std::size_t{1} << 18) + 3);
+  textBytes = static_cast<std::size_t>(c.threads) *
+              (static_cast<std::size_t>(kMaxBlockDigits) + 3);
   const auto peak = static_cast<std::uint64_t>(peakBytes.load()) + textBytes;
   EXPECT_LT(peak, EstimatePeakMemory(c.digits, c.threads));
   // The estimate is near the heap's peak, not a blanket figure (at these
