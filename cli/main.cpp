@@ -231,7 +231,11 @@ std::string JsonSeconds(std::optional<std::chrono::microseconds> time) {
 
 // The precise best of a digit count from the history.
 std::optional<std::chrono::microseconds> PreciseBest(std::int32_t digits) {
-  return dorvane::HistoryOf(dorvane::ReadRunHistory(), digits).Best();
+  dorvane::HistorySummaries summaries;
+  dorvane::ReadRunHistory([&](const dorvane::HistoryEntry& entry) {
+    if (entry.digits == digits) summaries.Add(entry);
+  });
+  return summaries.Take(digits).Best();
 }
 
 std::string JsonText(const dorvane::ComputeOutcome& o,
@@ -376,12 +380,16 @@ std::string Column(const std::string& text, int width) {
 }
 
 int History(std::optional<std::int32_t> digits, bool json) {
-  const dorvane::RunHistory history = dorvane::ReadRunHistory();
+  dorvane::HistorySummaries gathered;
+  const dorvane::HistoryLineCounts history =
+      dorvane::ReadRunHistory([&](const dorvane::HistoryEntry& entry) {
+        if (!digits || entry.digits == *digits) gathered.Add(entry);
+      });
   std::vector<dorvane::DigitCountHistory> summaries;
   if (digits) {
-    summaries.push_back(dorvane::HistoryOf(history, *digits));
+    summaries.push_back(gathered.Take(*digits));
   } else {
-    summaries = dorvane::SummarizeHistory(history);
+    summaries = gathered.TakeAll();
   }
   const auto latestOf = [](const dorvane::DigitCountHistory& h)
       -> std::optional<std::chrono::microseconds> {
@@ -396,7 +404,7 @@ int History(std::optional<std::int32_t> digits, bool json) {
   if (json) {
     std::string text =
         "{\"file\": \"" + std::string(dorvane::kHistoryFileName) +
-        "\", \"runs\": " + std::to_string(history.entries.size()) +
+        "\", \"runs\": " + std::to_string(history.entries) +
         ", \"skipped_lines\": " + std::to_string(history.skippedLines) +
         ", \"digit_counts\": [";
     for (std::size_t i = 0; i < summaries.size(); ++i) {
@@ -413,7 +421,7 @@ int History(std::optional<std::int32_t> digits, bool json) {
     return 0;
   }
   std::printf("%s: %zu runs, %zu lines skipped\n", dorvane::kHistoryFileName,
-              history.entries.size(), history.skippedLines);
+              history.entries, history.skippedLines);
   if (summaries.empty()) return 0;
   std::printf(
       " digits  runs      best s    median s    latest s  unverified\n");

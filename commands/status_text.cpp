@@ -59,7 +59,12 @@ std::string SelectionStatusText(std::int32_t sizeIndex,
 std::string SelectionStatusText(std::int32_t sizeIndex) {
   if (sizeIndex < 0 || sizeIndex >= kSizeCount) return {};
   try {
-    return SelectionStatusText(sizeIndex, ReadRunHistory());
+    const std::int32_t digits = DigitCountOf(sizeIndex);
+    RunHistory history;
+    ReadRunHistory([&](const HistoryEntry& entry) {
+      if (entry.digits == digits) history.entries.push_back(entry);
+    });
+    return SelectionStatusText(sizeIndex, history);
   } catch (const FileError& error) {
     return DigitsPrefix(DigitCountOf(sizeIndex)) + "計時の記録を読めません（" +
            error.what() + "）";

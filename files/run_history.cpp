@@ -2,16 +2,13 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
+#include <new>
 #include <optional>
-#include <sstream>
-#include <system_error>
 
 #include "files/text.h"
 #include "platform/append_line.h"
 #include "platform/file_error.h"
+#include "platform/regular_file.h"
 
 namespace dorvane {
 
@@ -71,38 +68,29 @@ std::optional<std::vector<std::string>> SplitCsvLine(std::string_view line) {
   }
 }
 
+// 1 .. 999999999, without leading zeros.
 std::optional<std::int32_t> PositiveNumber(std::string_view text) {
-  if (text.empty() || text.size() > 9 || text.front() == '0')
-    return std::nullopt;
-  std::int32_t value = 0;
-  for (const char c : text) {
-    if (!IsDigit(c)) return std::nullopt;
-    value = value * 10 + (c - '0');
-  }
-  return value;
+  if (text.size() > 9 || text.starts_with('0')) return std::nullopt;
+  return ParseDecimal<std::int32_t>(text);
 }
 
 // "S.ffffff": whole seconds (up to twelve digits) and up to six decimals.
 std::optional<std::chrono::microseconds> ParseSeconds(std::string_view text) {
   const std::size_t point = text.find('.');
   const std::string_view whole = text.substr(0, point);
-  const std::string_view fraction = point == std::string_view::npos
-                                        ? std::string_view()
-                                        : text.substr(point + 1);
-  if (whole.empty() || whole.size() > 12) return std::nullopt;
-  if (point != std::string_view::npos &&
-      (fraction.empty() || fraction.size() > 6)) {
-    return std::nullopt;
-  }
-  std::int64_t micro = 0;
-  for (const char c : whole) {
-    if (!IsDigit(c)) return std::nullopt;
-    micro = micro * 10 + (c - '0');
-  }
-  for (std::size_t k = 0; k < 6; ++k) {
-    const char c = k < fraction.size() ? fraction[k] : '0';
-    if (!IsDigit(c)) return std::nullopt;
-    micro = micro * 10 + (c - '0');
+  if (whole.size() > 12) return std::nullopt;
+  const std::optional<std::int64_t> seconds = ParseDecimal<std::int64_t>(whole);
+  if (!seconds) return std::nullopt;
+  std::int64_t micro = *seconds * 1000000;
+  if (point != std::string_view::npos) {
+    const std::string_view fraction = text.substr(point + 1);
+    if (fraction.size() > 6) return std::nullopt;
+    const std::optional<std::int64_t> decimals =
+        ParseDecimal<std::int64_t>(fraction);
+    if (!decimals) return std::nullopt;
+    std::int64_t scale = 1;
+    for (std::size_t k = fraction.size(); k < 6; ++k) scale *= 10;
+    micro += *decimals * scale;
   }
   return std::chrono::microseconds(micro);
 }
@@ -211,48 +199,79 @@ void AppendHistoryEntry(const HistoryEntry& entry) {
   AppendWholeLine(kHistoryFileName, HistoryLine(entry), kHistoryHeader);
 }
 
-RunHistory ParseRunHistory(std::string_view bytes) {
-  RunHistory history;
-  const std::string_view header =
-      kHistoryHeader.substr(0, kHistoryHeader.size() - 2);
+void HistoryParser::Feed(std::string_view bytes) {
   while (!bytes.empty()) {
     const std::size_t end = bytes.find('\n');
-    if (end == std::string_view::npos) {
-      ++history.skippedLines;  // cut short: no line end
-      break;
+    const std::string_view piece = bytes.substr(0, end);
+    if (!tooLong_) {
+      if (line_.size() + piece.size() >= kMaxHistoryLineBytes) {
+        tooLong_ = true;  // counted at its end, never stored
+        line_.clear();
+      } else {
+        line_ += piece;
+      }
     }
-    std::string_view line = bytes.substr(0, end);
+    if (end == std::string_view::npos) return;
     bytes.remove_prefix(end + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (line == header) continue;
-    if (std::optional<HistoryEntry> entry = ParseLine(line)) {
-      history.entries.push_back(std::move(*entry));
-    } else {
-      ++history.skippedLines;
-    }
+    EndLine();
   }
-  return history;
 }
 
-RunHistory ReadRunHistory() {
-  namespace fs = std::filesystem;
-  std::error_code error;
-  const fs::file_status status = fs::status(kHistoryFileName, error);
-  if (status.type() == fs::file_type::not_found) return {};
-  if (error) throw FileError(kHistoryFileName, error.value());
-  if (status.type() == fs::file_type::directory) {
-    throw FileError(kHistoryFileName, EISDIR);
+void HistoryParser::Finish() {
+  if (!line_.empty() || tooLong_) {
+    ++skippedLines_;  // cut short: no line end
   }
-  // Opening a pipe or a device could block or read without end.
-  if (status.type() != fs::file_type::regular) {
-    throw FileError(kHistoryFileName, EINVAL);
+  line_.clear();
+  tooLong_ = false;
+}
+
+void HistoryParser::EndLine() {
+  std::string_view line = line_;
+  if (firstLine_ && line.starts_with(kByteOrderMark)) {
+    line.remove_prefix(kByteOrderMark.size());
   }
-  std::ifstream in(kHistoryFileName, std::ios::binary);
-  if (!in) throw FileError(kHistoryFileName, errno != 0 ? errno : EIO);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  if (in.bad()) throw FileError(kHistoryFileName, EIO);
-  return ParseRunHistory(bytes.str());
+  firstLine_ = false;
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  if (tooLong_) {
+    ++skippedLines_;
+  } else if (line != kHistoryHeader.substr(0, kHistoryHeader.size() - 2)) {
+    if (const std::optional<HistoryEntry> entry = ParseLine(line)) {
+      ++entries_;
+      onEntry_(*entry);
+    } else {
+      ++skippedLines_;
+    }
+  }
+  line_.clear();
+  tooLong_ = false;
+}
+
+HistoryLineCounts ReadRunHistory(const HistoryParser::EntrySink& onEntry) {
+  HistoryParser parser(onEntry);
+  try {
+    std::optional<InputFile> file = InputFile::Open(kHistoryFileName);
+    if (!file) return {};
+    for (std::string_view block = file->GetBlock(); !block.empty();
+         block = file->GetBlock()) {
+      parser.Feed(block);
+    }
+    parser.Finish();
+  } catch (const std::bad_alloc&) {
+    // A short read passed off as the whole history would give wrong figures.
+    throw FileError(kHistoryFileName, ENOMEM);
+  }
+  return {parser.entries(), parser.skippedLines()};
+}
+
+RunHistory ParseRunHistory(std::string_view bytes) {
+  RunHistory history;
+  HistoryParser parser([&history](const HistoryEntry& entry) {
+    history.entries.push_back(entry);
+  });
+  parser.Feed(bytes);
+  parser.Finish();
+  history.skippedLines = parser.skippedLines();
+  return history;
 }
 
 }  // namespace dorvane

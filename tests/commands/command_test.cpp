@@ -27,6 +27,7 @@
 #include "tests/support/pi_reference.h"
 #include "tests/support/recording_ui.h"
 #include "tests/support/scratch_directory_fixture.h"
+#include "tests/support/whole_history.h"
 
 namespace dorvane {
 namespace {
@@ -93,7 +94,7 @@ TEST_F(ComputeCommand, AWrongResultIsKeptButNeitherLoggedNorRecorded) {
   EXPECT_FALSE(fs::exists("pi.log"));
   EXPECT_EQ(ReadBytes("kiroku.dat"), TenNoRecordLines());
   // The history keeps the run, marked as wrong.
-  const RunHistory history = ReadRunHistory();
+  const RunHistory history = testing::ReadWholeRunHistory();
   ASSERT_EQ(history.entries.size(), 1u);
   EXPECT_FALSE(history.entries[0].verified);
   EXPECT_EQ(history.entries[0].digits, 10000);

@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "files/text.h"
 #include "platform/file_error.h"
 #include "tests/support/concurrent_writers.h"
 #include "tests/support/scratch_directory_fixture.h"
+#include "tests/support/whole_history.h"
 
 namespace dorvane::testing {
 namespace {
@@ -168,7 +170,7 @@ TEST_F(RunHistoryTest, TheFirstAppendWritesTheHeaderOnce) {
   EXPECT_EQ(
       ReadBytes(kHistoryFileName),
       std::string(kHistoryHeader) + HistoryLine(first) + HistoryLine(second));
-  EXPECT_EQ(ReadRunHistory().entries,
+  EXPECT_EQ(ReadWholeRunHistory().entries,
             (std::vector<HistoryEntry>{first, second}));
 }
 
@@ -179,7 +181,7 @@ TEST_F(RunHistoryTest, ExistingBytesStayAndGetNoHeader) {
   EXPECT_EQ(ReadBytes(kHistoryFileName),
             "foreign" + HistoryLine(SampleEntry()));
   // The foreign text and the line run together: one damaged line.
-  const RunHistory history = ReadRunHistory();
+  const RunHistory history = ReadWholeRunHistory();
   EXPECT_TRUE(history.entries.empty());
   EXPECT_EQ(history.skippedLines, 1u);
 }
@@ -224,7 +226,7 @@ TEST_F(RunHistoryTest, AFailedAppendNamesTheFile) {
 }
 
 TEST_F(RunHistoryTest, MissingFileIsAnEmptyHistory) {
-  const RunHistory history = ReadRunHistory();
+  const RunHistory history = ReadWholeRunHistory();
   EXPECT_TRUE(history.entries.empty());
   EXPECT_EQ(history.skippedLines, 0u);
   EXPECT_FALSE(ReadBytes(kHistoryFileName).has_value());
@@ -235,7 +237,7 @@ TEST_F(RunHistoryTest, MissingFileIsAnEmptyHistory) {
 TEST_F(RunHistoryTest, AFolderInTheFilesPlaceIsAnError) {
   ASSERT_TRUE(std::filesystem::create_directory(kHistoryFileName));
   try {
-    ReadRunHistory();
+    ReadWholeRunHistory();
     ADD_FAILURE() << "no error raised";
   } catch (const FileError& error) {
     EXPECT_EQ(error.fileName(), kHistoryFileName);
@@ -253,6 +255,17 @@ TEST(ParseRunHistory, DamagedFiles) {
     line.replace(line.find(from), from.size(), to);
     return line;
   };
+  // Lines of exactly the longest length read, line end included, and one
+  // byte more.
+  const auto withLength = [&](std::size_t length) {
+    HistoryEntry entry = SampleEntry();
+    entry.cpu = "x";
+    const std::size_t shortest = HistoryLine(entry).size();
+    entry.cpu = std::string(1 + length - shortest, 'x');
+    return HistoryLine(entry);
+  };
+  const std::string longest = withLength(kMaxHistoryLineBytes);
+  const std::string tooLong = withLength(kMaxHistoryLineBytes + 1);
   const struct {
     const char* name;
     std::string bytes;
@@ -294,13 +307,40 @@ TEST(ParseRunHistory, DamagedFiles) {
       {"empty kernel", replaced(",avx3,", ",,"), 0, 1},
       {"empty version", replaced(",1.0.0", ","), 0, 1},
       {"lines between damage", "x\r\n" + good + "\xff\r\n" + good + "y", 2, 3},
+      {"mark before the header", std::string(kByteOrderMark) + header + good, 1,
+       0},
+      {"mark before a first line", std::string(kByteOrderMark) + good, 1, 0},
+      {"mark on a later line", good + std::string(kByteOrderMark) + good, 1, 1},
+      {"half a mark", "\xEF\xBB" + header + good, 1, 1},
+      {"longest line read", longest, 1, 0},
+      {"one byte too long", tooLong, 0, 1},
+      {"long damaged line between good ones",
+       good + std::string(3 * kMaxHistoryLineBytes, 'x') + "\r\n" + good, 2, 1},
+      {"long last line cut short",
+       header + good + std::string(2 * kMaxHistoryLineBytes, '\0'), 1, 1},
+      {"thirteen digits of seconds", replaced("0.001512", "1234567890123.5"), 0,
+       1},
+      {"signed decimals", replaced("0.001512", "0.+01512"), 0, 1},
   };
   for (const auto& row : rows) {
     const RunHistory history = ParseRunHistory(row.bytes);
     EXPECT_EQ(history.entries.size(), row.entries) << row.name;
     EXPECT_EQ(history.skippedLines, row.skipped) << row.name;
     for (const HistoryEntry& entry : history.entries) {
-      EXPECT_EQ(entry, SampleEntry()) << row.name;
+      EXPECT_EQ(entry.digits, SampleEntry().digits) << row.name;
+      EXPECT_EQ(entry.total, SampleEntry().total) << row.name;
+    }
+    // The file comes in blocks that may end anywhere in a line.
+    for (const std::size_t block : {std::size_t{1}, std::size_t{7}}) {
+      std::size_t entries = 0;
+      HistoryParser parser([&entries](const HistoryEntry&) { ++entries; });
+      for (std::size_t at = 0; at < row.bytes.size(); at += block) {
+        parser.Feed(std::string_view(row.bytes).substr(at, block));
+      }
+      parser.Finish();
+      EXPECT_EQ(entries, row.entries) << row.name << ", blocks of " << block;
+      EXPECT_EQ(parser.skippedLines(), row.skipped)
+          << row.name << ", blocks of " << block;
     }
   }
 }
