@@ -16,6 +16,7 @@
 #include "cli/progress_bar.h"
 #include "commands/command_ui.h"
 #include "commands/compute_command.h"
+#include "commands/history_digest.h"
 #include "commands/records_view.h"
 #include "commands/time_statistics.h"
 #include "engine/digit_counts.h"
@@ -231,11 +232,7 @@ std::string JsonSeconds(std::optional<std::chrono::microseconds> time) {
 
 // The precise best of a digit count from the history.
 std::optional<std::chrono::microseconds> PreciseBest(std::int32_t digits) {
-  dorvane::HistorySummaries summaries;
-  dorvane::ReadRunHistory([&](const dorvane::HistoryEntry& entry) {
-    if (entry.digits == digits) summaries.Add(entry);
-  });
-  return summaries.Take(digits).Best();
+  return dorvane::HistoryDigestOf(digits).best;
 }
 
 std::string JsonText(const dorvane::ComputeOutcome& o,

@@ -11,6 +11,7 @@
 
 #include "commands/elapsed.h"
 #include "commands/fingerprint.h"
+#include "commands/history_digest.h"
 #include "commands/messages.h"
 #include "commands/version.h"
 #include "engine/render.h"
@@ -54,6 +55,12 @@ HistoryEntry HistoryEntryOf(const ComputeOutcome& outcome) {
   entry.verified = outcome.verified;
   entry.version = ProgramVersion();
   return entry;
+}
+
+// Appends entry to the history and tells the digest of it.
+void AppendToHistory(const HistoryEntry& entry) {
+  PrepareHistoryDigest();
+  NoteAppendedHistoryEntry(entry, AppendHistoryEntry(entry));
 }
 
 // One pass on the environment's threads, told to its progress display as
@@ -161,7 +168,7 @@ ComputeOutcome Compute(std::int32_t digitCount,
     }
     lock.reset();
     // The history file has its own lock: appended after the folder is free.
-    AppendHistoryEntry(HistoryEntryOf(outcome));
+    AppendToHistory(HistoryEntryOf(outcome));
     ui.ShowBox(messages::kWrongResult, messages::kCaption, BoxIcon::Error);
     return outcome;
   }
@@ -190,7 +197,7 @@ ComputeOutcome Compute(std::int32_t digitCount,
   }
   lock.reset();
   try {
-    AppendHistoryEntry(HistoryEntryOf(outcome));
+    AppendToHistory(HistoryEntryOf(outcome));
   } catch (const FileError& error) {
     failures.push_back(error.what());
   }

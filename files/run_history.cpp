@@ -1,5 +1,6 @@
 #include "files/run_history.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <new>
@@ -33,37 +34,43 @@ std::string CsvField(std::string_view raw) {
   return quoted + '"';
 }
 
-// The fields of one line (without its line end), or nothing when the
-// quoting is broken.
-std::optional<std::vector<std::string>> SplitCsvLine(std::string_view line) {
-  std::vector<std::string> fields;
+// Splits one line (without its line end) into fields, reusing their
+// storage; false when the quoting is broken.
+bool SplitCsvLine(std::string_view line, std::vector<std::string>& fields) {
+  std::size_t count = 0;
   std::size_t i = 0;
   while (true) {
-    std::string field;
+    if (count == fields.size()) fields.emplace_back();
+    std::string& field = fields[count++];
+    field.clear();
     if (i < line.size() && line[i] == '"') {
       ++i;
       while (true) {
-        if (i >= line.size()) return std::nullopt;  // no closing quote
-        if (line[i] == '"') {
-          if (i + 1 < line.size() && line[i + 1] == '"') {
-            field += '"';
-            i += 2;
-            continue;
-          }
+        const std::size_t quote = line.find('"', i);
+        if (quote == std::string_view::npos) return false;  // never closed
+        field.append(line.substr(i, quote - i));
+        i = quote + 1;
+        if (i < line.size() && line[i] == '"') {
+          field += '"';
           ++i;
-          break;
+          continue;
         }
-        field += line[i++];
+        break;
       }
-      if (i < line.size() && line[i] != ',') return std::nullopt;
+      if (i < line.size() && line[i] != ',') return false;
     } else {
-      while (i < line.size() && line[i] != ',') {
-        if (line[i] == '"') return std::nullopt;  // a quote inside a field
-        field += line[i++];
+      const std::size_t end = std::min(line.find(',', i), line.size());
+      const std::string_view text = line.substr(i, end - i);
+      if (text.find('"') != std::string_view::npos) {
+        return false;  // a quote inside a field
       }
+      field.assign(text);
+      i = end;
     }
-    fields.push_back(std::move(field));
-    if (i >= line.size()) return fields;
+    if (i >= line.size()) {
+      fields.resize(count);
+      return true;
+    }
     ++i;  // the comma
   }
 }
@@ -118,37 +125,37 @@ bool IsName(std::string_view text) {
   return true;
 }
 
-std::optional<HistoryEntry> ParseLine(std::string_view line) {
+// Reads one line into entry, with fields as room to work in; false when it
+// is not a whole history line.
+bool ParseLine(std::string_view line, std::vector<std::string>& fields,
+               HistoryEntry& entry) {
   for (const char c : line) {
-    if (!IsPrintable(c)) return std::nullopt;
+    if (!IsPrintable(c)) return false;
   }
-  const auto fields = SplitCsvLine(line);
-  if (!fields || fields->size() != kFieldCount) return std::nullopt;
-  const std::vector<std::string>& f = *fields;
-  HistoryEntry entry;
-  if (!IsIsoTime(f[0])) return std::nullopt;
-  entry.start = f[0];
+  if (!SplitCsvLine(line, fields) || fields.size() != kFieldCount) {
+    return false;
+  }
+  const std::vector<std::string>& f = fields;
+  if (!IsIsoTime(f[0])) return false;
   const auto digits = PositiveNumber(f[1]);
   const auto firstPass = ParseSeconds(f[2]);
   const auto total = ParseSeconds(f[3]);
   const auto threads = PositiveNumber(f[5]);
   if (!digits || !firstPass || !total || !threads || *firstPass > *total) {
-    return std::nullopt;
+    return false;
   }
+  if (!IsName(f[4]) || !IsName(f[8])) return false;
+  if (f[7] != "true" && f[7] != "false") return false;
+  entry.start = f[0];
   entry.digits = *digits;
   entry.firstPass = *firstPass;
   entry.total = *total;
   entry.threads = *threads;
-  if (!IsName(f[4]) || !IsName(f[8])) return std::nullopt;
   entry.kernel = f[4];
   entry.cpu = f[6];
   entry.version = f[8];
-  if (f[7] == "true") {
-    entry.verified = true;
-  } else if (f[7] != "false") {
-    return std::nullopt;
-  }
-  return entry;
+  entry.verified = f[7] == "true";
+  return true;
 }
 
 }  // namespace
@@ -195,8 +202,8 @@ std::string HistoryLine(const HistoryEntry& entry) {
   return line;
 }
 
-void AppendHistoryEntry(const HistoryEntry& entry) {
-  AppendWholeLine(kHistoryFileName, HistoryLine(entry), kHistoryHeader);
+AppendedLine AppendHistoryEntry(const HistoryEntry& entry) {
+  return AppendWholeLine(kHistoryFileName, HistoryLine(entry), kHistoryHeader);
 }
 
 void HistoryParser::Feed(std::string_view bytes) {
@@ -235,9 +242,9 @@ void HistoryParser::EndLine() {
   if (tooLong_) {
     ++skippedLines_;
   } else if (line != kHistoryHeader.substr(0, kHistoryHeader.size() - 2)) {
-    if (const std::optional<HistoryEntry> entry = ParseLine(line)) {
+    if (ParseLine(line, fields_, entry_)) {
       ++entries_;
-      onEntry_(*entry);
+      onEntry_(entry_);
     } else {
       ++skippedLines_;
     }

@@ -18,6 +18,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/append_line.h"
+
 namespace dorvane {
 
 inline constexpr const char* kHistoryFileName = "pi-history.csv";
@@ -57,9 +59,10 @@ std::string PrintableAscii(std::string_view text);
 std::string HistoryLine(const HistoryEntry& entry);
 
 // Appends HistoryLine(entry) to the file in the current directory, after the
-// header when the file is new or empty. Throws FileError naming the file when
-// the line could not be added whole; the file then keeps its earlier bytes.
-void AppendHistoryEntry(const HistoryEntry& entry);
+// header when the file is new or empty, and returns where it landed. Throws
+// FileError naming the file when the line could not be added whole; the file
+// then keeps its earlier bytes.
+AppendedLine AppendHistoryEntry(const HistoryEntry& entry);
 
 // The longest line a reader takes, line end included. A line the program
 // writes is far shorter (a processor's name is at most 48 characters); a
@@ -92,6 +95,9 @@ class HistoryParser {
 
   EntrySink onEntry_;
   std::string line_;
+  // Room for the line's fields and entry, reused from line to line.
+  std::vector<std::string> fields_;
+  HistoryEntry entry_;
   bool tooLong_ = false;
   bool firstLine_ = true;
   std::size_t entries_ = 0;

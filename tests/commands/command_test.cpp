@@ -14,6 +14,7 @@
 #include "commands/command_ui.h"
 #include "commands/compute_command.h"
 #include "commands/fingerprint.h"
+#include "commands/history_digest.h"
 #include "commands/messages.h"
 #include "commands/records_view.h"
 #include "commands/status_text.h"
@@ -21,6 +22,7 @@
 #include "commands/version.h"
 #include "engine/digit_counts.h"
 #include "engine/machin/kernel.h"
+#include "files/file_names.h"
 #include "files/run_history.h"
 #include "platform/file_error.h"
 #include "tests/support/expected_files.h"
@@ -356,6 +358,53 @@ TEST(StatusText, ForTheSelectedDigitCount) {
   EXPECT_EQ(SelectionStatusText(0, history),
             "10000桁　前回 1.800 ミリ秒（５の除算まで 0.900 ミリ秒）　"
             "最速 1.512 ミリ秒　avx3　検証済み");
+}
+
+// The digest a run keeps of the history agrees with a whole read of the file
+// after the run's own line, after another writer's lines, after a hand-made
+// note, and in a folder of its own.
+TEST_F(ComputeCommand, TheHistoryDigestAgreesWithTheFile) {
+  const auto expectAgreement = [](const char* when) {
+    const RunHistory whole = testing::ReadWholeRunHistory();
+    for (const std::int32_t digits : {10000, 20000}) {
+      DigitCountDigest expected;
+      for (const HistoryEntry& entry : whole.entries) {
+        if (entry.digits == digits) expected.Add(entry);
+      }
+      EXPECT_EQ(HistoryDigestOf(digits), expected) << when << ", " << digits;
+    }
+  };
+  RecordingUi ui;
+  RunComputeCommand(0, ui);
+  EXPECT_TRUE(fs::exists(kHistoryDigestFileName));
+  expectAgreement("after a run");
+  AppendHistoryEntry(Entry(10000, 1, true));  // another process's line
+  expectAgreement("after another writer");
+  testing::WriteBytes(kHistoryFileName,
+                      *testing::ReadBytes(kHistoryFileName) + "note");
+  RunComputeCommand(1, ui);
+  expectAgreement("after a note and a run");
+  AppendHistoryEntry(Entry(20000, 2, true));
+  RunComputeCommand(1, ui);
+  expectAgreement("after another writer and a run");
+
+  const fs::path here = fs::current_path();
+  fs::create_directory("other");
+  fs::current_path("other");
+  expectAgreement("in another folder");
+  fs::current_path(here);
+  expectAgreement("back");
+}
+
+// A file under the digest's name that the program did not write is kept.
+TEST_F(ComputeCommand, AForeignFileUnderTheDigestsNameIsKept) {
+  testing::WriteBytes(kHistoryDigestFileName, "my notes\r\n");
+  RecordingUi ui;
+  RunComputeCommand(0, ui);
+  RunComputeCommand(0, ui);
+  EXPECT_EQ(testing::ReadBytes(kHistoryDigestFileName), "my notes\r\n");
+  EXPECT_EQ(HistoryDigestOf(10000).latest,
+            testing::ReadWholeRunHistory().entries.back());
 }
 
 TEST_F(ComputeCommand, StatusTextNamesAnUnreadableHistory) {

@@ -174,15 +174,15 @@ TEST_F(RunHistoryTest, TheFirstAppendWritesTheHeaderOnce) {
             (std::vector<HistoryEntry>{first, second}));
 }
 
-// A file that holds anything at all keeps it, and gets no header.
+// A file that holds anything at all keeps it, and gets no header; the new
+// line starts a line of its own.
 TEST_F(RunHistoryTest, ExistingBytesStayAndGetNoHeader) {
   WriteBytes(kHistoryFileName, "foreign");
   AppendHistoryEntry(SampleEntry());
   EXPECT_EQ(ReadBytes(kHistoryFileName),
-            "foreign" + HistoryLine(SampleEntry()));
-  // The foreign text and the line run together: one damaged line.
+            "foreign\r\n" + HistoryLine(SampleEntry()));
   const RunHistory history = ReadWholeRunHistory();
-  EXPECT_TRUE(history.entries.empty());
+  EXPECT_EQ(history.entries, std::vector<HistoryEntry>{SampleEntry()});
   EXPECT_EQ(history.skippedLines, 1u);
 }
 
