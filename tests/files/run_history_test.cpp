@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "files/file_names.h"
+#include "files/run_log.h"
 #include "files/text.h"
 #include "platform/file_error.h"
 #include "tests/support/concurrent_writers.h"
@@ -184,6 +187,50 @@ TEST_F(RunHistoryTest, ExistingBytesStayAndGetNoHeader) {
   const RunHistory history = ReadWholeRunHistory();
   EXPECT_EQ(history.entries, std::vector<HistoryEntry>{SampleEntry()});
   EXPECT_EQ(history.skippedLines, 1u);
+}
+
+// Whatever the file's last bytes, an appended line starts a line of its own
+// and is read back; the earlier bytes stay, and only the missing line end is
+// added before it. The run log is appended to the same way.
+TEST_F(RunHistoryTest, AnAppendStartsALineOfItsOwn) {
+  const std::string good = HistoryLine(SampleEntry());
+  const std::string zeros(100000, '\0');  // a file made longer with truncate
+  const struct {
+    const char* name;
+    std::string before;
+    std::string added;  // before the new line
+    std::size_t entries;
+  } rows[] = {
+      {"CR LF at the end", std::string(kHistoryHeader) + good, "", 2},
+      {"LF at the end", good + "note\n", "", 2},
+      {"a note without a line end", good + "note", "\r\n", 2},
+      {"a CR alone at the end", good + "note\r", "\n", 2},
+      {"only CRs", "a\rb\r", "\n", 1},
+      {"zeros", zeros, "\r\n", 1},
+      {"a line cut short", good + good.substr(0, 20), "\r\n", 2},
+  };
+  for (const auto& row : rows) {
+    WriteBytes(kHistoryFileName, row.before);
+    AppendHistoryEntry(SampleEntry());
+    EXPECT_EQ(ReadBytes(kHistoryFileName), row.before + row.added + good)
+        << row.name;
+    const RunHistory history = ReadWholeRunHistory();
+    EXPECT_EQ(history.entries.size(), row.entries) << row.name;
+    EXPECT_EQ(history.entries.back(), SampleEntry()) << row.name;
+
+    WriteBytes(kLogFileName, row.before);
+    const std::time_t start = 1700000000;
+    AppendRunLog(10000, 0, 0, 1, start);
+    const std::string log = *ReadBytes(kLogFileName);
+    ASSERT_GT(log.size(), row.before.size() + row.added.size()) << row.name;
+    EXPECT_EQ(log.substr(0, row.before.size() + row.added.size()),
+              row.before + row.added)
+        << row.name;
+    const std::string line = log.substr(row.before.size() + row.added.size());
+    EXPECT_TRUE(line.starts_with("   10000")) << row.name << ": " << line;
+    EXPECT_TRUE(line.ends_with("\r\n")) << row.name;
+    EXPECT_EQ(line.find('\n'), line.size() - 1) << row.name;
+  }
 }
 
 // Two runs start the file at once and go on appending: one header, at the
