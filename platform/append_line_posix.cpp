@@ -52,7 +52,7 @@ AppendedLine AppendWholeLine(const std::string& fileName, std::string_view line,
                                     0666, fileName);
     }
   }());
-  if (file.get() < 0) throw FileError(fileName, ENOENT);
+  if (file.get() < 0) throw MissingFolderError(fileName, fileName);
   while (::flock(file.get(), LOCK_EX) != 0) {
     if (errno != EINTR) throw FileError(fileName, errno);
   }

@@ -48,7 +48,8 @@ AppendedLine AppendWholeLine(const std::string& fileName, std::string_view line,
                                       fileName);
     }
   }());
-  if (file.get() == INVALID_HANDLE_VALUE) throw FileError(fileName, ENOENT);
+  if (file.get() == INVALID_HANDLE_VALUE)
+    throw MissingFolderError(fileName, fileName);
 
   OVERLAPPED lockPlace{};
   lockPlace.Offset = 0xFFFFFFFE;

@@ -7,10 +7,9 @@
 #include <cstdint>
 #include <functional>
 
-namespace dorvane {
+#include "platform/file_error.h"
 
-// How errors of the lock name the folder.
-inline constexpr const char* kWorkingFolderName = "the working folder";
+namespace dorvane {
 
 // Holds the lock of the current working folder while it lives. The lock goes
 // with the process: it is released when the holder ends in any way, killed

@@ -396,6 +396,23 @@ TEST_F(ComputeCommand, TheHistoryDigestAgreesWithTheFile) {
   expectAgreement("back");
 }
 
+// A working folder deleted under the program is named as the folder, not as
+// the first file that could not be made in it.
+TEST_F(ComputeCommand, ADeletedWorkingFolderIsNamed) {
+  const fs::path here = fs::current_path();
+  fs::create_directory("gone");
+  fs::current_path("gone");
+  fs::remove(here / "gone");
+  RecordingUi ui;
+  try {
+    RunComputeCommand(0, ui);
+    ADD_FAILURE() << "no error raised";
+  } catch (const FileError& error) {
+    EXPECT_STREQ(error.what(), "the working folder: No such file or directory");
+  }
+  fs::current_path(here);
+}
+
 // A file under the digest's name that the program did not write is kept.
 TEST_F(ComputeCommand, AForeignFileUnderTheDigestsNameIsKept) {
   testing::WriteBytes(kHistoryDigestFileName, "my notes\r\n");
