@@ -11,6 +11,7 @@
 #include "cli/report.h"
 #include "commands/command_ui.h"
 #include "commands/compute_command.h"
+#include "commands/history_digest.h"
 #include "commands/records_view.h"
 #include "commands/time_statistics.h"
 #include "files/run_history.h"
@@ -108,7 +109,7 @@ std::optional<Run> ComputeOnce(std::int32_t digits, bool json,
   bar.Clear();
   run.failed = ui.failed();
   run.finished.preciseBest =
-      HistoryOf(ReadRunHistory(), run.finished.outcome.digitCount).Best();
+      HistoryDigestOf(run.finished.outcome.digitCount).best;
   return run;
 }
 
@@ -172,12 +173,16 @@ int RepeatCommand(std::int32_t digits, int count, bool json,
 }
 
 int HistoryCommand(std::optional<std::int32_t> digits, bool json) {
-  const RunHistory history = ReadRunHistory();
+  HistorySummaries gathered;
+  const HistoryLineCounts history =
+      ReadRunHistory([&](const HistoryEntry& entry) {
+        if (!digits || entry.digits == *digits) gathered.Add(entry);
+      });
   std::vector<DigitCountHistory> summaries;
   if (digits) {
-    summaries.push_back(HistoryOf(history, *digits));
+    summaries.push_back(gathered.Take(*digits));
   } else {
-    summaries = SummarizeHistory(history);
+    summaries = gathered.TakeAll();
   }
   if (json) {
     StandardOutput().Write(JsonLine(HistoryJson(history, summaries)));
