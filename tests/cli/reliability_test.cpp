@@ -427,7 +427,8 @@ TEST(LinksAndModes, SavesGoThroughLinksAndKeepPermissionBits) {
   EXPECT_FALSE(fs::exists(real / "text"));
   EXPECT_EQ(DirectoryEntries(dir.path()),
             (std::vector<std::string>{"kiroku.dat", "pai.dat", "pi-history.csv",
-                                      "pi.dat", "pi.log", "real"}));
+                                      "pi-history.digest", "pi.dat", "pi.log",
+                                      "real"}));
   EXPECT_TRUE(TemporaryFiles(dir.path()).empty());
 }
 
