@@ -7,7 +7,6 @@
 // file.
 #pragma once
 
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -127,9 +126,11 @@ struct StressOptions {
   StressMethod method = MachinStressMethod();
   // End at the first wrong result.
   bool stopOnError = false;
-  // Set by the front end (Ctrl-C): the test ends as soon as each thread
-  // sees it, with its computation in progress left uncounted. May be null.
-  const std::atomic<bool>* stop = nullptr;
+  // Asked by every thread now and then; true once the front end wants the
+  // test to end (Ctrl-C): it ends as soon as each thread sees it, with its
+  // computation in progress left uncounted. May be empty. Called from any
+  // thread, at any time: it must be safe to call concurrently.
+  std::function<bool()> stopRequested;
   std::chrono::steady_clock::duration statusInterval = std::chrono::seconds(1);
   // A test seam: called with every result before it is compared (thread,
   // the thread's run from 1, the text), so that a test can play a core

@@ -184,7 +184,7 @@ TEST(StressTest, CountsRightResultsOnEveryThreadUntilStopped) {
   std::atomic<bool> stop{false};
   std::atomic<int> threadsPastTheirThirdRun{0};
   StressOptions options = QuickOptions(2);
-  options.stop = &stop;
+  options.stopRequested = [&stop] { return stop.load(); };
   options.statusInterval = std::chrono::milliseconds(1);
   options.corruptResult = [&](std::int32_t, std::int64_t run, std::string&) {
     if (run == 3 && ++threadsPastTheirThirdRun == 2) stop = true;
@@ -226,7 +226,7 @@ TEST(StressTest, NamesTheThreadRunAndDigitOfAWrongResultAtOnce) {
   std::atomic<bool> stop{false};
   RecordingReport report;
   StressOptions options = QuickOptions(3);
-  options.stop = &stop;
+  options.stopRequested = [&stop] { return stop.load(); };
   bool sawTheErrorWhileRunning = false;
   options.corruptResult = [&](std::int32_t thread, std::int64_t run,
                               std::string& text) {
@@ -284,7 +284,7 @@ TEST(StressTest, EndsAtTheFirstWrongResultWhenAsked) {
 TEST(StressTest, RunsNothingWhenStoppedBeforeTheStart) {
   const std::atomic<bool> stop{true};
   StressOptions options = QuickOptions(2);
-  options.stop = &stop;
+  options.stopRequested = [&stop] { return stop.load(); };
   RecordingReport report;
   const StressSummary summary = RunStressTest(options, report);
   EXPECT_EQ(summary.end, StressEnd::Stopped);
