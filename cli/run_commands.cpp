@@ -15,6 +15,7 @@
 #include "commands/time_statistics.h"
 #include "files/run_history.h"
 #include "platform/interrupts.h"
+#include "platform/machine_facts.h"
 #include "platform/terminal.h"
 
 namespace dorvane::cli {
@@ -124,8 +125,13 @@ int Interrupted(int signal, const std::string& what) {
 int ComputeCommand(std::int32_t digits, bool json, std::int32_t threads) {
   const std::optional<Run> run = ComputeOnce(digits, json, threads);
   if (run) {
-    StandardOutput().Write(json ? JsonLine(RunJson(run->finished))
-                                : PreciseLine(run->finished) + "\n");
+    if (json) {
+      Json object = RunJson(run->finished);
+      AddMachine(object, GatherMachineFacts());
+      StandardOutput().Write(JsonLine(object));
+    } else {
+      StandardOutput().Write(PreciseLine(run->finished) + "\n");
+    }
   }
   if (const int signal = InterruptSignal()) {
     return Interrupted(signal, run ? " after the run had finished"
@@ -156,6 +162,7 @@ int RepeatCommand(std::int32_t digits, int count, bool json,
   if (json) {
     Json object = RepeatJson(digits, runs, s);
     if (signal != 0) object["interrupted"] = true;
+    AddMachine(object, GatherMachineFacts());
     StandardOutput().Write(JsonLine(object));
   } else if (s) {
     StandardOutput().Write(RepeatLine(digits, *s) + "\n");

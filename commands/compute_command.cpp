@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "commands/digits_checksum.h"
 #include "commands/elapsed.h"
 #include "commands/fingerprint.h"
 #include "commands/messages.h"
@@ -148,6 +149,7 @@ ComputeOutcome Compute(std::int32_t digitCount,
       verified = SecondFormulaAgrees(digitCount, text.get(), environment);
       outcome.checkTime = environment.clock.monotonicNow() - checkStart;
     }
+    outcome.digitsSha256 = DigitsSha256OfResultText(text.get());
     WriteResultText(text.get());
   }  // the text buffer and the arrays are released here, before the layout
 

@@ -7,8 +7,10 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <sstream>
@@ -19,6 +21,7 @@
 #include "commands/compute_command.h"
 #include "files/record_file.h"
 #include "files/run_history.h"
+#include "platform/sha256.h"
 #include "tests/cli/run_process.h"
 #include "tests/support/expected_files.h"
 #include "tests/support/pi_reference.h"
@@ -328,6 +331,63 @@ TEST(Cli, AnyCountIsVerifiedByTheSecondFormula) {
   EXPECT_EQ(o.value("check", ""), "second formula");
   EXPECT_TRUE(o["check_seconds"].is_number());
   EXPECT_TRUE(o["best_seconds"].is_null());
+}
+
+// What a shell command prints, without its last line end.
+std::string CommandOutput(const std::string& command) {
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return {};
+  std::string output;
+  char buffer[256];
+  while (const std::size_t n = std::fread(buffer, 1, sizeof(buffer), pipe)) {
+    output.append(buffer, n);
+  }
+  pclose(pipe);
+  if (!output.empty() && output.back() == '\n') output.pop_back();
+  return output;
+}
+
+// MemTotal of /proc/meminfo, in bytes.
+std::uint64_t MemTotalBytes() {
+  std::ifstream in("/proc/meminfo");
+  std::string name;
+  std::string rest;
+  while (in >> name && std::getline(in, rest)) {
+    if (name == "MemTotal:") return std::stoull(rest) * 1024;
+  }
+  ADD_FAILURE() << "no MemTotal in /proc/meminfo";
+  return 0;
+}
+
+// A run's JSON carries the checksum of its digits and the machine it ran
+// on, as the system's own tools see it; a repeat carries them too.
+TEST(Cli, JsonCarriesTheDigitsChecksumAndTheMachine) {
+  ScratchDirectory dir;
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--json", "4321"},
+        std::vector<std::string>{"--json", "--repeat", "2", "4321"}}) {
+    const auto result = RunProcess(kCli, args, dir.path().string());
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    const Json o = ParseJson(result.out);
+    const Json& run = o.contains("runs") ? o["runs"][1] : o;
+    EXPECT_EQ(run.value("digits_sha256", ""),
+              Sha256HexOf("3." + testing::PiDecimals(4321)));
+    const Json& machine = o["machine"];
+    EXPECT_EQ(machine.value("os", ""), CommandOutput("uname -s"));
+    EXPECT_EQ(machine.value("os_release", ""), CommandOutput("uname -r"));
+    EXPECT_EQ(machine.value("os_version", ""), CommandOutput("uname -v"));
+    EXPECT_EQ(machine.value("logical_processors", 0),
+              std::stoi(CommandOutput("nproc")));
+    EXPECT_GE(machine.value("physical_cores", 0), 1);
+    EXPECT_EQ(machine.value("memory_bytes", std::uint64_t{0}), MemTotalBytes());
+    EXPECT_EQ(machine.value("timer", ""), "steady_clock (CLOCK_MONOTONIC)");
+    EXPECT_GT(machine.value("timer_resolution_seconds", 0.0), 0.0);
+    // A process that held the arrays and the text holds more than a few
+    // pages, and less than the machine.
+    const auto peak = o.value("peak_memory_bytes", std::uint64_t{0});
+    EXPECT_GT(peak, std::uint64_t{1} << 20);
+    EXPECT_LT(peak, MemTotalBytes());
+  }
 }
 
 // "Every core" is every CPU the process may run on, not the machine's.
