@@ -1,7 +1,7 @@
 # Cross-builds a native 64-bit Windows program on Debian with mingw-w64:
 #   cmake -S . -B build-windows \
 #     -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-#     -DDORVANE_WINDOWS_DEPS=<prefix holding Highway and GoogleTest>
+#     -DDORVANE_WINDOWS_DEPS=<prefix holding Highway, GoogleTest and GMP>
 # The -posix compilers are used: the win32 variant has no std::thread.
 # Programs are linked statically, so they need only KERNEL32 and msvcrt.
 # Tests and test discovery run through Wine.

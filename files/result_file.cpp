@@ -23,12 +23,20 @@ constexpr int kLinesPerBlock = 10;
 
 }  // namespace
 
+ResultTextWriter::ResultTextWriter() : file_(kTextFileName) {}
+
+void ResultTextWriter::Write(std::string_view piece) { file_.Write(piece); }
+
+void ResultTextWriter::Commit() {
+  file_.Write(kLineEnd);
+  file_.Commit();
+}
+
 void WriteResultText(const char* text) {
   if (text == nullptr) throw std::invalid_argument("WriteResultText: no text");
-  AtomicFile file(kTextFileName);
-  file.Write(text);
-  file.Write(kLineEnd);
-  file.Commit();
+  ResultTextWriter writer;
+  writer.Write(text);
+  writer.Commit();
 }
 
 namespace {

@@ -2,7 +2,27 @@
 // of pi as one line, and "pi.dat", the same digits laid out for reading.
 #pragma once
 
+#include <string_view>
+
+#include "files/atomic_file.h"
+
 namespace dorvane {
+
+// Writes "pai.dat" from a text handed over in pieces, so that a long text
+// never has to be held whole: the pieces in order, then at Commit the line
+// end, giving the bytes WriteResultText gives for the whole text. The file
+// is replaced only at Commit; a writer destroyed before it leaves any older
+// "pai.dat" as it was. Throws FileError naming "pai.dat" and the reason when
+// the file cannot be written.
+class ResultTextWriter {
+ public:
+  ResultTextWriter();
+  void Write(std::string_view piece);
+  void Commit();
+
+ private:
+  AtomicFile file_;
+};
 
 // Writes text and a line end (CR LF) to "pai.dat" in the current directory,
 // replacing any earlier content. Throws FileError naming "pai.dat" and the

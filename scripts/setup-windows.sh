@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs what the Windows build and its tests need on Debian 12: the
 # mingw-w64 cross compilers, Wine, NSIS for the installer, the source
-# package of Highway (Debian ships no Windows build of it), and for the
-# window tests under Wine a display (Xvfb), a window manager (Openbox),
-# xdotool and the IPA fonts. Safe to run again: it changes nothing that is
+# packages of Highway and GMP (Debian ships no Windows build of them; GMP's
+# build needs m4), and for the window tests under Wine a display (Xvfb), a
+# window manager (Openbox), xdotool and the IPA fonts. Safe to run again: it changes nothing that is
 # already in place.
 set -euo pipefail
 
@@ -12,6 +12,7 @@ packages=(
   binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev
   wine wine64
   dpkg-dev googletest libcli11-dev nlohmann-json3-dev
+  m4
   xvfb openbox xdotool fonts-ipafont-gothic fonts-ipafont-mincho
   nsis python3
 )

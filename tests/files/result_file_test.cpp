@@ -8,6 +8,7 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/file_error.h"
@@ -184,6 +185,31 @@ using ResultFileTest = ScratchDirectoryTest;
 TEST_F(ResultFileTest, WriteResultTextAddsALineEnd) {
   WriteBytes("pai.dat", std::string(300, 'x'));  // an older, longer file
   WriteResultText("3.14e0");
+  EXPECT_EQ(ReadBytes("pai.dat"), "3.14e0\r\n");
+  EXPECT_EQ(DirectoryEntries(), std::vector<std::string>{"pai.dat"});
+}
+
+TEST_F(ResultFileTest, TextInPiecesGivesTheSameFile) {
+  const std::string text = "3.14159265358979323846e0";
+  WriteResultText(text.c_str());
+  const auto whole = ReadBytes("pai.dat");
+  {
+    ResultTextWriter writer;
+    for (std::size_t at = 0; at < text.size(); at += 7) {
+      writer.Write(std::string_view(text).substr(at, 7));
+    }
+    writer.Commit();
+  }
+  EXPECT_EQ(ReadBytes("pai.dat"), whole);
+  EXPECT_EQ(DirectoryEntries(), std::vector<std::string>{"pai.dat"});
+}
+
+TEST_F(ResultFileTest, TextLeftUncommittedKeepsTheOlderFile) {
+  WriteBytes("pai.dat", "3.14e0\r\n");
+  {
+    ResultTextWriter writer;
+    writer.Write("3.99999e0");
+  }
   EXPECT_EQ(ReadBytes("pai.dat"), "3.14e0\r\n");
   EXPECT_EQ(DirectoryEntries(), std::vector<std::string>{"pai.dat"});
 }

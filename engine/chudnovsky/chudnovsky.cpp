@@ -1,0 +1,336 @@
+// The precision, counted once here. For N decimals the binary value is
+// Y ~ pi 2^B with B = ceil(N log2 10) + guard bits, and
+//
+//   Y = floor(426880 S q / t),  S = floor(sqrt(10005 2^(2B))),
+//
+// q, t the series' Q and T with their low bits dropped so that t keeps
+// B + 64. The relative errors of the factors are below 2^-(B+50) (the
+// series' tail, series.h), 1 / (100 2^B) (S, which is sqrt(10005) 2^B ~
+// 100 2^B less under 1) and 2^-(B+38) (q keeps over B + 39 bits, as
+// q / t ~ 2^-24). pi 2^B < 2^(B+2), so their sum moves 426880 S q / t by
+// less than 0.04 + 2^-30, and the floor by under 1 more: |Y - pi 2^B| < 2.
+//
+// The decimals: W = Y 10^N = D 2^B + r with 0 <= r < 2^B. pi 10^N lies
+// within 2 10^N / 2^B of W / 2^B, so floor(pi 10^N) = D whenever
+// 2 10^N <= r <= 2^B - 2 10^N. With guard = 64 that fails with a chance
+// near 2^-62; the run then starts again with twice the guard bits.
+#include "engine/chudnovsky/chudnovsky.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/chudnovsky/decimal.h"
+#include "engine/chudnovsky/hex_digits.h"
+#include "engine/chudnovsky/integer.h"
+#include "engine/chudnovsky/parallel.h"
+#include "engine/chudnovsky/residues.h"
+#include "engine/chudnovsky/series.h"
+
+namespace dorvane::chudnovsky {
+
+namespace {
+
+constexpr std::int64_t kGuardBits = 64;
+constexpr unsigned long kPiFactor = 426880;
+constexpr unsigned long kRadicand = 10005;
+
+std::int64_t BitsFor(std::int64_t digitCount) {
+  return static_cast<std::int64_t>(
+             std::ceil(static_cast<double>(digitCount) * std::log2(10.0))) +
+         1;
+}
+
+class Stopwatch {
+ public:
+  double Seconds() const {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() -
+                                         start_)
+        .count();
+  }
+
+ private:
+  std::chrono::steady_clock::time_point start_ =
+      std::chrono::steady_clock::now();
+};
+
+// Passes progress on, about a thousand calls a stage, one at a time.
+class Reporter {
+ public:
+  explicit Reporter(const ProgressFunction& progress) : progress_(progress) {}
+  void Report(Stage stage, std::int64_t done, std::int64_t total) {
+    if (!progress_) return;
+    const std::lock_guard lock(mutex_);
+    if (stage == stage_ && done != total && done != 0 &&
+        (done - reported_) * 1000 < total) {
+      return;
+    }
+    stage_ = stage;
+    reported_ = done;
+    progress_(stage, done, total);
+  }
+
+ private:
+  const ProgressFunction& progress_;
+  std::mutex mutex_;
+  Stage stage_ = Stage::kSeries;
+  std::int64_t reported_ = -1;
+};
+
+// The test seam's fault: bits of the word three quarters up x flip, a word
+// that the precision keeps (T's lower half is dropped before the division).
+void FlipWord(mpz_ptr x) {
+  const std::size_t size = mpz_size(x);
+  if (size == 0) return;
+  mp_limb_t* limbs = mpz_limbs_modify(x, static_cast<mp_size_t>(size));
+  limbs[size * 3 / 4] ^= static_cast<mp_limb_t>(0x5a5a5a5a5a5a5a5aULL);
+  mpz_limbs_finish(x, static_cast<mp_size_t>(size));
+}
+
+// Bits [shift, shift + 64) of x >= 0.
+std::uint64_t BitsAt(mpz_srcptr x, std::int64_t shift) {
+  const auto index = static_cast<mp_size_t>(shift / 64);
+  const int offset = static_cast<int>(shift % 64);
+  const std::uint64_t low = mpz_getlimbn(x, index);
+  if (offset == 0) return low;
+  const std::uint64_t high = mpz_getlimbn(x, index + 1);
+  return (low >> offset) | (high << (64 - offset));
+}
+
+}  // namespace
+
+const char* CheckName(Check check) {
+  switch (check) {
+    case Check::kPassed:
+      return "passed";
+    case Check::kHexDigits:
+      return "hexadecimal digits";
+    case Check::kDecimalText:
+      return "decimal text";
+  }
+  return "unknown";
+}
+
+struct PiComputation::State {
+  Options options;
+  StageSeconds seconds;
+  Check verdict = Check::kPassed;
+  bool written = false;
+  BlockLayout layout;
+  std::vector<Integer> blocks;
+  // floor(pi 10^N) modulo the check primes, from the binary value.
+  Residues expectedText{};
+};
+
+PiComputation::PiComputation(const Options& options)
+    : state_(std::make_unique<State>()) {
+  if (options.digitCount < kMinDigits || options.digitCount > kMaxDigits) {
+    throw std::invalid_argument("PiComputation: digit count out of range");
+  }
+  if (options.threads < 1) {
+    throw std::invalid_argument("PiComputation: no threads");
+  }
+  State& s = *state_;
+  s.options = options;
+  const std::int64_t n = options.digitCount;
+  const int threads = options.threads;
+  Reporter reporter(s.options.progress);
+
+  for (std::int64_t guard = kGuardBits;; guard *= 2) {
+    s.seconds = StageSeconds{};
+    const std::int64_t bits = BitsFor(n) + guard;
+
+    // The series.
+    Stopwatch watch;
+    const std::int64_t terms = TermsForBits(bits);
+    std::atomic<std::int64_t> termsDone{0};
+    reporter.Report(Stage::kSeries, 0, terms);
+    SeriesSum sum = SumSeries(terms, threads, [&](std::int64_t count) {
+      reporter.Report(Stage::kSeries, termsDone += count, terms);
+    });
+    if (options.faults.series) FlipWord(sum.t);
+    s.seconds.series = watch.Seconds();
+
+    // sqrt(10005) 2^B, and beside it 10^N for the decimals.
+    watch = Stopwatch();
+    reporter.Report(Stage::kSquareRoot, 0, 1);
+    Integer root(kRadicand);
+    Integer scale;
+    RunBoth(
+        [&] {
+          mpz_mul_2exp(root, root, static_cast<mp_bitcnt_t>(2 * bits));
+          mpz_sqrt(root, root);
+        },
+        [&] { mpz_ui_pow_ui(scale, 10, static_cast<unsigned long>(n)); },
+        threads);
+    if (options.faults.squareRoot) FlipWord(root);
+    reporter.Report(Stage::kSquareRoot, 1, 1);
+    s.seconds.squareRoot = watch.Seconds();
+
+    // Y = 426880 S q / t.
+    watch = Stopwatch();
+    reporter.Report(Stage::kDivision, 0, 1);
+    const auto excess =
+        static_cast<std::int64_t>(mpz_sizeinbase(sum.t, 2)) - (bits + 64);
+    if (excess > 0) {
+      mpz_tdiv_q_2exp(sum.t, sum.t, static_cast<mp_bitcnt_t>(excess));
+      mpz_tdiv_q_2exp(sum.q, sum.q, static_cast<mp_bitcnt_t>(excess));
+    }
+    Integer value;
+    Multiply(value, root, sum.q, threads);
+    root.Release();
+    sum.q.Release();
+    mpz_mul_ui(value, value, kPiFactor);
+    mpz_tdiv_q(value, value, sum.t);
+    sum.t.Release();
+    reporter.Report(Stage::kDivision, 1, 1);
+    s.seconds.division = watch.Seconds();
+
+    // The hexadecimal digits 64 bits inside the value's end, so that its
+    // error (under 2 units) moves them by at most one unit.
+    watch = Stopwatch();
+    reporter.Report(Stage::kCheck, 0, 1);
+    const std::int64_t hexPosition = (bits - 128) / 4;
+    const std::uint64_t expected = PiBitsAfter(hexPosition, threads);
+    const std::uint64_t actual = BitsAt(value, bits - 4 * hexPosition - 64);
+    const std::uint64_t difference = actual - expected;
+    const std::uint64_t tolerance = HexDigitsError(hexPosition) + 1;
+    s.seconds.check = watch.Seconds();
+    if (difference > tolerance && -difference > tolerance) {
+      s.verdict = Check::kHexDigits;
+      reporter.Report(Stage::kCheck, 1, 1);
+      return;
+    }
+    reporter.Report(Stage::kCheck, 1, 1);
+
+    // W = Y 10^N = D 2^B + r.
+    watch = Stopwatch();
+    reporter.Report(Stage::kConversion, 0, 1);
+    Integer scaled;
+    Multiply(scaled, value, scale, threads);
+    Integer rest;
+    mpz_tdiv_r_2exp(rest, scaled, static_cast<mp_bitcnt_t>(bits));
+    mpz_tdiv_q_2exp(scaled, scaled, static_cast<mp_bitcnt_t>(bits));
+    mpz_mul_2exp(scale, scale, 1);
+    Integer top;
+    mpz_setbit(top, static_cast<mp_bitcnt_t>(bits));
+    mpz_sub(top, top, scale);
+    const bool certain = mpz_cmp(rest, scale) >= 0 && mpz_cmp(rest, top) <= 0;
+    scale.Release();
+    top.Release();
+    s.seconds.conversion = watch.Seconds();
+    if (!certain) continue;
+
+    // The text's value to come: D = (Y 10^N - r) / 2^B modulo each prime,
+    // from Y and r, not from D.
+    watch = Stopwatch();
+    const Residues ofValue = ResiduesOf(value, threads);
+    const Residues ofRest = ResiduesOf(rest, threads);
+    for (std::size_t i = 0; i < kCheckPrimes.size(); ++i) {
+      const std::uint64_t p = kCheckPrimes[i];
+      const std::uint64_t power = PowMod(10, static_cast<std::uint64_t>(n), p);
+      const std::uint64_t inverse =
+          PowMod(PowMod(2, static_cast<std::uint64_t>(bits), p), p - 2, p);
+      const std::uint64_t numerator =
+          (MulMod(ofValue[i], power, p) + p - ofRest[i]) % p;
+      s.expectedText[i] = MulMod(numerator, inverse, p);
+    }
+    s.seconds.check += watch.Seconds();
+    value.Release();
+    rest.Release();
+
+    watch = Stopwatch();
+    s.layout = LayoutFor(n + 1);
+    s.blocks = CutIntoBlocks(std::move(scaled), s.layout, threads);
+    reporter.Report(Stage::kConversion, 1, 1);
+    s.seconds.conversion += watch.Seconds();
+    return;
+  }
+}
+
+PiComputation::~PiComputation() = default;
+
+Check PiComputation::WriteText(const TextSink& sink) {
+  State& s = *state_;
+  if (s.written) throw std::logic_error("PiComputation: text written twice");
+  s.written = true;
+  if (s.verdict != Check::kPassed) return s.verdict;
+  Reporter reporter(s.options.progress);
+  const std::int64_t n = s.options.digitCount;
+  const int threads = s.options.threads;
+  const auto count = static_cast<std::int64_t>(s.blocks.size());
+  const std::int64_t faultBlock = count / 2;
+
+  DecimalResidues text;
+  std::vector<std::string> texts(static_cast<std::size_t>(threads));
+  std::int64_t written = 0;
+  reporter.Report(Stage::kWriting, 0, n);
+  for (std::int64_t first = 0; first < count; first += threads) {
+    const std::int64_t last = std::min(count, first + threads);
+    Stopwatch watch;
+    std::vector<std::function<void()>> tasks;
+    for (std::int64_t b = first; b < last; ++b) {
+      tasks.emplace_back([&, b] {
+        std::string& out = texts[static_cast<std::size_t>(b - first)];
+        Integer& block = s.blocks[static_cast<std::size_t>(b)];
+        BlockText(block, s.layout.DigitsOf(b), out);
+        block.Release();
+        if (s.options.faults.decimalText && b == faultBlock) {
+          char& digit = out[out.size() / 2];
+          digit = static_cast<char>('0' + (digit - '0' + 1) % 10);
+        }
+      });
+    }
+    RunTasks(std::move(tasks), threads);
+    s.seconds.conversion += watch.Seconds();
+
+    for (std::int64_t b = first; b < last; ++b) {
+      std::string_view piece = texts[static_cast<std::size_t>(b - first)];
+      watch = Stopwatch();
+      text.Feed(piece);
+      s.seconds.check += watch.Seconds();
+      if (b == 0) {
+        sink(piece.substr(0, 1));
+        sink(".");
+        piece.remove_prefix(1);
+      }
+      sink(piece);
+      written += static_cast<std::int64_t>(piece.size());
+      reporter.Report(Stage::kWriting, written, n);
+    }
+  }
+  sink("e0");
+  s.blocks.clear();
+
+  Stopwatch watch;
+  if (text.Value() != s.expectedText) s.verdict = Check::kDecimalText;
+  s.seconds.check += watch.Seconds();
+  return s.verdict;
+}
+
+Check PiComputation::verdict() const { return state_->verdict; }
+
+const StageSeconds& PiComputation::seconds() const { return state_->seconds; }
+
+std::uint64_t EstimatePeakMemory(std::int64_t digitCount, int threads) {
+  // Peak resident memory measured (/usr/bin/time -v, Release build):
+  //   1,000,000 digits: 11.6 MB on one thread, 12.8 MB on two;
+  //   3,000,000 digits: 26.3 MB on one thread, 31.6 MB on two;
+  //  10,000,000 digits: 68 MB on one thread, 87 MB on two.
+  // About 6.3 bytes a digit on one thread and 8.5 on two, over some 5 MB
+  // of code and libraries. The bound takes 8 bytes a digit and 4 more for
+  // each doubling of the threads, which run more products at once, over
+  // 16 MiB.
+  int doublings = 0;
+  while ((1 << doublings) < threads) ++doublings;
+  const double perDigit = 8.0 + 4.0 * doublings;
+  return static_cast<std::uint64_t>(16.0 * 1024 * 1024 +
+                                    perDigit * static_cast<double>(digitCount));
+}
+
+}  // namespace dorvane::chudnovsky

@@ -1,0 +1,121 @@
+// Pi to many decimals by Chudnovsky's series (engine/chudnovsky/series.h),
+// summed by binary splitting on GMP integers, then checked by arithmetic
+// that shares nothing with the series:
+//
+// - the binary value's last hexadecimal digits against the Bailey-Borwein-
+//   Plouffe digit-extraction formula (hex_digits.h), and
+// - the decimal text against the binary value, both reduced modulo a few
+//   primes (residues.h).
+//
+// Pure computation: no files. A run is PiComputation's constructor (series,
+// square root, division, the hexadecimal check, the cut into decimal
+// blocks) and then WriteText, which streams the text block by block and
+// checks it as it goes.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string_view>
+
+namespace dorvane::chudnovsky {
+
+inline constexpr std::int64_t kMinDigits = 1'000;
+inline constexpr std::int64_t kMaxDigits = 1'000'000'000;
+
+// The stages of a run, in their order.
+enum class Stage {
+  kSeries,      // done / total: terms of the series summed
+  kSquareRoot,  // 0 / 1, then 1 / 1
+  kDivision,    // 0 / 1, then 1 / 1
+  kCheck,       // 0 / 1, then 1 / 1 (the hexadecimal digits)
+  kConversion,  // 0 / 1, then 1 / 1 (the cut into decimal blocks)
+  kWriting,     // done / total: decimals handed to the text's sink
+};
+
+// Called from any of the run's threads, never two calls at once; done
+// rises within a stage. Calls are spaced out (about a thousand a stage at
+// most).
+using ProgressFunction =
+    std::function<void(Stage stage, std::int64_t done, std::int64_t total)>;
+
+// A test seam: each flag flips bits of one word of an intermediate result,
+// so that the tests can see the checks catch it. Not for a front end.
+struct FaultInjection {
+  bool series = false;       // a word of the series' sum T
+  bool squareRoot = false;   // a word of sqrt(10005)
+  bool decimalText = false;  // a digit in the middle of the text
+};
+
+struct Options {
+  std::int64_t digitCount = 0;  // kMinDigits .. kMaxDigits
+  int threads = 1;              // >= 1
+  ProgressFunction progress;    // may be empty
+  FaultInjection faults;
+};
+
+// The verdict of a run's checks: kPassed, or the first check that failed.
+enum class Check {
+  kPassed,
+  kHexDigits,    // the BBP digits differ from the binary value
+  kDecimalText,  // the decimal text differs from the binary value
+};
+
+// "passed", "hexadecimal digits", "decimal text".
+const char* CheckName(Check check);
+
+// Wall-clock seconds of each stage. The check's time (the hexadecimal
+// digits, the residues of the binary value and of the text) is apart from
+// the others.
+struct StageSeconds {
+  double series = 0;
+  double squareRoot = 0;  // with 10^digitCount computed beside it
+  double division = 0;
+  double conversion = 0;  // scaling to 10^digitCount, cutting, block texts
+  double check = 0;
+  // Everything but the check.
+  double Computation() const {
+    return series + squareRoot + division + conversion;
+  }
+};
+
+// Receives the text in order, one piece at a time; a piece's bytes are
+// valid during the call only.
+using TextSink = std::function<void(std::string_view piece)>;
+
+class PiComputation {
+ public:
+  // Computes pi to options.digitCount decimals on options.threads threads
+  // and checks the binary value's hexadecimal digits. Throws
+  // std::invalid_argument for a count or thread count out of range and
+  // std::bad_alloc when memory runs out.
+  explicit PiComputation(const Options& options);
+  ~PiComputation();
+  PiComputation(const PiComputation&) = delete;
+  PiComputation& operator=(const PiComputation&) = delete;
+
+  // Hands sink the text of pi as the Machin passes render it: "3.", the
+  // first digitCount decimals (cut off, not rounded) and "e0", in pieces of
+  // at most kMaxBlockDigits (decimal.h) decimals; checks the text against the
+  // binary value on the way and returns the run's verdict. Once only: the
+  // number's memory is released as its text goes out. The hexadecimal check has
+  // already been made; when it failed, nothing is written and its verdict is
+  // returned. An exception from sink ends the writing and propagates.
+  Check WriteText(const TextSink& sink);
+
+  // The verdict so far: after the constructor, that of the hexadecimal
+  // digits; after WriteText, the run's.
+  Check verdict() const;
+  const StageSeconds& seconds() const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// An upper bound on the peak memory (bytes of heap, the program's own code
+// and stacks not counted) of a run of digitCount decimals on `threads`
+// threads, from measured peaks.
+std::uint64_t EstimatePeakMemory(std::int64_t digitCount, int threads);
+
+}  // namespace dorvane::chudnovsky

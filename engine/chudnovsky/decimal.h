@@ -1,0 +1,48 @@
+// The decimal text of a large integer, in pieces: the number is cut into
+// blocks of decimal digits by division by powers of ten, halves first, so
+// that each block can be turned into text alone and the text of the whole
+// never has to be held at once.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/chudnovsky/integer.h"
+
+namespace dorvane::chudnovsky {
+
+// The most digits a block holds. Cutting 10,000,000 random digits and
+// turning the blocks into text took 1.6 CPU seconds with blocks of 2^16 or
+// 2^18 digits, 1.5 with 2^20 or 2^22, against 1.3 for mpz_get_str of the
+// whole (which holds the whole text at once and runs on one thread).
+inline constexpr std::int64_t kMaxBlockDigits = std::int64_t{1} << 19;
+
+// How a number of digitCount decimal digits is cut: blockCount blocks (a
+// power of two) of blockDigits digits each, except the first (the most
+// significant), which holds the remaining FirstBlockDigits() >= 1.
+struct BlockLayout {
+  std::int64_t digitCount = 0;
+  std::int64_t blockCount = 1;
+  std::int64_t blockDigits = 0;
+  std::int64_t FirstBlockDigits() const {
+    return digitCount - (blockCount - 1) * blockDigits;
+  }
+  std::int64_t DigitsOf(std::int64_t block) const {
+    return block == 0 ? FirstBlockDigits() : blockDigits;
+  }
+};
+
+BlockLayout LayoutFor(std::int64_t digitCount);
+
+// Cuts x (0 <= x < 10^layout.digitCount) into layout.blockCount blocks, most
+// significant first, on up to `threads` threads. x is consumed: its memory
+// goes as the pieces are made.
+std::vector<Integer> CutIntoBlocks(Integer x, const BlockLayout& layout,
+                                   int threads);
+
+// The text of a block of `digits` digits, leading zeros included (a block
+// is below 10^digits); into text, which is resized to digits.
+void BlockText(mpz_srcptr block, std::int64_t digits, std::string& text);
+
+}  // namespace dorvane::chudnovsky

@@ -1,0 +1,207 @@
+// Each sum is split at k = hexPosition: below it, 16^(d-k) mod m over m
+// gives the fraction of the term, with the power taken by square and
+// double under the modulus; beyond it the terms are below 2^-4 each and
+// only a few reach the 64 bits kept. Fractions are 64-bit fixed-point and
+// add modulo 2^64, which drops the integer parts.
+#include "engine/chudnovsky/hex_digits.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/chudnovsky/parallel.h"
+
+namespace dorvane::chudnovsky {
+
+namespace {
+
+__extension__ typedef unsigned __int128 UInt128;
+
+// a * b mod m for a, b < m < 2^50: the quotient from double arithmetic is
+// off by at most a few units, which the exact 64-bit remainder corrects.
+inline std::uint64_t MulMod(std::uint64_t a, std::uint64_t b, std::uint64_t m,
+                            double inverse) {
+  const auto q = static_cast<std::int64_t>(static_cast<double>(a) *
+                                           static_cast<double>(b) * inverse);
+  auto r = static_cast<std::int64_t>(a * b - static_cast<std::uint64_t>(q) * m);
+  const auto sm = static_cast<std::int64_t>(m);
+  while (r < 0) r += sm;
+  while (r >= sm) r -= sm;
+  return static_cast<std::uint64_t>(r);
+}
+
+// floor(2^64 r / m) for r < m.
+inline std::uint64_t Fraction(std::uint64_t r, std::uint64_t m) {
+  if (m <= 0xffffffffu) {
+    const std::uint64_t high = (r << 32) / m;
+    const std::uint64_t rest = (r << 32) % m;
+    return (high << 32) | ((rest << 32) / m);
+  }
+  return static_cast<std::uint64_t>((static_cast<UInt128>(r) << 64) / m);
+}
+
+constexpr int kSums = 4;
+constexpr std::uint64_t kOffsets[kSums] = {1, 4, 5, 6};
+
+// 4 S1 - 2 S4 - S5 - S6 over the terms k in [first, last), all at or below
+// the position d: 2^(4(d-k)) mod (8k+j) for the four moduli at once, by
+// square and double from the exponent's top bit, with the 64-bit MulMod.
+std::uint64_t HeadSumWide(std::int64_t d, std::int64_t first,
+                          std::int64_t last) {
+  std::uint64_t sums[kSums] = {};
+  for (std::int64_t k = first; k < last; ++k) {
+    const auto exponent = static_cast<std::uint64_t>(4 * (d - k));
+    std::uint64_t m[kSums], r[kSums];
+    double inverse[kSums];
+    for (int j = 0; j < kSums; ++j) {
+      m[j] = 8 * static_cast<std::uint64_t>(k) + kOffsets[j];
+      inverse[j] = 1.0 / static_cast<double>(m[j]);
+      r[j] = 1 % m[j];
+    }
+    if (exponent != 0) {
+      for (int bit = 63 - __builtin_clzll(exponent); bit >= 0; --bit) {
+        const bool doubling = (exponent >> bit) & 1;
+        for (int j = 0; j < kSums; ++j) {
+          r[j] = MulMod(r[j], r[j], m[j], inverse[j]);
+          if (doubling) {
+            r[j] <<= 1;
+            if (r[j] >= m[j]) r[j] -= m[j];
+          }
+        }
+      }
+    }
+    for (int j = 0; j < kSums; ++j) sums[j] += Fraction(r[j], m[j]);
+  }
+  return 4 * sums[0] - 2 * sums[1] - sums[2] - sums[3];
+}
+
+// The same while every modulus is below 2^26, in vectors of doubles: the
+// four powers of a term side by side, and kGroup terms at once so that
+// their chains of squares overlap. A square (below 2^52) is exact; the
+// quotient by m, rounded to nearest from the reciprocal, is the floor or
+// the ceiling of the true one, so the remainder, exact again, lies in
+// (-m, m), and one m added when it is negative corrects it.
+typedef double Lanes __attribute__((vector_size(kSums * sizeof(double))));
+typedef std::int64_t LaneMask
+    __attribute__((vector_size(kSums * sizeof(std::int64_t))));
+
+constexpr int kGroup = 4;
+
+// floor(2^64 r / m) for r < m < 2^26, by two 32-bit steps in doubles, each
+// quotient corrected to the exact one.
+inline std::uint64_t NarrowFraction(std::uint64_t r, std::uint64_t m,
+                                    double inverse) {
+  std::uint64_t result = 0;
+  for (int step = 0; step < 2; ++step) {
+    const std::uint64_t x = r << 32;
+    auto q = static_cast<std::uint64_t>(static_cast<double>(x) * inverse);
+    auto rest = static_cast<std::int64_t>(x - q * m);
+    const auto sm = static_cast<std::int64_t>(m);
+    while (rest < 0) {
+      --q;
+      rest += sm;
+    }
+    while (rest >= sm) {
+      ++q;
+      rest -= sm;
+    }
+    result = (result << 32) | q;
+    r = static_cast<std::uint64_t>(rest);
+  }
+  return result;
+}
+
+std::uint64_t HeadSumNarrow(std::int64_t d, std::int64_t first,
+                            std::int64_t last) {
+  const Lanes zero = {0, 0, 0, 0};
+  const double round = 6755399441055744.0;  // 1.5 * 2^52
+  const Lanes magic = {round, round, round, round};
+  std::uint64_t sums[kSums] = {};
+  for (std::int64_t k0 = first; k0 < last; k0 += kGroup) {
+    // Terms beyond last repeat the last one and are not added.
+    Lanes m[kGroup], inverse[kGroup], r[kGroup];
+    std::uint64_t exponent[kGroup];
+    for (int g = 0; g < kGroup; ++g) {
+      const std::int64_t k = std::min(k0 + g, last - 1);
+      exponent[g] = static_cast<std::uint64_t>(4 * (d - k));
+      const double base = 8.0 * static_cast<double>(k);
+      m[g] = Lanes{base + 1, base + 4, base + 5, base + 6};
+      inverse[g] = 1.0 / m[g];
+      // 1 mod m: 0 only for m = 1.
+      r[g] = Lanes{k == 0 ? 0.0 : 1.0, 1, 1, 1};
+    }
+    // exponent[0] is the largest; a smaller one has leading zero bits,
+    // which square 1 to 1.
+    if (exponent[0] != 0) {
+      for (int bit = 63 - __builtin_clzll(exponent[0]); bit >= 0; --bit) {
+        for (int g = 0; g < kGroup; ++g) {
+          const Lanes square = r[g] * r[g];
+          const Lanes quotient = (square * inverse[g] + magic) - magic;
+          Lanes x = square - quotient * m[g];
+          x += reinterpret_cast<Lanes>((x < zero) &
+                                       reinterpret_cast<LaneMask>(m[g]));
+          const auto doubling =
+              -static_cast<std::int64_t>((exponent[g] >> bit) & 1);
+          x += reinterpret_cast<Lanes>(
+              LaneMask{doubling, doubling, doubling, doubling} &
+              reinterpret_cast<LaneMask>(x));
+          x -= reinterpret_cast<Lanes>((x >= m[g]) &
+                                       reinterpret_cast<LaneMask>(m[g]));
+          r[g] = x;
+        }
+      }
+    }
+    for (int g = 0; g < kGroup && k0 + g < last; ++g) {
+      for (int j = 0; j < kSums; ++j) {
+        sums[j] +=
+            NarrowFraction(static_cast<std::uint64_t>(r[g][j]),
+                           static_cast<std::uint64_t>(m[g][j]), inverse[g][j]);
+      }
+    }
+  }
+  return 4 * sums[0] - 2 * sums[1] - sums[2] - sums[3];
+}
+
+std::uint64_t HeadSum(std::int64_t d, std::int64_t first, std::int64_t last,
+                      bool wideModuli) {
+  if (!wideModuli && 8 * last + 6 < (std::int64_t{1} << 26)) {
+    return HeadSumNarrow(d, first, last);
+  }
+  return HeadSumWide(d, first, last);
+}
+
+// The terms beyond the position: 16^-(k-d) / (8k+j) for k > d, while they
+// reach the 64 bits kept.
+std::uint64_t TailSum(std::int64_t d) {
+  std::uint64_t sums[kSums] = {};
+  for (std::int64_t k = d + 1; 4 * (k - d) < 64; ++k) {
+    const UInt128 numerator = static_cast<UInt128>(1) << (64 - 4 * (k - d));
+    for (int j = 0; j < kSums; ++j) {
+      sums[j] += static_cast<std::uint64_t>(
+          numerator / (8 * static_cast<std::uint64_t>(k) + kOffsets[j]));
+    }
+  }
+  return 4 * sums[0] - 2 * sums[1] - sums[2] - sums[3];
+}
+
+}  // namespace
+
+std::uint64_t PiBitsAfter(std::int64_t hexPosition, int threads,
+                          bool wideModuli) {
+  const std::int64_t terms = hexPosition + 1;
+  const int parts = static_cast<int>(
+      std::clamp<std::int64_t>(terms / 4096, 1, std::max(threads, 1) * 4));
+  std::vector<std::uint64_t> sums(static_cast<std::size_t>(parts));
+  std::vector<std::function<void()>> tasks;
+  for (int i = 0; i < parts; ++i) {
+    tasks.emplace_back([&, i] {
+      sums[static_cast<std::size_t>(i)] = HeadSum(
+          hexPosition, terms * i / parts, terms * (i + 1) / parts, wideModuli);
+    });
+  }
+  RunTasks(std::move(tasks), threads);
+  std::uint64_t total = TailSum(hexPosition);
+  for (std::uint64_t s : sums) total += s;
+  return total;
+}
+
+}  // namespace dorvane::chudnovsky

@@ -1,0 +1,270 @@
+#include "engine/chudnovsky/series.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+#include "engine/chudnovsky/parallel.h"
+
+namespace dorvane::chudnovsky {
+
+namespace {
+
+constexpr unsigned long kA = 13591409;
+constexpr unsigned long kB = 545140134;
+// 640320^3 / 24 = 2^15 3^2 5^3 * 23^3 29^3, in two factors that fit the
+// 32-bit unsigned long of Windows.
+constexpr unsigned long kC3Over24Low = 36864000;    // 2^15 3^2 5^3
+constexpr unsigned long kC3Over24High = 296740963;  // 23^3 29^3
+
+// A factored number: primes ascending, with their exponents.
+using Factors = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
+
+// The smallest prime factor of every odd number up to a limit, when it is
+// below 2^16 (0 for a prime): composites up to 2^32 all have one.
+class Sieve {
+ public:
+  explicit Sieve(std::uint64_t limit) : smallest_(limit / 2 + 1, 0) {
+    for (std::uint64_t p = 3; p * p <= limit; p += 2) {
+      if (smallest_[p / 2] != 0) continue;
+      for (std::uint64_t j = p * p; j <= limit; j += 2 * p) {
+        if (smallest_[j / 2] == 0) {
+          smallest_[j / 2] = static_cast<std::uint16_t>(p);
+        }
+      }
+    }
+  }
+  // Adds x's odd prime factors, each `power` times, to f (unsorted).
+  void Factor(std::uint64_t x, std::uint32_t power, Factors& f) const {
+    while (x % 2 == 0) x /= 2;
+    while (x > 1) {
+      const std::uint32_t p = smallest_[x / 2];
+      if (p == 0) {
+        f.emplace_back(static_cast<std::uint32_t>(x), power);
+        return;
+      }
+      f.emplace_back(p, power);
+      x /= p;
+    }
+  }
+
+ private:
+  std::vector<std::uint16_t> smallest_;
+};
+
+// Sorts f and adds up the exponents of equal primes.
+void Normalize(Factors& f) {
+  std::sort(f.begin(), f.end());
+  std::size_t out = 0;
+  for (std::size_t i = 0; i < f.size(); ++i) {
+    if (out > 0 && f[out - 1].first == f[i].first) {
+      f[out - 1].second += f[i].second;
+    } else {
+      f[out++] = f[i];
+    }
+  }
+  f.resize(out);
+}
+
+Factors Merge(const Factors& a, const Factors& b) {
+  Factors result;
+  result.reserve(a.size() + b.size());
+  std::size_t i = 0, j = 0;
+  while (i < a.size() || j < b.size()) {
+    if (j == b.size() || (i < a.size() && a[i].first < b[j].first)) {
+      result.push_back(a[i++]);
+    } else if (i == a.size() || b[j].first < a[i].first) {
+      result.push_back(b[j++]);
+    } else {
+      result.emplace_back(a[i].first, a[i].second + b[j].second);
+      ++i;
+      ++j;
+    }
+  }
+  return result;
+}
+
+// Removes the common factor of x (factored as fx) and y (fy) from both.
+void RemoveCommonFactor(mpz_ptr x, Factors& fx, mpz_ptr y, Factors& fy) {
+  Integer common(1);
+  unsigned long word = 1;
+  std::size_t i = 0, j = 0;
+  auto keep = [](Factors& f) {
+    std::erase_if(f, [](const auto& e) { return e.second == 0; });
+  };
+  bool any = false;
+  while (i < fx.size() && j < fy.size()) {
+    if (fx[i].first < fy[j].first) {
+      ++i;
+    } else if (fy[j].first < fx[i].first) {
+      ++j;
+    } else {
+      const std::uint32_t e = std::min(fx[i].second, fy[j].second);
+      fx[i].second -= e;
+      fy[j].second -= e;
+      any = true;
+      for (std::uint32_t n = 0; n < e; ++n) {
+        // Words of up to 32 bits, which Windows' unsigned long holds.
+        if (word > 0xffffffffUL / fx[i].first) {
+          mpz_mul_ui(common, common, word);
+          word = 1;
+        }
+        word *= fx[i].first;
+      }
+      ++i;
+      ++j;
+    }
+  }
+  if (!any) return;
+  mpz_mul_ui(common, common, word);
+  mpz_divexact(x, x, common);
+  mpz_divexact(y, y, common);
+  keep(fx);
+  keep(fy);
+}
+
+// Ranges of up to this many terms keep P and Q factored as well, and a
+// merge of two of them divides P1 and Q2 by their common factor (which
+// divides P, Q and T of the merged range alike). Measured on the series
+// for 4,000,000 digits (CPU seconds, one thread): none 2.11, 32 terms 1.65,
+// 1024 1.50, 16384 1.49, 262144 1.83 (the lists grow too long to pay).
+constexpr std::int64_t kFactoredTerms = 16384;
+
+struct Range {
+  Integer p, q, t;
+  Factors fp, fq;
+};
+
+// The base case, one term k; factored when a sieve is given.
+void Leaf(std::int64_t k, bool needP, const Sieve* sieve, Range& r) {
+  if (k == 0) {
+    mpz_set_ui(r.p, 1);
+    mpz_set_ui(r.q, 1);
+    mpz_set_ui(r.t, kA);
+    return;
+  }
+  if (sieve != nullptr) {
+    const auto uk = static_cast<std::uint64_t>(k);
+    sieve->Factor(6 * uk - 5, 1, r.fp);
+    sieve->Factor(2 * uk - 1, 1, r.fp);
+    sieve->Factor(6 * uk - 1, 1, r.fp);
+    Normalize(r.fp);
+    sieve->Factor(uk, 3, r.fq);
+    r.fq.insert(r.fq.end(), {{3, 2}, {5, 3}, {23, 3}, {29, 3}});
+    Normalize(r.fq);
+  }
+  const auto uk = static_cast<unsigned long>(k);
+  mpz_set_ui(r.p, 6 * uk - 5);
+  mpz_mul_ui(r.p, r.p, 2 * uk - 1);
+  mpz_mul_ui(r.p, r.p, 6 * uk - 1);
+  mpz_set_ui(r.q, uk);
+  mpz_mul_ui(r.q, r.q, uk);
+  mpz_mul_ui(r.q, r.q, uk);
+  mpz_mul_ui(r.q, r.q, kC3Over24Low);
+  mpz_mul_ui(r.q, r.q, kC3Over24High);
+  mpz_set_ui(r.t, uk);
+  mpz_mul_ui(r.t, r.t, kB);
+  mpz_add_ui(r.t, r.t, kA);
+  mpz_mul(r.t, r.t, r.p);
+  if (k % 2 == 1) mpz_neg(r.t, r.t);
+  if (!needP) mpz_set_ui(r.p, 0);
+}
+
+// The size of the numbers of term k grows like its ratio's factors: about
+// 3 log2(k) + 53 bits. Splitting a range between threads where half of
+// that weight lies on each side balances their work.
+double Weight(double k) {
+  return 53 * k + 3 * (k * std::log2(k + 1) - k / std::log(2.0));
+}
+
+std::int64_t BalancedMiddle(std::int64_t a, std::int64_t b) {
+  const double half =
+      (Weight(static_cast<double>(a)) + Weight(static_cast<double>(b))) / 2;
+  std::int64_t lo = a + 1, hi = b - 1;
+  while (lo < hi) {
+    const std::int64_t mid = lo + (hi - lo) / 2;
+    if (Weight(static_cast<double>(mid)) < half) {
+      lo = mid + 1;
+    } else {
+      hi = mid;
+    }
+  }
+  return lo;
+}
+
+void Split(std::int64_t a, std::int64_t b, bool needP, int threads,
+           const Sieve* sieve,
+           const std::function<void(std::int64_t)>& termsDone, Range& r) {
+  const Sieve* const childSieve =
+      (sieve != nullptr && b - a <= 2 * kFactoredTerms) ? sieve : nullptr;
+  if (b - a == 1) {
+    Leaf(a, needP, childSieve, r);
+    if (termsDone) termsDone(1);
+    return;
+  }
+  Range right;
+  if (threads > 1) {
+    const std::int64_t m = BalancedMiddle(a, b);
+    const int leftThreads = threads / 2;
+    RunBoth([&] { Split(a, m, true, leftThreads, sieve, termsDone, r); },
+            [&] {
+              Split(m, b, needP, threads - leftThreads, sieve, termsDone,
+                    right);
+            },
+            2);
+    if (childSieve != nullptr) {
+      RemoveCommonFactor(r.p, r.fp, right.q, right.fq);
+    }
+    // T = T1 Q2 + P1 T2, Q = Q1 Q2, P = P1 P2, the products on the threads.
+    Integer t2p1;
+    Integer q;
+    RunTasks({[&] { mpz_mul(r.t, r.t, right.q); },
+              [&] { mpz_mul(t2p1, right.t, r.p); },
+              [&] { mpz_mul(q, r.q, right.q); },
+              [&] {
+                if (needP) mpz_mul(r.p, r.p, right.p);
+              }},
+             threads);
+    mpz_add(r.t, r.t, t2p1);
+    mpz_swap(r.q, q);
+  } else {
+    const std::int64_t m = a + (b - a) / 2;
+    Split(a, m, true, 1, sieve, termsDone, r);
+    Split(m, b, needP, 1, sieve, termsDone, right);
+    if (childSieve != nullptr) RemoveCommonFactor(r.p, r.fp, right.q, right.fq);
+    mpz_mul(r.t, r.t, right.q);
+    mpz_mul(right.t, right.t, r.p);
+    mpz_add(r.t, r.t, right.t);
+    mpz_mul(r.q, r.q, right.q);
+    if (needP) mpz_mul(r.p, r.p, right.p);
+  }
+  if (!needP) r.p.Release();
+  // The factors go on up while the range is short enough to keep them.
+  if (childSieve != nullptr && b - a <= kFactoredTerms) {
+    if (needP) r.fp = Merge(r.fp, right.fp);
+    r.fq = Merge(r.fq, right.fq);
+  } else {
+    r.fp = Factors();
+    r.fq = Factors();
+  }
+}
+
+}  // namespace
+
+std::int64_t TermsForBits(std::int64_t bits) {
+  return static_cast<std::int64_t>(static_cast<double>(bits) / kBitsPerTerm) +
+         2;
+}
+
+SeriesSum SumSeries(std::int64_t terms, int threads,
+                    const std::function<void(std::int64_t)>& termsDone) {
+  if (terms < 1) throw std::invalid_argument("SumSeries: no terms");
+  const Sieve sieve(6 * static_cast<std::uint64_t>(terms));
+  Range r;
+  Split(0, terms, false, threads, &sieve, termsDone, r);
+  return SeriesSum{std::move(r.q), std::move(r.t)};
+}
+
+}  // namespace dorvane::chudnovsky

@@ -1,0 +1,212 @@
+// Chudnovsky's pi against MPFR's, digit for digit, and the checks against
+// faults put into the run on purpose.
+#include "engine/chudnovsky/chudnovsky.h"
+
+#include <gmp.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/chudnovsky/decimal.h"
+#include "tests/support/pi_reference.h"
+
+namespace dorvane::chudnovsky {
+namespace {
+
+struct Outcome {
+  std::string text;
+  Check verdict;
+  std::vector<Stage> stages;
+  std::size_t largestPiece = 0;
+};
+
+Outcome Compute(std::int64_t digits, int threads, FaultInjection faults = {}) {
+  Outcome run;
+  Options options;
+  options.digitCount = digits;
+  options.threads = threads;
+  options.faults = faults;
+  options.progress = [&](Stage stage, std::int64_t, std::int64_t) {
+    if (run.stages.empty() || run.stages.back() != stage) {
+      run.stages.push_back(stage);
+    }
+  };
+  PiComputation pi(options);
+  run.verdict = pi.WriteText([&](std::string_view piece) {
+    run.text.append(piece);
+    run.largestPiece = std::max(run.largestPiece, piece.size());
+  });
+  EXPECT_EQ(pi.verdict(), run.verdict);
+  return run;
+}
+
+// MPFR's text, or a skip where the reference cannot reach (a Windows build
+// reads a file of limited length).
+std::string Expected(std::int64_t digits) {
+  std::string text = "3.";
+  text.append(testing::PiDecimals(static_cast<std::int32_t>(digits)));
+  text.append("e0");
+  return text;
+}
+
+struct DigitsCase {
+  std::int64_t digits;
+  int threads;
+};
+
+class ChudnovskyDigits : public ::testing::TestWithParam<DigitsCase> {};
+
+TEST_P(ChudnovskyDigits, EqualMpfrsPi) {
+  const DigitsCase c = GetParam();
+  std::string expected;
+  try {
+    expected = Expected(c.digits);
+  } catch (const std::out_of_range&) {
+    GTEST_SKIP() << "no reference for " << c.digits << " digits here";
+  }
+  const Outcome run = Compute(c.digits, c.threads);
+  EXPECT_EQ(run.verdict, Check::kPassed);
+  ASSERT_EQ(run.text.size(), expected.size());
+  const auto [mine, theirs] =
+      std::mismatch(run.text.begin(), run.text.end(), expected.begin());
+  EXPECT_TRUE(mine == run.text.end())
+      << "first difference at byte " << (mine - run.text.begin());
+  EXPECT_LE(run.largestPiece, static_cast<std::size_t>(kMaxBlockDigits));
+}
+
+std::string DigitsName(const ::testing::TestParamInfo<DigitsCase>& info) {
+  return std::to_string(info.param.digits) + "Digits" +
+         std::to_string(info.param.threads) + "Threads";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Counts, ChudnovskyDigits,
+    ::testing::Values(DigitsCase{1'000, 1}, DigitsCase{1'000, 2},
+                      DigitsCase{1'001, 1}, DigitsCase{1'001, 2},
+                      DigitsCase{65'536, 1}, DigitsCase{65'536, 2},
+                      DigitsCase{1'000'000, 1}, DigitsCase{1'000'000, 2}),
+    DigitsName);
+
+// The long run, once (label slow).
+INSTANTIATE_TEST_SUITE_P(Slow, ChudnovskyDigits,
+                         ::testing::Values(DigitsCase{10'000'000, 2}),
+                         DigitsName);
+
+struct FaultCase {
+  const char* name;
+  FaultInjection faults;
+  Check verdict;
+};
+
+class ChudnovskyFaults : public ::testing::TestWithParam<FaultCase> {};
+
+TEST_P(ChudnovskyFaults, AreCaught) {
+  const FaultCase c = GetParam();
+  // 600,000 digits: two blocks of text, the wrong digit in the second.
+  for (const int threads : {1, 2}) {
+    const Outcome run = Compute(600'000, threads, c.faults);
+    EXPECT_EQ(run.verdict, c.verdict) << threads << " threads";
+  }
+}
+
+std::string FaultName(const ::testing::TestParamInfo<FaultCase>& info) {
+  return info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Injected, ChudnovskyFaults,
+    ::testing::Values(
+        FaultCase{"Series", {.series = true}, Check::kHexDigits},
+        FaultCase{"SquareRoot", {.squareRoot = true}, Check::kHexDigits},
+        FaultCase{"DecimalText", {.decimalText = true}, Check::kDecimalText}),
+    FaultName);
+
+TEST(Chudnovsky, ReportsTheStagesInOrder) {
+  const Outcome run = Compute(300'000, 2);
+  EXPECT_EQ(
+      run.stages,
+      (std::vector<Stage>{Stage::kSeries, Stage::kSquareRoot, Stage::kDivision,
+                          Stage::kCheck, Stage::kConversion, Stage::kWriting}));
+}
+
+TEST(Chudnovsky, RefusesCountsOutOfRange) {
+  for (const std::int64_t digits : {kMinDigits - 1, kMaxDigits + 1}) {
+    Options options;
+    options.digitCount = digits;
+    EXPECT_THROW(PiComputation{options}, std::invalid_argument) << digits;
+  }
+  Options options;
+  options.digitCount = kMinDigits;
+  options.threads = 0;
+  EXPECT_THROW(PiComputation{options}, std::invalid_argument);
+}
+
+// GMP's heap, counted: the live bytes and their peak.
+std::atomic<std::int64_t> liveBytes{0};
+std::atomic<std::int64_t> peakBytes{0};
+
+void Count(std::int64_t change) {
+  const std::int64_t now = liveBytes += change;
+  std::int64_t peak = peakBytes.load();
+  while (now > peak && !peakBytes.compare_exchange_weak(peak, now)) {
+  }
+}
+void* CountedAllocate(std::size_t size) {
+  Count(static_cast<std::int64_t>(size));
+  return std::malloc(size);
+}
+void* CountedReallocate(void* p, std::size_t oldSize, std::size_t newSize) {
+  Count(static_cast<std::int64_t>(newSize) -
+        static_cast<std::int64_t>(oldSize));
+  return std::realloc(p, newSize);
+}
+void CountedFree(void* p, std::size_t size) {
+  Count(-static_cast<std::int64_t>(size));
+  std::free(p);
+}
+
+class ChudnovskyMemory : public ::testing::TestWithParam<DigitsCase> {};
+
+TEST_P(ChudnovskyMemory, StaysBelowTheEstimate) {
+  const DigitsCase c = GetParam();
+  void* (*allocate)(std::size_t) = nullptr;
+  void* (*reallocate)(void*, std::size_t, std::size_t) = nullptr;
+  void (*release)(void*, std::size_t) = nullptr;
+  mp_get_memory_functions(&allocate, &reallocate, &release);
+  liveBytes = 0;
+  peakBytes = 0;
+  mp_set_memory_functions(CountedAllocate, CountedReallocate, CountedFree);
+  std::size_t textBytes = 0;
+  {
+    Options options;
+    options.digitCount = c.digits;
+    options.threads = c.threads;
+    PiComputation pi(options);
+    pi.WriteText([&](std::string_view) {});
+  }
+  mp_set_memory_functions(allocate, reallocate, release);
+  // The block texts: one a thread.
+  textBytes = static_cast<std::size_t>(c.threads) *
+              (static_cast<std::size_t>(kMaxBlockDigits) + 3);
+  const auto peak = static_cast<std::uint64_t>(peakBytes.load()) + textBytes;
+  EXPECT_LT(peak, EstimatePeakMemory(c.digits, c.threads));
+  // The estimate is near the heap's peak, not a blanket figure (at these
+  // counts the digits, not the fixed part, make up most of it).
+  EXPECT_GT(peak, EstimatePeakMemory(c.digits, c.threads) / 8);
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, ChudnovskyMemory,
+                         ::testing::Values(DigitsCase{1'000'000, 1},
+                                           DigitsCase{1'000'000, 2},
+                                           DigitsCase{3'000'000, 2}),
+                         DigitsName);
+
+}  // namespace
+}  // namespace dorvane::chudnovsky
