@@ -11,8 +11,10 @@
 #include "cli/report.h"
 #include "commands/command_ui.h"
 #include "commands/compute_command.h"
+#include "commands/history_plot.h"
 #include "commands/records_view.h"
 #include "commands/time_statistics.h"
+#include "files/atomic_file.h"
 #include "files/run_history.h"
 #include "platform/interrupts.h"
 #include "platform/machine_facts.h"
@@ -193,6 +195,27 @@ int HistoryCommand(std::optional<std::int32_t> digits, bool json) {
   for (const std::string& line : HistoryLines(history, summaries)) {
     StandardOutput().Write(line + "\n");
   }
+  return 0;
+}
+
+int PlotCommand(const std::string& fileName,
+                std::optional<std::int32_t> digits) {
+  const RunHistory history = ReadRunHistory();
+  std::vector<PlotRun> runs;
+  runs.reserve(history.entries.size());
+  for (const HistoryEntry& entry : history.entries) {
+    PlotRun run;
+    run.start = entry.start;
+    run.digits = entry.digits;
+    run.total = entry.total;
+    run.kernel = entry.kernel;
+    run.threads = entry.threads;
+    run.verified = entry.verified;
+    runs.push_back(std::move(run));
+  }
+  const std::string svg =
+      digits ? RunTimesSvg(runs, *digits) : BestTimesSvg(runs);
+  WriteFileAtomically(fileName, svg);
   return 0;
 }
 
