@@ -83,10 +83,11 @@ std::string RepeatLine(std::int32_t digits, const RepeatStatistics& s) {
 }
 
 std::vector<std::string> HistoryLines(
-    const RunHistory& history, std::span<const DigitCountHistory> summaries) {
+    const HistoryLineCounts& history,
+    std::span<const DigitCountHistory> summaries) {
   std::vector<std::string> lines;
   lines.push_back(std::string(kHistoryFileName) + ": " +
-                  std::to_string(history.entries.size()) + " runs, " +
+                  std::to_string(history.entries) + " runs, " +
                   std::to_string(history.skippedLines) + " lines skipped");
   if (summaries.empty()) return lines;
 
@@ -178,11 +179,11 @@ Json RepeatJson(std::int32_t digits, std::span<const FinishedRun> runs,
   return json;
 }
 
-Json HistoryJson(const RunHistory& history,
+Json HistoryJson(const HistoryLineCounts& history,
                  std::span<const DigitCountHistory> summaries) {
   Json json;
   json["file"] = kHistoryFileName;
-  json["runs"] = history.entries.size();
+  json["runs"] = history.entries;
   json["skipped_lines"] = history.skippedLines;
   json["digit_counts"] = Json::array();
   for (const DigitCountHistory& h : summaries) {

@@ -47,7 +47,8 @@ std::string RepeatLine(std::int32_t digits, const RepeatStatistics& s);
 // The lines of --history: the counts, then a table of the digit counts
 // whose columns are as wide as their widest value.
 std::vector<std::string> HistoryLines(
-    const RunHistory& history, std::span<const DigitCountHistory> summaries);
+    const HistoryLineCounts& history,
+    std::span<const DigitCountHistory> summaries);
 
 // JSON: seconds are numbers to the microsecond (null when not known).
 Json RunJson(const FinishedRun& run);
@@ -59,7 +60,7 @@ Json RepeatJson(std::int32_t digits, std::span<const FinishedRun> runs,
 // memory so far as "peak_memory_bytes", added to a run's object.
 Json MachineJson(const MachineFacts& facts);
 void AddMachine(Json& json, const MachineFacts& facts);
-Json HistoryJson(const RunHistory& history,
+Json HistoryJson(const HistoryLineCounts& history,
                  std::span<const DigitCountHistory> summaries);
 
 // The object as one line of text with its line end; bytes that are not

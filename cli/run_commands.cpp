@@ -1,5 +1,6 @@
 #include "cli/run_commands.h"
 
+#include <algorithm>
 #include <exception>
 #include <optional>
 #include <string>
@@ -11,6 +12,7 @@
 #include "cli/report.h"
 #include "commands/command_ui.h"
 #include "commands/compute_command.h"
+#include "commands/history_digest.h"
 #include "commands/history_plot.h"
 #include "commands/records_view.h"
 #include "commands/time_statistics.h"
@@ -111,7 +113,7 @@ std::optional<Run> ComputeOnce(std::int32_t digits, bool json,
   bar.Clear();
   run.failed = ui.failed();
   run.finished.preciseBest =
-      HistoryOf(ReadRunHistory(), run.finished.outcome.digitCount).Best();
+      HistoryDigestOf(run.finished.outcome.digitCount).best;
   return run;
 }
 
@@ -181,12 +183,16 @@ int RepeatCommand(std::int32_t digits, int count, bool json,
 }
 
 int HistoryCommand(std::optional<std::int32_t> digits, bool json) {
-  const RunHistory history = ReadRunHistory();
+  HistorySummaries gathered;
+  const HistoryLineCounts history =
+      ReadRunHistory([&](const HistoryEntry& entry) {
+        if (!digits || entry.digits == *digits) gathered.Add(entry);
+      });
   std::vector<DigitCountHistory> summaries;
   if (digits) {
-    summaries.push_back(HistoryOf(history, *digits));
+    summaries.push_back(gathered.Take(*digits));
   } else {
-    summaries = SummarizeHistory(history);
+    summaries = gathered.TakeAll();
   }
   if (json) {
     StandardOutput().Write(JsonLine(HistoryJson(history, summaries)));
@@ -200,10 +206,11 @@ int HistoryCommand(std::optional<std::int32_t> digits, bool json) {
 
 int PlotCommand(const std::string& fileName,
                 std::optional<std::int32_t> digits) {
-  const RunHistory history = ReadRunHistory();
+  // Read as a stream; only what the picture draws is kept: the runs of
+  // the count, or the best verified run of every count and method.
   std::vector<PlotRun> runs;
-  runs.reserve(history.entries.size());
-  for (const HistoryEntry& entry : history.entries) {
+  ReadRunHistory([&](const HistoryEntry& entry) {
+    if (digits ? entry.digits != *digits : !entry.verified) return;
     PlotRun run;
     run.start = entry.start;
     run.digits = entry.digits;
@@ -211,8 +218,17 @@ int PlotCommand(const std::string& fileName,
     run.kernel = entry.kernel;
     run.threads = entry.threads;
     run.verified = entry.verified;
+    if (!digits) {
+      const auto same = std::ranges::find_if(runs, [&](const PlotRun& r) {
+        return r.digits == run.digits && r.method == run.method;
+      });
+      if (same != runs.end()) {
+        if (run.total < same->total) *same = std::move(run);
+        return;
+      }
+    }
     runs.push_back(std::move(run));
-  }
+  });
   const std::string svg =
       digits ? RunTimesSvg(runs, *digits) : BestTimesSvg(runs);
   WriteFileAtomically(fileName, svg);

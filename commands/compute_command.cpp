@@ -13,6 +13,7 @@
 #include "commands/digits_checksum.h"
 #include "commands/elapsed.h"
 #include "commands/fingerprint.h"
+#include "commands/history_digest.h"
 #include "commands/messages.h"
 #include "commands/version.h"
 #include "engine/render.h"
@@ -59,6 +60,12 @@ HistoryEntry HistoryEntryOf(const ComputeOutcome& outcome) {
   return entry;
 }
 
+// Appends entry to the history and tells the digest of it.
+void AppendToHistory(const HistoryEntry& entry) {
+  PrepareHistoryDigest();
+  NoteAppendedHistoryEntry(entry, AppendHistoryEntry(entry));
+}
+
 // One pass on the environment's threads, told to its progress display as
 // the pass `number` of `count` of its formula (name: "pass" or "check").
 // Returns what the pass did: its kernel and the threads that ran it.
@@ -98,107 +105,137 @@ bool SecondFormulaAgrees(std::int32_t digitCount, const char* text,
   return std::string_view(text) == std::string_view(checkText.get());
 }
 
-// The sequence from the start line on, for a digit count; sizeIndex is its
-// entry of the record table, if it has one. lock holds the folder.
-ComputeOutcome Compute(std::int32_t digitCount,
-                       std::optional<std::int32_t> sizeIndex,
-                       std::optional<FolderLock>& lock, RecordTable& table,
-                       const std::optional<FileError>& unreadableRecords,
-                       CommandUi& ui, const ComputeEnvironment& environment) {
-  ComputeOutcome outcome;
-  outcome.ran = true;
-  outcome.digitCount = digitCount;
-  outcome.check =
-      sizeIndex ? CheckMethod::Fingerprint : CheckMethod::SecondFormula;
+// What a computation produced, before anything is saved: the text of pi
+// and whether its check found it true.
+struct ComputedPi {
+  std::unique_ptr<char[]> text;
+  bool verified = false;
+};
 
+// The computation and its check by Machin's formula, from the start line to
+// the second pass's line: fills in the outcome's times, kernel and check.
+// A listed count is checked by its fingerprint, any other by the second
+// formula. (Another method of computing goes beside this one.)
+ComputedPi ComputeByMachin(DigitCount count, ComputeOutcome& outcome,
+                           CommandUi& ui,
+                           const ComputeEnvironment& environment) {
+  const std::int32_t digitCount = count.digits();
+  ComputedPi result;
+  outcome.check =
+      count.listed() ? CheckMethod::Fingerprint : CheckMethod::SecondFormula;
   ui.ClearLines();
   outcome.startDate = environment.clock.wallNow();
   const auto startInstant = environment.clock.monotonicNow();
   ui.AddLine(StartLine(outcome.startDate));
 
-  bool verified = false;
-  {
-    SeriesArrays arrays = AllocateSeriesArrays(digitCount);
-    // Runs one pass and shows the time since the start instant.
-    const auto timedPass = [&](const PassParameters& pass, int number,
-                               std::string_view doneText) {
-      const PassTrace trace =
-          RunPass(arrays, digitCount, pass, "pass", number, 2, environment);
-      outcome.kernel = std::string(trace.kernel);
-      outcome.threads = std::max(outcome.threads, trace.threads);
-      const auto elapsed = environment.clock.monotonicNow() - startInstant;
-      ui.AddLine(HoursMinutesSecondsText(SplitElapsed(WholeSeconds(elapsed))) +
-                 std::string(doneText));
-      return elapsed;
-    };
-    outcome.firstPass = timedPass(kFirstPass, 1, messages::kFirstPassDone);
-    outcome.firstPassSeconds = WholeSeconds(outcome.firstPass);
-    if (environment.afterFirstPassShown) environment.afterFirstPassShown();
-    outcome.total = timedPass(kSecondPass, 2, messages::kSecondPassDone);
-    outcome.totalSeconds = WholeSeconds(outcome.total);
+  SeriesArrays arrays = AllocateSeriesArrays(digitCount);
+  // Runs one pass and shows the time since the start instant.
+  const auto timedPass = [&](const PassParameters& pass, int number,
+                             std::string_view doneText) {
+    const PassTrace trace =
+        RunPass(arrays, digitCount, pass, "pass", number, 2, environment);
+    outcome.kernel = std::string(trace.kernel);
+    outcome.threads = std::max(outcome.threads, trace.threads);
+    const auto elapsed = environment.clock.monotonicNow() - startInstant;
+    ui.AddLine(HoursMinutesSecondsText(SplitElapsed(WholeSeconds(elapsed))) +
+               std::string(doneText));
+    return elapsed;
+  };
+  outcome.firstPass = timedPass(kFirstPass, 1, messages::kFirstPassDone);
+  outcome.firstPassSeconds = WholeSeconds(outcome.firstPass);
+  if (environment.afterFirstPassShown) environment.afterFirstPassShown();
+  outcome.total = timedPass(kSecondPass, 2, messages::kSecondPassDone);
+  outcome.totalSeconds = WholeSeconds(outcome.total);
 
-    if (environment.afterPasses) environment.afterPasses(arrays);
+  if (environment.afterPasses) environment.afterPasses(arrays);
 
-    const auto text = RenderPi(arrays, digitCount);
-    if (sizeIndex) {
-      verified = IsTrueExpansion(digitCount, text.get());
-    } else {
-      // The check needs arrays of its own; these are done with.
-      ReleaseSeriesArrays(arrays);
-      const auto checkStart = environment.clock.monotonicNow();
-      verified = SecondFormulaAgrees(digitCount, text.get(), environment);
-      outcome.checkTime = environment.clock.monotonicNow() - checkStart;
-    }
-    outcome.digitsSha256 = DigitsSha256OfResultText(text.get());
-    WriteResultText(text.get());
-  }  // the text buffer and the arrays are released here, before the layout
+  result.text = RenderPi(arrays, digitCount);
+  if (count.listed()) {
+    result.verified = IsTrueExpansion(digitCount, result.text.get());
+  } else {
+    // The check needs arrays of its own; these are done with.
+    ReleaseSeriesArrays(arrays);
+    const auto checkStart = environment.clock.monotonicNow();
+    result.verified =
+        SecondFormulaAgrees(digitCount, result.text.get(), environment);
+    outcome.checkTime = environment.clock.monotonicNow() - checkStart;
+  }
+  outcome.digitsSha256 = DigitsSha256OfResultText(result.text.get());
+  return result;
+}
 
+// Writes pi.dat and shows its line. The text is released before the layout.
+void SaveResult(std::unique_ptr<char[]> text, CommandUi& ui) {
+  WriteResultText(text.get());
+  text.reset();
   FormatResultFile();
   ui.AddLine(messages::kResultWritten);
-  outcome.verified = verified;
+}
 
-  if (!verified) {
-    // A machine that miscomputes gets neither a log line nor a record; the
-    // result stays in pi.dat for inspection.
-    if (sizeIndex && table[*sizeIndex] != NoRecord) {
-      outcome.bestSeconds = table[*sizeIndex];
-    }
-    lock.reset();
-    // The history file has its own lock: appended after the folder is free.
-    AppendHistoryEntry(HistoryEntryOf(outcome));
-    ui.ShowBox(messages::kWrongResult, messages::kCaption, BoxIcon::Error);
-    return outcome;
-  }
-
-  // A failed log line does not cost the record, nor the other way round.
+// Writes the log line, the record and the history line of a true result;
+// a failed one does not cost the others. Returns the failures, one line
+// each. lock holds the folder until the record is saved.
+std::vector<std::string> SaveRun(
+    DigitCount count, ComputeOutcome& outcome, std::optional<FolderLock>& lock,
+    RecordTable& table, const std::optional<FileError>& unreadableRecords) {
   std::vector<std::string> failures;
   const ElapsedTime total = SplitElapsed(outcome.totalSeconds);
   try {
-    AppendRunLog(digitCount, total.hours, total.minutes, total.seconds,
+    AppendRunLog(count.digits(), total.hours, total.minutes, total.seconds,
                  outcome.startDate);
   } catch (const FileError& error) {
     failures.push_back(error.what());
   }
   // Only the ten counts of the list have records.
-  if (sizeIndex && unreadableRecords) {
+  if (count.listed() && unreadableRecords) {
     // Saving would replace every record the file holds with this one.
     failures.push_back(std::string(unreadableRecords->what()) +
                        std::string(messages::kTimeNotRecorded));
-  } else if (sizeIndex) {
+  } else if (count.listed()) {
     try {
-      UpdateBestTime(table, *sizeIndex, outcome.totalSeconds);
-      outcome.bestSeconds = table[*sizeIndex];
+      UpdateBestTime(table, count.sizeIndex(), outcome.totalSeconds);
+      outcome.bestSeconds = table[count.sizeIndex()];
     } catch (const FileError& error) {
       failures.push_back(error.what());
     }
   }
   lock.reset();
   try {
-    AppendHistoryEntry(HistoryEntryOf(outcome));
+    AppendToHistory(HistoryEntryOf(outcome));
   } catch (const FileError& error) {
     failures.push_back(error.what());
   }
+  return failures;
+}
 
+// The sequence from the start line on. lock holds the folder.
+ComputeOutcome Compute(DigitCount count, std::optional<FolderLock>& lock,
+                       RecordTable& table,
+                       const std::optional<FileError>& unreadableRecords,
+                       CommandUi& ui, const ComputeEnvironment& environment) {
+  ComputeOutcome outcome;
+  outcome.ran = true;
+  outcome.digitCount = count.digits();
+
+  ComputedPi computed = ComputeByMachin(count, outcome, ui, environment);
+  outcome.verified = computed.verified;
+  SaveResult(std::move(computed.text), ui);
+
+  if (!outcome.verified) {
+    // A machine that miscomputes gets neither a log line nor a record; the
+    // result stays in pi.dat for inspection.
+    if (count.listed() && table[count.sizeIndex()] != NoRecord) {
+      outcome.bestSeconds = table[count.sizeIndex()];
+    }
+    lock.reset();
+    // The history file has its own lock: appended after the folder is free.
+    AppendToHistory(HistoryEntryOf(outcome));
+    ui.ShowBox(messages::kWrongResult, messages::kCaption, BoxIcon::Error);
+    return outcome;
+  }
+
+  const std::vector<std::string> failures =
+      SaveRun(count, outcome, lock, table, unreadableRecords);
   if (!failures.empty()) {
     std::string text;
     for (const std::string& failure : failures) {
@@ -228,7 +265,7 @@ ComputeOutcome RunComputeCommand(std::int32_t sizeIndex, CommandUi& ui,
     ui.ShowBox(messages::kSelectDigits, messages::kCaption, BoxIcon::Warning);
     return {};
   }
-  return Compute(DigitCountOf(sizeIndex), sizeIndex, lock, table,
+  return Compute(DigitCount::OfSizeIndex(sizeIndex), lock, table,
                  unreadableRecords, ui, environment);
 }
 
@@ -246,8 +283,8 @@ ComputeOutcome RunComputeCommandForDigits(
 
   RecordTable table;
   const std::optional<FileError> unreadableRecords = LoadRecordTable(table);
-  return Compute(digitCount, SizeIndexOf(digitCount), lock, table,
-                 unreadableRecords, ui, environment);
+  return Compute(DigitCount(digitCount), lock, table, unreadableRecords, ui,
+                 environment);
 }
 
 }  // namespace dorvane

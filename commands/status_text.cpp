@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "commands/compute_command.h"
+#include "commands/history_digest.h"
 #include "commands/time_statistics.h"
 #include "platform/file_error.h"
 
@@ -41,15 +42,24 @@ std::string JapaneseDurationText(std::chrono::microseconds time) {
 std::string SelectionStatusText(std::int32_t sizeIndex,
                                 const RunHistory& history) {
   if (sizeIndex < 0 || sizeIndex >= kSizeCount) return {};
+  DigitCountDigest digest;
+  for (const HistoryEntry& entry : history.entries) {
+    if (entry.digits == DigitCountOf(sizeIndex)) digest.Add(entry);
+  }
+  return SelectionStatusText(sizeIndex, digest);
+}
+
+std::string SelectionStatusText(std::int32_t sizeIndex,
+                                const DigitCountDigest& summary) {
+  if (sizeIndex < 0 || sizeIndex >= kSizeCount) return {};
   const std::int32_t digits = DigitCountOf(sizeIndex);
-  const DigitCountHistory summary = HistoryOf(history, digits);
   if (!summary.latest)
     return DigitsPrefix(digits) + "計時の記録はまだありません。";
   const HistoryEntry& latest = *summary.latest;
   std::string text = DigitsPrefix(digits) + "前回 " +
                      JapaneseDurationText(latest.total) + "（５の除算まで " +
                      JapaneseDurationText(latest.firstPass) + "）　最速 ";
-  const auto best = summary.Best();
+  const auto best = summary.best;
   text += best ? JapaneseDurationText(*best) : std::string("なし");
   text += "　" + latest.kernel + "　";
   text += latest.verified ? "検証済み" : "結果に誤り";
@@ -59,7 +69,8 @@ std::string SelectionStatusText(std::int32_t sizeIndex,
 std::string SelectionStatusText(std::int32_t sizeIndex) {
   if (sizeIndex < 0 || sizeIndex >= kSizeCount) return {};
   try {
-    return SelectionStatusText(sizeIndex, ReadRunHistory());
+    return SelectionStatusText(sizeIndex,
+                               HistoryDigestOf(DigitCountOf(sizeIndex)));
   } catch (const FileError& error) {
     return DigitsPrefix(DigitCountOf(sizeIndex)) + "計時の記録を読めません（" +
            error.what() + "）";

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "commands/time_statistics.h"
 #include "files/run_history.h"
 
 namespace dorvane {
@@ -20,9 +21,11 @@ std::string JapaneseDurationText(std::chrono::microseconds time);
 // line for it.
 std::string SelectionStatusText(std::int32_t sizeIndex,
                                 const RunHistory& history);
+std::string SelectionStatusText(std::int32_t sizeIndex,
+                                const DigitCountDigest& digest);
 
-// The same from the history file in the current directory; a file that
-// cannot be read is named in the text.
+// The same from the history file in the current directory (through its
+// digest); a file that cannot be read is named in the text.
 std::string SelectionStatusText(std::int32_t sizeIndex);
 
 }  // namespace dorvane

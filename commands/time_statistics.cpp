@@ -1,7 +1,7 @@
 #include "commands/time_statistics.h"
 
 #include <algorithm>
-#include <map>
+#include <utility>
 
 namespace dorvane {
 
@@ -28,32 +28,63 @@ std::optional<TimeStatistics> StatisticsOf(
   return s;
 }
 
-DigitCountHistory HistoryOf(const RunHistory& history, std::int32_t digits) {
+void HistorySummaries::Add(const HistoryEntry& entry) {
+  Runs& runs = counts_[entry.digits];
+  ++runs.runs;
+  if (entry.verified) {
+    runs.verifiedTotals.push_back(entry.total);
+  } else {
+    ++runs.unverified;
+  }
+  runs.latest = entry;
+}
+
+DigitCountHistory HistorySummaries::SummaryOf(std::int32_t digits,
+                                              Runs&& runs) {
   DigitCountHistory summary;
   summary.digits = digits;
-  std::vector<std::chrono::microseconds> totals;
-  for (const HistoryEntry& entry : history.entries) {
-    if (entry.digits != digits) continue;
-    ++summary.runs;
-    if (entry.verified) {
-      totals.push_back(entry.total);
-    } else {
-      ++summary.unverified;
-    }
-    summary.latest = entry;
-  }
-  summary.verifiedTotals = StatisticsOf(std::move(totals));
+  summary.runs = runs.runs;
+  summary.unverified = runs.unverified;
+  summary.latest = std::move(runs.latest);
+  summary.verifiedTotals = StatisticsOf(std::move(runs.verifiedTotals));
   return summary;
 }
 
-std::vector<DigitCountHistory> SummarizeHistory(const RunHistory& history) {
-  std::map<std::int32_t, bool> counts;
-  for (const HistoryEntry& entry : history.entries) counts[entry.digits] = true;
+std::vector<DigitCountHistory> HistorySummaries::TakeAll() {
   std::vector<DigitCountHistory> summaries;
-  for (const auto& [digits, present] : counts) {
-    summaries.push_back(HistoryOf(history, digits));
+  for (auto& [digits, runs] : counts_) {
+    summaries.push_back(SummaryOf(digits, std::move(runs)));
+    runs = {};  // one count's times at a time
   }
+  counts_.clear();
   return summaries;
+}
+
+DigitCountHistory HistorySummaries::Take(std::int32_t digits) {
+  const auto found = counts_.find(digits);
+  DigitCountHistory summary = SummaryOf(
+      digits, found == counts_.end() ? Runs{} : std::move(found->second));
+  counts_.clear();
+  return summary;
+}
+
+void DigitCountDigest::Add(const HistoryEntry& entry) {
+  if (entry.verified && (!best || entry.total < *best)) best = entry.total;
+  latest = entry;
+}
+
+DigitCountHistory HistoryOf(const RunHistory& history, std::int32_t digits) {
+  HistorySummaries summaries;
+  for (const HistoryEntry& entry : history.entries) {
+    if (entry.digits == digits) summaries.Add(entry);
+  }
+  return summaries.Take(digits);
+}
+
+std::vector<DigitCountHistory> SummarizeHistory(const RunHistory& history) {
+  HistorySummaries summaries;
+  for (const HistoryEntry& entry : history.entries) summaries.Add(entry);
+  return summaries.TakeAll();
 }
 
 }  // namespace dorvane

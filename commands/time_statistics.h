@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -42,6 +43,41 @@ struct DigitCountHistory {
     if (!verifiedTotals) return std::nullopt;
     return verifiedTotals->min;
   }
+};
+
+// The history's figures for every digit count, gathered line by line as the
+// file is read. Holds, per digit count, its latest entry and the total time
+// of each verified run (8 bytes a run: the median needs them all).
+class HistorySummaries {
+ public:
+  void Add(const HistoryEntry& entry);
+
+  // One entry per digit count present, ascending; leaves this empty.
+  std::vector<DigitCountHistory> TakeAll();
+  // The summary of one digit count (runs == 0 when it has no line); leaves
+  // this empty.
+  DigitCountHistory Take(std::int32_t digits);
+
+ private:
+  struct Runs {
+    std::size_t runs = 0;
+    std::size_t unverified = 0;
+    std::vector<std::chrono::microseconds> verifiedTotals;
+    std::optional<HistoryEntry> latest;
+  };
+  static DigitCountHistory SummaryOf(std::int32_t digits, Runs&& runs);
+
+  std::map<std::int32_t, Runs> counts_;
+};
+
+// What the window and the terminal show of one digit count after a run,
+// kept in little memory: the precise best and the latest run.
+struct DigitCountDigest {
+  std::optional<std::chrono::microseconds> best;  // of the verified runs
+  std::optional<HistoryEntry> latest;             // the last line in the file
+
+  void Add(const HistoryEntry& entry);
+  bool operator==(const DigitCountDigest&) const = default;
 };
 
 // One entry per digit count present in the history, ascending.

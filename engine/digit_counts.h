@@ -31,4 +31,27 @@ constexpr std::optional<std::int32_t> SizeIndexOf(std::int32_t digitCount) {
   return std::nullopt;
 }
 
+// A digit count to compute: one of the ten counts of the list, which have a
+// size index, a record and a known fingerprint, or any other count the
+// terminal accepts.
+class DigitCount {
+ public:
+  constexpr explicit DigitCount(std::int32_t digits) : digits_(digits) {}
+  // The count of a size index 0 .. kSizeCount - 1.
+  static constexpr DigitCount OfSizeIndex(std::int32_t sizeIndex) {
+    return DigitCount(DigitCountOf(sizeIndex));
+  }
+
+  constexpr std::int32_t digits() const { return digits_; }
+  // Whether it is one of the ten counts of the list.
+  constexpr bool listed() const { return SizeIndexOf(digits_).has_value(); }
+  // Its size index: for a listed count only.
+  constexpr std::int32_t sizeIndex() const { return *SizeIndexOf(digits_); }
+
+  constexpr bool operator==(const DigitCount&) const = default;
+
+ private:
+  std::int32_t digits_;
+};
+
 }  // namespace dorvane

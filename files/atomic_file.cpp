@@ -36,6 +36,7 @@ AtomicFile::AtomicFile(std::string fileName)
   }
   if (error != 0) {
     done_ = true;  // nothing to remove
+    if (error == ENOENT) throw MissingFolderError(tempName_, fileName_);
     throw FileError(fileName_, error);
   }
   if (oldPermissions_) {

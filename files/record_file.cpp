@@ -13,9 +13,6 @@ namespace dorvane {
 
 namespace {
 
-// What a UTF-8 editor may put at the start of a text file.
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
 // White space around a number on its line.
 bool IsBlank(int c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
 

@@ -1,17 +1,15 @@
 #include "files/run_history.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
+#include <new>
 #include <optional>
-#include <sstream>
-#include <system_error>
 
 #include "files/text.h"
 #include "platform/append_line.h"
 #include "platform/file_error.h"
+#include "platform/regular_file.h"
 
 namespace dorvane {
 
@@ -36,73 +34,70 @@ std::string CsvField(std::string_view raw) {
   return quoted + '"';
 }
 
-// The fields of one line (without its line end), or nothing when the
-// quoting is broken.
-std::optional<std::vector<std::string>> SplitCsvLine(std::string_view line) {
-  std::vector<std::string> fields;
+// Splits one line (without its line end) into fields, reusing their
+// storage; false when the quoting is broken.
+bool SplitCsvLine(std::string_view line, std::vector<std::string>& fields) {
+  std::size_t count = 0;
   std::size_t i = 0;
   while (true) {
-    std::string field;
+    if (count == fields.size()) fields.emplace_back();
+    std::string& field = fields[count++];
+    field.clear();
     if (i < line.size() && line[i] == '"') {
       ++i;
       while (true) {
-        if (i >= line.size()) return std::nullopt;  // no closing quote
-        if (line[i] == '"') {
-          if (i + 1 < line.size() && line[i + 1] == '"') {
-            field += '"';
-            i += 2;
-            continue;
-          }
+        const std::size_t quote = line.find('"', i);
+        if (quote == std::string_view::npos) return false;  // never closed
+        field.append(line.substr(i, quote - i));
+        i = quote + 1;
+        if (i < line.size() && line[i] == '"') {
+          field += '"';
           ++i;
-          break;
+          continue;
         }
-        field += line[i++];
+        break;
       }
-      if (i < line.size() && line[i] != ',') return std::nullopt;
+      if (i < line.size() && line[i] != ',') return false;
     } else {
-      while (i < line.size() && line[i] != ',') {
-        if (line[i] == '"') return std::nullopt;  // a quote inside a field
-        field += line[i++];
+      const std::size_t end = std::min(line.find(',', i), line.size());
+      const std::string_view text = line.substr(i, end - i);
+      if (text.find('"') != std::string_view::npos) {
+        return false;  // a quote inside a field
       }
+      field.assign(text);
+      i = end;
     }
-    fields.push_back(std::move(field));
-    if (i >= line.size()) return fields;
+    if (i >= line.size()) {
+      fields.resize(count);
+      return true;
+    }
     ++i;  // the comma
   }
 }
 
+// 1 .. 999999999, without leading zeros.
 std::optional<std::int32_t> PositiveNumber(std::string_view text) {
-  if (text.empty() || text.size() > 9 || text.front() == '0')
-    return std::nullopt;
-  std::int32_t value = 0;
-  for (const char c : text) {
-    if (!IsDigit(c)) return std::nullopt;
-    value = value * 10 + (c - '0');
-  }
-  return value;
+  if (text.size() > 9 || text.starts_with('0')) return std::nullopt;
+  return ParseDecimal<std::int32_t>(text);
 }
 
 // "S.ffffff": whole seconds (up to twelve digits) and up to six decimals.
 std::optional<std::chrono::microseconds> ParseSeconds(std::string_view text) {
   const std::size_t point = text.find('.');
   const std::string_view whole = text.substr(0, point);
-  const std::string_view fraction = point == std::string_view::npos
-                                        ? std::string_view()
-                                        : text.substr(point + 1);
-  if (whole.empty() || whole.size() > 12) return std::nullopt;
-  if (point != std::string_view::npos &&
-      (fraction.empty() || fraction.size() > 6)) {
-    return std::nullopt;
-  }
-  std::int64_t micro = 0;
-  for (const char c : whole) {
-    if (!IsDigit(c)) return std::nullopt;
-    micro = micro * 10 + (c - '0');
-  }
-  for (std::size_t k = 0; k < 6; ++k) {
-    const char c = k < fraction.size() ? fraction[k] : '0';
-    if (!IsDigit(c)) return std::nullopt;
-    micro = micro * 10 + (c - '0');
+  if (whole.size() > 12) return std::nullopt;
+  const std::optional<std::int64_t> seconds = ParseDecimal<std::int64_t>(whole);
+  if (!seconds) return std::nullopt;
+  std::int64_t micro = *seconds * 1000000;
+  if (point != std::string_view::npos) {
+    const std::string_view fraction = text.substr(point + 1);
+    if (fraction.size() > 6) return std::nullopt;
+    const std::optional<std::int64_t> decimals =
+        ParseDecimal<std::int64_t>(fraction);
+    if (!decimals) return std::nullopt;
+    std::int64_t scale = 1;
+    for (std::size_t k = fraction.size(); k < 6; ++k) scale *= 10;
+    micro += *decimals * scale;
   }
   return std::chrono::microseconds(micro);
 }
@@ -130,37 +125,37 @@ bool IsName(std::string_view text) {
   return true;
 }
 
-std::optional<HistoryEntry> ParseLine(std::string_view line) {
+// Reads one line into entry, with fields as room to work in; false when it
+// is not a whole history line.
+bool ParseLine(std::string_view line, std::vector<std::string>& fields,
+               HistoryEntry& entry) {
   for (const char c : line) {
-    if (!IsPrintable(c)) return std::nullopt;
+    if (!IsPrintable(c)) return false;
   }
-  const auto fields = SplitCsvLine(line);
-  if (!fields || fields->size() != kFieldCount) return std::nullopt;
-  const std::vector<std::string>& f = *fields;
-  HistoryEntry entry;
-  if (!IsIsoTime(f[0])) return std::nullopt;
-  entry.start = f[0];
+  if (!SplitCsvLine(line, fields) || fields.size() != kFieldCount) {
+    return false;
+  }
+  const std::vector<std::string>& f = fields;
+  if (!IsIsoTime(f[0])) return false;
   const auto digits = PositiveNumber(f[1]);
   const auto firstPass = ParseSeconds(f[2]);
   const auto total = ParseSeconds(f[3]);
   const auto threads = PositiveNumber(f[5]);
   if (!digits || !firstPass || !total || !threads || *firstPass > *total) {
-    return std::nullopt;
+    return false;
   }
+  if (!IsName(f[4]) || !IsName(f[8])) return false;
+  if (f[7] != "true" && f[7] != "false") return false;
+  entry.start = f[0];
   entry.digits = *digits;
   entry.firstPass = *firstPass;
   entry.total = *total;
   entry.threads = *threads;
-  if (!IsName(f[4]) || !IsName(f[8])) return std::nullopt;
   entry.kernel = f[4];
   entry.cpu = f[6];
   entry.version = f[8];
-  if (f[7] == "true") {
-    entry.verified = true;
-  } else if (f[7] != "false") {
-    return std::nullopt;
-  }
-  return entry;
+  entry.verified = f[7] == "true";
+  return true;
 }
 
 }  // namespace
@@ -207,52 +202,83 @@ std::string HistoryLine(const HistoryEntry& entry) {
   return line;
 }
 
-void AppendHistoryEntry(const HistoryEntry& entry) {
-  AppendWholeLine(kHistoryFileName, HistoryLine(entry), kHistoryHeader);
+AppendedLine AppendHistoryEntry(const HistoryEntry& entry) {
+  return AppendWholeLine(kHistoryFileName, HistoryLine(entry), kHistoryHeader);
+}
+
+void HistoryParser::Feed(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const std::size_t end = bytes.find('\n');
+    const std::string_view piece = bytes.substr(0, end);
+    if (!tooLong_) {
+      if (line_.size() + piece.size() >= kMaxHistoryLineBytes) {
+        tooLong_ = true;  // counted at its end, never stored
+        line_.clear();
+      } else {
+        line_ += piece;
+      }
+    }
+    if (end == std::string_view::npos) return;
+    bytes.remove_prefix(end + 1);
+    EndLine();
+  }
+}
+
+void HistoryParser::Finish() {
+  if (!line_.empty() || tooLong_) {
+    ++skippedLines_;  // cut short: no line end
+  }
+  line_.clear();
+  tooLong_ = false;
+}
+
+void HistoryParser::EndLine() {
+  std::string_view line = line_;
+  if (firstLine_ && line.starts_with(kByteOrderMark)) {
+    line.remove_prefix(kByteOrderMark.size());
+  }
+  firstLine_ = false;
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  if (tooLong_) {
+    ++skippedLines_;
+  } else if (line != kHistoryHeader.substr(0, kHistoryHeader.size() - 2)) {
+    if (ParseLine(line, fields_, entry_)) {
+      ++entries_;
+      onEntry_(entry_);
+    } else {
+      ++skippedLines_;
+    }
+  }
+  line_.clear();
+  tooLong_ = false;
+}
+
+HistoryLineCounts ReadRunHistory(const HistoryParser::EntrySink& onEntry) {
+  HistoryParser parser(onEntry);
+  try {
+    std::optional<InputFile> file = InputFile::Open(kHistoryFileName);
+    if (!file) return {};
+    for (std::string_view block = file->GetBlock(); !block.empty();
+         block = file->GetBlock()) {
+      parser.Feed(block);
+    }
+    parser.Finish();
+  } catch (const std::bad_alloc&) {
+    // A short read passed off as the whole history would give wrong figures.
+    throw FileError(kHistoryFileName, ENOMEM);
+  }
+  return {parser.entries(), parser.skippedLines()};
 }
 
 RunHistory ParseRunHistory(std::string_view bytes) {
   RunHistory history;
-  const std::string_view header =
-      kHistoryHeader.substr(0, kHistoryHeader.size() - 2);
-  while (!bytes.empty()) {
-    const std::size_t end = bytes.find('\n');
-    if (end == std::string_view::npos) {
-      ++history.skippedLines;  // cut short: no line end
-      break;
-    }
-    std::string_view line = bytes.substr(0, end);
-    bytes.remove_prefix(end + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (line == header) continue;
-    if (std::optional<HistoryEntry> entry = ParseLine(line)) {
-      history.entries.push_back(std::move(*entry));
-    } else {
-      ++history.skippedLines;
-    }
-  }
+  HistoryParser parser([&history](const HistoryEntry& entry) {
+    history.entries.push_back(entry);
+  });
+  parser.Feed(bytes);
+  parser.Finish();
+  history.skippedLines = parser.skippedLines();
   return history;
-}
-
-RunHistory ReadRunHistory() {
-  namespace fs = std::filesystem;
-  std::error_code error;
-  const fs::file_status status = fs::status(kHistoryFileName, error);
-  if (status.type() == fs::file_type::not_found) return {};
-  if (error) throw FileError(kHistoryFileName, error.value());
-  if (status.type() == fs::file_type::directory) {
-    throw FileError(kHistoryFileName, EISDIR);
-  }
-  // Opening a pipe or a device could block or read without end.
-  if (status.type() != fs::file_type::regular) {
-    throw FileError(kHistoryFileName, EINVAL);
-  }
-  std::ifstream in(kHistoryFileName, std::ios::binary);
-  if (!in) throw FileError(kHistoryFileName, errno != 0 ? errno : EIO);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  if (in.bad()) throw FileError(kHistoryFileName, EIO);
-  return ParseRunHistory(bytes.str());
 }
 
 }  // namespace dorvane

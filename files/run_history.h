@@ -13,9 +13,12 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/append_line.h"
 
 namespace dorvane {
 
@@ -56,25 +59,71 @@ std::string PrintableAscii(std::string_view text);
 std::string HistoryLine(const HistoryEntry& entry);
 
 // Appends HistoryLine(entry) to the file in the current directory, after the
-// header when the file is new or empty. Throws FileError naming the file when
-// the line could not be added whole; the file then keeps its earlier bytes.
-void AppendHistoryEntry(const HistoryEntry& entry);
+// header when the file is new or empty, and returns where it landed. Throws
+// FileError naming the file when the line could not be added whole; the file
+// then keeps its earlier bytes.
+AppendedLine AppendHistoryEntry(const HistoryEntry& entry);
 
-// What a reader made of the file.
+// The longest line a reader takes, line end included. A line the program
+// writes is far shorter (a processor's name is at most 48 characters); a
+// longer one is skipped and counted without being stored, so that reading
+// costs the same memory whatever the file holds.
+inline constexpr std::size_t kMaxHistoryLineBytes = 4096;
+
+// Reads a history piece by piece, as it comes from the file: the header line
+// is passed over wherever it stands, and a UTF-8 byte-order mark before the
+// first line; every other line that is not a whole history line (cut short,
+// too long, unknown fields, out of range, not ASCII, empty) is skipped and
+// counted. Holds at most one line of kMaxHistoryLineBytes.
+class HistoryParser {
+ public:
+  using EntrySink = std::function<void(const HistoryEntry&)>;
+
+  // Each entry goes to onEntry as soon as its line is complete.
+  explicit HistoryParser(EntrySink onEntry) : onEntry_(std::move(onEntry)) {}
+
+  // The next bytes of the file.
+  void Feed(std::string_view bytes);
+  // The end of the file: a last line without its line end is cut short.
+  void Finish();
+
+  std::size_t entries() const noexcept { return entries_; }
+  std::size_t skippedLines() const noexcept { return skippedLines_; }
+
+ private:
+  void EndLine();
+
+  EntrySink onEntry_;
+  std::string line_;
+  // Room for the line's fields and entry, reused from line to line.
+  std::vector<std::string> fields_;
+  HistoryEntry entry_;
+  bool tooLong_ = false;
+  bool firstLine_ = true;
+  std::size_t entries_ = 0;
+  std::size_t skippedLines_ = 0;
+};
+
+// How many lines a reader took and skipped.
+struct HistoryLineCounts {
+  std::size_t entries = 0;
+  std::size_t skippedLines = 0;
+};
+
+// Reads the file in the current directory, block by block, giving each
+// entry to onEntry in the file's order: nothing when it is missing. Throws
+// FileError naming the file when it exists but cannot be read (a directory,
+// a special file, no permission, a read error, memory running out); a
+// special file is never opened.
+HistoryLineCounts ReadRunHistory(const HistoryParser::EntrySink& onEntry);
+
+// Every entry of a history held in memory.
 struct RunHistory {
   std::vector<HistoryEntry> entries;  // in the file's order, oldest first
   std::size_t skippedLines = 0;       // damaged or foreign lines
 };
 
-// Reads the history from the bytes of a file. Never fails: the header line
-// is passed over wherever it stands; every other line that is not a whole
-// history line (cut short, unknown fields, out of range, not ASCII, empty)
-// is skipped and counted.
+// Reads a whole history from bytes, as ReadRunHistory reads the file.
 RunHistory ParseRunHistory(std::string_view bytes);
-
-// Reads the file in the current directory: nothing when it is missing.
-// Throws FileError when it exists but cannot be read (a directory, a
-// special file, no permission); a special file is never opened.
-RunHistory ReadRunHistory();
 
 }  // namespace dorvane

@@ -18,6 +18,10 @@ namespace dorvane {
 // platform.
 inline constexpr std::string_view kLineEnd = "\r\n";
 
+// What a UTF-8 editor may put at the start of a text file; the readers of
+// the program's files skip it.
+inline constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 // True for the bytes '0' .. '9'.
 constexpr bool IsDigit(int c) { return c >= '0' && c <= '9'; }
 

@@ -2,10 +2,26 @@
 // the same time (the run log, the run history).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace dorvane {
+
+// Where an append put its line: the file's length before the append, the
+// offset of the line itself (after a header or a line end written first) and
+// the length after it.
+struct AppendedLine {
+  std::uint64_t sizeBefore = 0;
+  std::uint64_t lineStart = 0;
+  std::uint64_t sizeAfter = 0;
+};
+
+// The bytes written before line on a file of size bytes whose last byte is
+// lastByte (-1: empty): the header of an empty file, or the end its last line
+// is missing.
+std::string_view BytesBeforeLine(std::uint64_t size, int lastByte,
+                                 std::string_view headerOfEmptyFile);
 
 // Appends line (which carries its own line end) to fileName, creating the
 // file when it is missing. The line lands whole or not at all:
@@ -17,12 +33,18 @@ namespace dorvane {
 // When the file is empty (a new file, say), headerOfEmptyFile is written
 // first, in the same whole append, so that of several runs starting a file
 // at once exactly one writes the header.
+// The line starts a line of its own: when the file's last byte is not a line
+// end (a hand-edited note, a file cut short or extended with zeros), the
+// missing end is written first, in the same append, and the earlier bytes
+// stay as they are: LF after a closing CR (so that the file's last line ends
+// in CR LF), CR LF after anything else.
 // A symbolic link is written through to the file it names. A name that is
 // not a regular file (a directory, a named pipe, a device such as /dev/full)
 // is refused without waiting on it.
-// Throws FileError naming fileName and the reason when the line could not be
-// added; the file then holds exactly its earlier bytes.
-void AppendWholeLine(const std::string& fileName, std::string_view line,
-                     std::string_view headerOfEmptyFile = {});
+// Returns where the line landed. Throws FileError naming fileName and the
+// reason when the line could not be added; the file then holds exactly its
+// earlier bytes.
+AppendedLine AppendWholeLine(const std::string& fileName, std::string_view line,
+                             std::string_view headerOfEmptyFile = {});
 
 }  // namespace dorvane

@@ -36,19 +36,43 @@ class Descriptor {
 
 }  // namespace
 
-void AppendWholeLine(const std::string& fileName, std::string_view line,
-                     std::string_view headerOfEmptyFile) {
-  const Descriptor file(posix::OpenRegularFile(
-      fileName, O_WRONLY | O_APPEND | O_CREAT, 0666, fileName));
-  if (file.get() < 0) throw FileError(fileName, ENOENT);
+AppendedLine AppendWholeLine(const std::string& fileName, std::string_view line,
+                             std::string_view headerOfEmptyFile) {
+  // Read access too, to see how the file ends; a file that may be written but
+  // not read is appended to all the same, as it ends.
+  bool readable = true;
+  const Descriptor file([&] {
+    try {
+      return posix::OpenRegularFile(fileName, O_RDWR | O_APPEND | O_CREAT, 0666,
+                                    fileName);
+    } catch (const FileError& error) {
+      if (error.errorNumber() != EACCES) throw;
+      readable = false;
+      return posix::OpenRegularFile(fileName, O_WRONLY | O_APPEND | O_CREAT,
+                                    0666, fileName);
+    }
+  }());
+  if (file.get() < 0) throw MissingFolderError(fileName, fileName);
   while (::flock(file.get(), LOCK_EX) != 0) {
     if (errno != EINTR) throw FileError(fileName, errno);
   }
   struct stat before {};
   if (::fstat(file.get(), &before) != 0) throw FileError(fileName, errno);
 
-  std::string text;
-  if (before.st_size == 0) text = headerOfEmptyFile;
+  int lastByte = readable ? -1 : '\n';
+  if (readable && before.st_size > 0) {
+    unsigned char last = 0;
+    ssize_t n = 0;
+    do {
+      n = ::pread(file.get(), &last, 1, before.st_size - 1);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) throw FileError(fileName, errno);
+    if (n == 1) lastByte = last;
+  }
+  const auto sizeBefore = static_cast<std::uint64_t>(before.st_size);
+  std::string text(BytesBeforeLine(sizeBefore, lastByte, headerOfEmptyFile));
+  const AppendedLine where{sizeBefore, sizeBefore + text.size(),
+                           sizeBefore + text.size() + line.size()};
   text += line;
   if (const int error = WriteAll(file.get(), text)) {
     // Holding the lock, nobody else has appended since: cutting back to the
@@ -59,6 +83,7 @@ void AppendWholeLine(const std::string& fileName, std::string_view line,
     }
     throw FileError(fileName, error);
   }
+  return where;
 }
 
 }  // namespace dorvane

@@ -31,12 +31,25 @@ using windows::Handle;
 
 }  // namespace
 
-void AppendWholeLine(const std::string& fileName, std::string_view line,
-                     std::string_view headerOfEmptyFile) {
+AppendedLine AppendWholeLine(const std::string& fileName, std::string_view line,
+                             std::string_view headerOfEmptyFile) {
   // A folder, a device or a pipe under the name is refused without waiting.
-  const Handle file(
-      windows::OpenRegularFile(fileName, GENERIC_WRITE, OPEN_ALWAYS, fileName));
-  if (file.get() == INVALID_HANDLE_VALUE) throw FileError(fileName, ENOENT);
+  // Read access too, to see how the file ends; a file that may be written but
+  // not read is appended to all the same, as it ends.
+  bool readable = true;
+  const Handle file([&] {
+    try {
+      return windows::OpenRegularFile(fileName, GENERIC_READ | GENERIC_WRITE,
+                                      OPEN_ALWAYS, fileName);
+    } catch (const FileError& error) {
+      if (error.errorNumber() != EACCES) throw;
+      readable = false;
+      return windows::OpenRegularFile(fileName, GENERIC_WRITE, OPEN_ALWAYS,
+                                      fileName);
+    }
+  }());
+  if (file.get() == INVALID_HANDLE_VALUE)
+    throw MissingFolderError(fileName, fileName);
 
   OVERLAPPED lockPlace{};
   lockPlace.Offset = 0xFFFFFFFE;
@@ -45,13 +58,27 @@ void AppendWholeLine(const std::string& fileName, std::string_view line,
     Fail(fileName);
   }
   LARGE_INTEGER before{};
-  if (!GetFileSizeEx(file.get(), &before) ||
-      !SetFilePointerEx(file.get(), before, nullptr, FILE_BEGIN)) {
+  if (!GetFileSizeEx(file.get(), &before)) Fail(fileName);
+  int lastByte = readable ? -1 : '\n';
+  if (readable && before.QuadPart > 0) {
+    LARGE_INTEGER lastPlace{};
+    lastPlace.QuadPart = before.QuadPart - 1;
+    unsigned char last = 0;
+    DWORD read = 0;
+    if (!SetFilePointerEx(file.get(), lastPlace, nullptr, FILE_BEGIN) ||
+        !ReadFile(file.get(), &last, 1, &read, nullptr)) {
+      Fail(fileName);
+    }
+    if (read == 1) lastByte = last;
+  }
+  if (!SetFilePointerEx(file.get(), before, nullptr, FILE_BEGIN)) {
     Fail(fileName);
   }
 
-  std::string text;
-  if (before.QuadPart == 0) text = headerOfEmptyFile;
+  const auto sizeBefore = static_cast<std::uint64_t>(before.QuadPart);
+  std::string text(BytesBeforeLine(sizeBefore, lastByte, headerOfEmptyFile));
+  const AppendedLine where{sizeBefore, sizeBefore + text.size(),
+                           sizeBefore + text.size() + line.size()};
   text += line;
   if (const int error =
           WriteAll(reinterpret_cast<NativeFile>(file.get()), text)) {
@@ -62,6 +89,7 @@ void AppendWholeLine(const std::string& fileName, std::string_view line,
     }
     throw FileError(fileName, error);
   }
+  return where;
 }
 
 }  // namespace dorvane

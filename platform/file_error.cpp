@@ -1,6 +1,9 @@
 #include "platform/file_error.h"
 
+#include <cerrno>
 #include <system_error>
+
+#include "platform/link_target.h"
 
 namespace dorvane {
 
@@ -15,5 +18,11 @@ FileError::FileError(const std::string& fileName, int errorNumber,
     : std::runtime_error(fileName + ": " + std::string(reason)),
       fileName_(fileName),
       errorNumber_(errorNumber) {}
+
+FileError MissingFolderError(const std::string& path,
+                             const std::string& fileName) {
+  if (FolderOf(path).empty()) return FileError(kWorkingFolderName, ENOENT);
+  return FileError(fileName, ENOENT);
+}
 
 }  // namespace dorvane

@@ -29,4 +29,14 @@ class FileError : public std::runtime_error {
   int errorNumber_;
 };
 
+// How errors about the current working folder itself name it.
+inline constexpr const char* kWorkingFolderName = "the working folder";
+
+// The error of a file that could not be made because no folder had the name
+// (ENOENT): when path has no folder part, the missing folder is the working
+// folder itself (deleted under the run), and the error names it; otherwise
+// it names fileName, the program's name for the file.
+FileError MissingFolderError(const std::string& path,
+                             const std::string& fileName);
+
 }  // namespace dorvane

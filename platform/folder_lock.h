@@ -17,10 +17,9 @@
 #include <string>
 #include <vector>
 
-namespace dorvane {
+#include "platform/file_error.h"
 
-// How errors of the lock name the folder.
-inline constexpr const char* kWorkingFolderName = "the working folder";
+namespace dorvane {
 
 // Holds the lock of the current working folder, and of the other folders
 // given, while it lives. The lock goes with the process: it is released when

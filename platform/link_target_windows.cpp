@@ -14,6 +14,8 @@
 #include <windows.h>
 
 #include <cerrno>
+#include <optional>
+#include <utility>
 
 #include "platform/file_error.h"
 #include "platform/link_target.h"
@@ -39,16 +41,9 @@ HANDLE OpenForAttributes(const std::wstring& name, DWORD flags) {
 
 // wide as UTF-8.
 std::string FromWideName(std::wstring_view wide, const std::string& fileName) {
-  if (wide.empty()) return {};
-  const int size = static_cast<int>(wide.size());
-  const int length =
-      WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide.data(), size,
-                          nullptr, 0, nullptr, nullptr);
-  if (length <= 0) throw FileError(fileName, EINVAL);
-  std::string text(static_cast<std::size_t>(length), '\0');
-  WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide.data(), size,
-                      text.data(), length, nullptr, nullptr);
-  return text;
+  std::optional<std::string> text = Utf8FromUtf16(wide);
+  if (!text) throw FileError(fileName, EINVAL);
+  return std::move(*text);
 }
 
 // The final path of an open file, without the "\\?\" prefix where the path

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace dorvane {
 
@@ -43,6 +44,15 @@ class InputFile {
   int Peek() {
     if (position_ == length_ && !Fill()) return -1;
     return static_cast<unsigned char>(buffer_[position_]);
+  }
+  // Takes the next bytes, at most one block of them; empty at the end of the
+  // file. The view holds until the next call on the file.
+  std::string_view GetBlock() {
+    if (position_ == length_ && !Fill()) return {};
+    const std::string_view block(buffer_.data() + position_,
+                                 length_ - position_);
+    position_ = length_;
+    return block;
   }
 
   const std::string& fileName() const noexcept { return fileName_; }

@@ -3,10 +3,20 @@
 // FileError reads the same on every platform.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace dorvane {
+
+// The one conversion between the program's UTF-8 and Windows' UTF-16 (the
+// platform's files and the Win32 back end of the form library use it).
+// utf8 as UTF-16; nothing when it is not valid UTF-8.
+std::optional<std::wstring> Utf16FromUtf8(std::string_view utf8);
+// utf16 as UTF-8. Invalid UTF-16 (a lone surrogate) gives nothing, or with
+// replaceInvalid the replacement character U+FFFD in its place.
+std::optional<std::string> Utf8FromUtf16(std::wstring_view utf16,
+                                         bool replaceInvalid = false);
 
 // fileName (UTF-8, as everywhere in the program) as UTF-16 for the W
 // functions. The A functions would read it in the ANSI code page and fail on

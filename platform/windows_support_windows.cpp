@@ -6,16 +6,40 @@
 
 namespace dorvane {
 
-bool ToWideName(const std::string& fileName, std::wstring& wide) {
-  wide.clear();
-  if (fileName.empty()) return true;
-  const int size = static_cast<int>(fileName.size());
+std::optional<std::wstring> Utf16FromUtf8(std::string_view utf8) {
+  if (utf8.empty()) return std::wstring();
+  const int size = static_cast<int>(utf8.size());
   const int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS,
-                                         fileName.data(), size, nullptr, 0);
-  if (length <= 0) return false;
-  wide.resize(static_cast<std::size_t>(length));
-  return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, fileName.data(),
-                             size, wide.data(), length) == length;
+                                         utf8.data(), size, nullptr, 0);
+  if (length <= 0) return std::nullopt;
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), size,
+                          wide.data(), length) != length) {
+    return std::nullopt;
+  }
+  return wide;
+}
+
+std::optional<std::string> Utf8FromUtf16(std::wstring_view utf16,
+                                         bool replaceInvalid) {
+  if (utf16.empty()) return std::string();
+  const DWORD flags = replaceInvalid ? 0 : WC_ERR_INVALID_CHARS;
+  const int size = static_cast<int>(utf16.size());
+  const int length = WideCharToMultiByte(CP_UTF8, flags, utf16.data(), size,
+                                         nullptr, 0, nullptr, nullptr);
+  if (length <= 0) return std::nullopt;
+  std::string text(static_cast<std::size_t>(length), '\0');
+  if (WideCharToMultiByte(CP_UTF8, flags, utf16.data(), size, text.data(),
+                          length, nullptr, nullptr) != length) {
+    return std::nullopt;
+  }
+  return text;
+}
+
+bool ToWideName(const std::string& fileName, std::wstring& wide) {
+  std::optional<std::wstring> converted = Utf16FromUtf8(fileName);
+  wide = converted ? std::move(*converted) : std::wstring();
+  return converted.has_value();
 }
 
 std::string Utf8FromWide(std::wstring_view wide) {

@@ -15,8 +15,20 @@
 #include "vcl/controls.h"
 #include "vcl/graphics.h"
 
+class TForm;
+
 namespace vcl {
 class FormWindow;
+
+// A form's window is the back end's: it makes and destroys it; the rest of
+// the form's life is shared (forms.cpp).
+FormWindow* NewFormWindow(TForm* form);
+void DeleteFormWindow(FormWindow* window) noexcept;
+struct FormWindowDeleter {
+  void operator()(FormWindow* window) const noexcept {
+    DeleteFormWindow(window);
+  }
+};
 
 // Ties a description to the class that loads it: the class name the
 // description must name for its top-level object, the controls' member
@@ -104,7 +116,7 @@ class TForm : public TComponent {
   void SendToBack(TControl* control);
   void SetTabOrder(const std::vector<TControl*>& order);
 
-  std::unique_ptr<vcl::FormWindow> window_;
+  std::unique_ptr<vcl::FormWindow, vcl::FormWindowDeleter> window_;
 };
 
 // Message box flags and results, as the Windows API numbers them.

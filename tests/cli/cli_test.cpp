@@ -320,9 +320,10 @@ TEST(Cli, AFullRunWritesTheFilesOfTheWindowsCommand) {
   EXPECT_EQ(cliRecord, RecordLines({std::atoi(cliRecord.c_str()), NoRecord,
                                     NoRecord, NoRecord, NoRecord, NoRecord,
                                     NoRecord, NoRecord, NoRecord, NoRecord}));
-  EXPECT_EQ(DirectoryEntries(cliDir.path()),
-            (std::vector<std::string>{"kiroku.dat", "pi-history.csv", "pi.dat",
-                                      "pi.log"}));
+  EXPECT_EQ(
+      DirectoryEntries(cliDir.path()),
+      (std::vector<std::string>{"kiroku.dat", "pi-history.csv",
+                                "pi-history.digest", "pi.dat", "pi.log"}));
 }
 
 // A count off the list: the window's four lines, then the check by the

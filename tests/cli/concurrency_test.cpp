@@ -113,7 +113,8 @@ TEST(Concurrency, FourRunsAtOnceKeepEveryRecordAndOneWholeResult) {
     logSize = log.size();
 
     const std::vector<std::string> expected = {"kiroku.dat", "pi-history.csv",
-                                               "pi.dat", "pi.log"};
+                                               "pi-history.digest", "pi.dat",
+                                               "pi.log"};
     EXPECT_EQ(DirectoryEntries(dir.path()), expected);
   }
 }

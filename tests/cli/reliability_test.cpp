@@ -249,9 +249,10 @@ TEST(HostileRecordFileRun, UnreadableFileIsKeptAndTheRunSaysSo) {
   EXPECT_EQ(ReadBytes(dir.path() / "kiroku.dat"), kTen);
   EXPECT_EQ(fs::status(dir.path() / "kiroku.dat").permissions(),
             fs::perms::none);
-  EXPECT_EQ(DirectoryEntries(dir.path()),
-            (std::vector<std::string>{"kiroku.dat", "pi-history.csv", "pi.dat",
-                                      "pi.log"}));
+  EXPECT_EQ(
+      DirectoryEntries(dir.path()),
+      (std::vector<std::string>{"kiroku.dat", "pi-history.csv",
+                                "pi-history.digest", "pi.dat", "pi.log"}));
 }
 
 // ---------------------------------------------------------------------------

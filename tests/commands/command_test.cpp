@@ -15,6 +15,7 @@
 #include "commands/command_ui.h"
 #include "commands/compute_command.h"
 #include "commands/fingerprint.h"
+#include "commands/history_digest.h"
 #include "commands/messages.h"
 #include "commands/records_view.h"
 #include "commands/status_text.h"
@@ -22,12 +23,14 @@
 #include "commands/version.h"
 #include "engine/digit_counts.h"
 #include "engine/machin/kernel.h"
+#include "files/file_names.h"
 #include "files/run_history.h"
 #include "platform/file_error.h"
 #include "tests/support/expected_files.h"
 #include "tests/support/pi_reference.h"
 #include "tests/support/recording_ui.h"
 #include "tests/support/scratch_directory_fixture.h"
+#include "tests/support/whole_history.h"
 
 namespace dorvane {
 namespace {
@@ -94,7 +97,7 @@ TEST_F(ComputeCommand, AWrongResultIsKeptButNeitherLoggedNorRecorded) {
   EXPECT_FALSE(fs::exists("pi.log"));
   EXPECT_EQ(ReadBytes("kiroku.dat"), TenNoRecordLines());
   // The history keeps the run, marked as wrong.
-  const RunHistory history = ReadRunHistory();
+  const RunHistory history = testing::ReadWholeRunHistory();
   ASSERT_EQ(history.entries.size(), 1u);
   EXPECT_FALSE(history.entries[0].verified);
   EXPECT_EQ(history.entries[0].digits, 10000);
@@ -362,6 +365,70 @@ TEST(StatusText, ForTheSelectedDigitCount) {
             "最速 1.512 ミリ秒　avx3　検証済み");
 }
 
+// The digest a run keeps of the history agrees with a whole read of the file
+// after the run's own line, after another writer's lines, after a hand-made
+// note, and in a folder of its own.
+TEST_F(ComputeCommand, TheHistoryDigestAgreesWithTheFile) {
+  const auto expectAgreement = [](const char* when) {
+    const RunHistory whole = testing::ReadWholeRunHistory();
+    for (const std::int32_t digits : {10000, 20000}) {
+      DigitCountDigest expected;
+      for (const HistoryEntry& entry : whole.entries) {
+        if (entry.digits == digits) expected.Add(entry);
+      }
+      EXPECT_EQ(HistoryDigestOf(digits), expected) << when << ", " << digits;
+    }
+  };
+  RecordingUi ui;
+  RunComputeCommand(0, ui);
+  EXPECT_TRUE(fs::exists(kHistoryDigestFileName));
+  expectAgreement("after a run");
+  AppendHistoryEntry(Entry(10000, 1, true));  // another process's line
+  expectAgreement("after another writer");
+  testing::WriteBytes(kHistoryFileName,
+                      *testing::ReadBytes(kHistoryFileName) + "note");
+  RunComputeCommand(1, ui);
+  expectAgreement("after a note and a run");
+  AppendHistoryEntry(Entry(20000, 2, true));
+  RunComputeCommand(1, ui);
+  expectAgreement("after another writer and a run");
+
+  const fs::path here = fs::current_path();
+  fs::create_directory("other");
+  fs::current_path("other");
+  expectAgreement("in another folder");
+  fs::current_path(here);
+  expectAgreement("back");
+}
+
+// A working folder deleted under the program is named as the folder, not as
+// the first file that could not be made in it.
+TEST_F(ComputeCommand, ADeletedWorkingFolderIsNamed) {
+  const fs::path here = fs::current_path();
+  fs::create_directory("gone");
+  fs::current_path("gone");
+  fs::remove(here / "gone");
+  RecordingUi ui;
+  try {
+    RunComputeCommand(0, ui);
+    ADD_FAILURE() << "no error raised";
+  } catch (const FileError& error) {
+    EXPECT_STREQ(error.what(), "the working folder: No such file or directory");
+  }
+  fs::current_path(here);
+}
+
+// A file under the digest's name that the program did not write is kept.
+TEST_F(ComputeCommand, AForeignFileUnderTheDigestsNameIsKept) {
+  testing::WriteBytes(kHistoryDigestFileName, "my notes\r\n");
+  RecordingUi ui;
+  RunComputeCommand(0, ui);
+  RunComputeCommand(0, ui);
+  EXPECT_EQ(testing::ReadBytes(kHistoryDigestFileName), "my notes\r\n");
+  EXPECT_EQ(HistoryDigestOf(10000).latest,
+            testing::ReadWholeRunHistory().entries.back());
+}
+
 TEST_F(ComputeCommand, StatusTextNamesAnUnreadableHistory) {
   fs::create_directory(kHistoryFileName);
   const std::string text = SelectionStatusText(0);
@@ -421,7 +488,8 @@ TEST_F(ComputeCommand, TheThreadsThatRanAreRecorded) {
       RunComputeCommandForDigits(20000, ui, environment);
   EXPECT_TRUE(outcome.verified);
   EXPECT_EQ(outcome.threads, 2);
-  const RunHistory history = ReadRunHistory();
+  const RunHistory history =
+      ParseRunHistory(ReadBytes(kHistoryFileName).value_or(""));
   ASSERT_EQ(history.entries.size(), 1u);
   EXPECT_EQ(history.entries[0].threads, 2);
 }

@@ -5,13 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "files/file_names.h"
+#include "files/run_log.h"
+#include "files/text.h"
 #include "platform/file_error.h"
 #include "tests/support/concurrent_writers.h"
 #include "tests/support/scratch_directory_fixture.h"
+#include "tests/support/whole_history.h"
 
 namespace dorvane::testing {
 namespace {
@@ -168,20 +173,64 @@ TEST_F(RunHistoryTest, TheFirstAppendWritesTheHeaderOnce) {
   EXPECT_EQ(
       ReadBytes(kHistoryFileName),
       std::string(kHistoryHeader) + HistoryLine(first) + HistoryLine(second));
-  EXPECT_EQ(ReadRunHistory().entries,
+  EXPECT_EQ(ReadWholeRunHistory().entries,
             (std::vector<HistoryEntry>{first, second}));
 }
 
-// A file that holds anything at all keeps it, and gets no header.
+// A file that holds anything at all keeps it, and gets no header; the new
+// line starts a line of its own.
 TEST_F(RunHistoryTest, ExistingBytesStayAndGetNoHeader) {
   WriteBytes(kHistoryFileName, "foreign");
   AppendHistoryEntry(SampleEntry());
   EXPECT_EQ(ReadBytes(kHistoryFileName),
-            "foreign" + HistoryLine(SampleEntry()));
-  // The foreign text and the line run together: one damaged line.
-  const RunHistory history = ReadRunHistory();
-  EXPECT_TRUE(history.entries.empty());
+            "foreign\r\n" + HistoryLine(SampleEntry()));
+  const RunHistory history = ReadWholeRunHistory();
+  EXPECT_EQ(history.entries, std::vector<HistoryEntry>{SampleEntry()});
   EXPECT_EQ(history.skippedLines, 1u);
+}
+
+// Whatever the file's last bytes, an appended line starts a line of its own
+// and is read back; the earlier bytes stay, and only the missing line end is
+// added before it. The run log is appended to the same way.
+TEST_F(RunHistoryTest, AnAppendStartsALineOfItsOwn) {
+  const std::string good = HistoryLine(SampleEntry());
+  const std::string zeros(100000, '\0');  // a file made longer with truncate
+  const struct {
+    const char* name;
+    std::string before;
+    std::string added;  // before the new line
+    std::size_t entries;
+  } rows[] = {
+      {"CR LF at the end", std::string(kHistoryHeader) + good, "", 2},
+      {"LF at the end", good + "note\n", "", 2},
+      {"a note without a line end", good + "note", "\r\n", 2},
+      {"a CR alone at the end", good + "note\r", "\n", 2},
+      {"only CRs", "a\rb\r", "\n", 1},
+      {"zeros", zeros, "\r\n", 1},
+      {"a line cut short", good + good.substr(0, 20), "\r\n", 2},
+  };
+  for (const auto& row : rows) {
+    WriteBytes(kHistoryFileName, row.before);
+    AppendHistoryEntry(SampleEntry());
+    EXPECT_EQ(ReadBytes(kHistoryFileName), row.before + row.added + good)
+        << row.name;
+    const RunHistory history = ReadWholeRunHistory();
+    EXPECT_EQ(history.entries.size(), row.entries) << row.name;
+    EXPECT_EQ(history.entries.back(), SampleEntry()) << row.name;
+
+    WriteBytes(kLogFileName, row.before);
+    const std::time_t start = 1700000000;
+    AppendRunLog(10000, 0, 0, 1, start);
+    const std::string log = *ReadBytes(kLogFileName);
+    ASSERT_GT(log.size(), row.before.size() + row.added.size()) << row.name;
+    EXPECT_EQ(log.substr(0, row.before.size() + row.added.size()),
+              row.before + row.added)
+        << row.name;
+    const std::string line = log.substr(row.before.size() + row.added.size());
+    EXPECT_TRUE(line.starts_with("   10000")) << row.name << ": " << line;
+    EXPECT_TRUE(line.ends_with("\r\n")) << row.name;
+    EXPECT_EQ(line.find('\n'), line.size() - 1) << row.name;
+  }
 }
 
 // Two runs start the file at once and go on appending: one header, at the
@@ -224,7 +273,7 @@ TEST_F(RunHistoryTest, AFailedAppendNamesTheFile) {
 }
 
 TEST_F(RunHistoryTest, MissingFileIsAnEmptyHistory) {
-  const RunHistory history = ReadRunHistory();
+  const RunHistory history = ReadWholeRunHistory();
   EXPECT_TRUE(history.entries.empty());
   EXPECT_EQ(history.skippedLines, 0u);
   EXPECT_FALSE(ReadBytes(kHistoryFileName).has_value());
@@ -235,7 +284,7 @@ TEST_F(RunHistoryTest, MissingFileIsAnEmptyHistory) {
 TEST_F(RunHistoryTest, AFolderInTheFilesPlaceIsAnError) {
   ASSERT_TRUE(std::filesystem::create_directory(kHistoryFileName));
   try {
-    ReadRunHistory();
+    ReadWholeRunHistory();
     ADD_FAILURE() << "no error raised";
   } catch (const FileError& error) {
     EXPECT_EQ(error.fileName(), kHistoryFileName);
@@ -253,6 +302,17 @@ TEST(ParseRunHistory, DamagedFiles) {
     line.replace(line.find(from), from.size(), to);
     return line;
   };
+  // Lines of exactly the longest length read, line end included, and one
+  // byte more.
+  const auto withLength = [&](std::size_t length) {
+    HistoryEntry entry = SampleEntry();
+    entry.cpu = "x";
+    const std::size_t shortest = HistoryLine(entry).size();
+    entry.cpu = std::string(1 + length - shortest, 'x');
+    return HistoryLine(entry);
+  };
+  const std::string longest = withLength(kMaxHistoryLineBytes);
+  const std::string tooLong = withLength(kMaxHistoryLineBytes + 1);
   const struct {
     const char* name;
     std::string bytes;
@@ -294,13 +354,40 @@ TEST(ParseRunHistory, DamagedFiles) {
       {"empty kernel", replaced(",avx3,", ",,"), 0, 1},
       {"empty version", replaced(",1.0.0", ","), 0, 1},
       {"lines between damage", "x\r\n" + good + "\xff\r\n" + good + "y", 2, 3},
+      {"mark before the header", std::string(kByteOrderMark) + header + good, 1,
+       0},
+      {"mark before a first line", std::string(kByteOrderMark) + good, 1, 0},
+      {"mark on a later line", good + std::string(kByteOrderMark) + good, 1, 1},
+      {"half a mark", "\xEF\xBB" + header + good, 1, 1},
+      {"longest line read", longest, 1, 0},
+      {"one byte too long", tooLong, 0, 1},
+      {"long damaged line between good ones",
+       good + std::string(3 * kMaxHistoryLineBytes, 'x') + "\r\n" + good, 2, 1},
+      {"long last line cut short",
+       header + good + std::string(2 * kMaxHistoryLineBytes, '\0'), 1, 1},
+      {"thirteen digits of seconds", replaced("0.001512", "1234567890123.5"), 0,
+       1},
+      {"signed decimals", replaced("0.001512", "0.+01512"), 0, 1},
   };
   for (const auto& row : rows) {
     const RunHistory history = ParseRunHistory(row.bytes);
     EXPECT_EQ(history.entries.size(), row.entries) << row.name;
     EXPECT_EQ(history.skippedLines, row.skipped) << row.name;
     for (const HistoryEntry& entry : history.entries) {
-      EXPECT_EQ(entry, SampleEntry()) << row.name;
+      EXPECT_EQ(entry.digits, SampleEntry().digits) << row.name;
+      EXPECT_EQ(entry.total, SampleEntry().total) << row.name;
+    }
+    // The file comes in blocks that may end anywhere in a line.
+    for (const std::size_t block : {std::size_t{1}, std::size_t{7}}) {
+      std::size_t entries = 0;
+      HistoryParser parser([&entries](const HistoryEntry&) { ++entries; });
+      for (std::size_t at = 0; at < row.bytes.size(); at += block) {
+        parser.Feed(std::string_view(row.bytes).substr(at, block));
+      }
+      parser.Finish();
+      EXPECT_EQ(entries, row.entries) << row.name << ", blocks of " << block;
+      EXPECT_EQ(parser.skippedLines(), row.skipped)
+          << row.name << ", blocks of " << block;
     }
   }
 }

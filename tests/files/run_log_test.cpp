@@ -127,13 +127,14 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& row) { return row.param.name; });
 
 TEST_F(RunLogTest, EarlierContentStaysByteForByte) {
-  // Earlier lines, and a last line cut short without its line end.
+  // Earlier lines, and a last line cut short without its line end: it gets
+  // its end, and the new lines start lines of their own.
   const std::string earlier =
       RunLogLine(20000, 0, 1, 2, kJune1999) + std::string("\x82\xa0xyz", 5);
   WriteBytes("pi.log", earlier);
   AppendRunLog(30000, 2, 3, 4, kJanuary2000);
   AppendRunLog(40000, 0, 0, 7, kJune1999);
-  EXPECT_EQ(ReadBytes("pi.log"), earlier +
+  EXPECT_EQ(ReadBytes("pi.log"), earlier + "\r\n" +
                                      RunLogLine(30000, 2, 3, 4, kJanuary2000) +
                                      RunLogLine(40000, 0, 0, 7, kJune1999));
 }

@@ -14,6 +14,7 @@
 #include "files/run_history.h"
 #include "platform/file_error.h"
 #include "tests/support/scratch_directory_fixture.h"
+#include "tests/support/whole_history.h"
 
 namespace dorvane::testing {
 namespace {
@@ -90,7 +91,7 @@ using SpecialFileTest = ScratchDirectoryTest;
 
 TEST_F(SpecialFileTest, AHistoryThatIsAPipeIsAnErrorAndNeverOpened) {
   ASSERT_EQ(::mkfifo(kHistoryFileName, 0644), 0);
-  EXPECT_THROW(ReadRunHistory(), FileError);
+  EXPECT_THROW(ReadWholeRunHistory(), FileError);
 }
 
 }  // namespace

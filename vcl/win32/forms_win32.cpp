@@ -134,15 +134,12 @@ class FormWindow {
 
 }  // namespace vcl
 
-TForm::TForm(TComponent* Owner)
-    : TComponent(Owner), window_(std::make_unique<vcl::FormWindow>(this)) {}
+namespace vcl {
 
-TForm::~TForm() {
-  // The window takes the controls' windows with it; the control objects
-  // themselves go with the components this form owns.
-  window_.reset();
-  Application->FormDestroyed(this);
-}
+FormWindow* NewFormWindow(TForm* form) { return new FormWindow(form); }
+void DeleteFormWindow(FormWindow* window) noexcept { delete window; }
+
+}  // namespace vcl
 
 HWND TForm::Widget() const noexcept { return window_->Handle(); }
 

@@ -1,5 +1,9 @@
 #include "vcl/win32/win32_support.h"
 
+#include <optional>
+#include <utility>
+
+#include "platform/windows_support.h"
 #include "vcl/classes.h"
 
 namespace vcl {
@@ -11,26 +15,14 @@ constexpr wchar_t kTextColorProperty[] = L"Dorvane.TextColor";
 }  // namespace
 
 std::wstring Widen(std::string_view utf8) {
-  if (utf8.empty()) return {};
-  const int size = static_cast<int>(utf8.size());
-  const int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(),
-                                    size, nullptr, 0);
-  if (n <= 0) throw Exception("text is not UTF-8");
-  std::wstring wide(static_cast<std::size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), size,
-                      wide.data(), n);
-  return wide;
+  std::optional<std::wstring> wide = dorvane::Utf16FromUtf8(utf8);
+  if (!wide) throw Exception("text is not UTF-8");
+  return std::move(*wide);
 }
 
 std::string Narrow(std::wstring_view utf16) {
-  if (utf16.empty()) return {};
-  const int size = static_cast<int>(utf16.size());
-  const int n = WideCharToMultiByte(CP_UTF8, 0, utf16.data(), size, nullptr, 0,
-                                    nullptr, nullptr);
-  std::string narrow(static_cast<std::size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, utf16.data(), size, narrow.data(), n, nullptr,
-                      nullptr);
-  return narrow;
+  return dorvane::Utf8FromUtf16(utf16, /*replaceInvalid=*/true)
+      .value_or(std::string());
 }
 
 std::string WindowText(HWND window) {
