@@ -28,6 +28,7 @@
 #include "platform/cpu_model.h"
 #include "platform/folder_lock.h"
 #include "platform/local_time.h"
+#include "platform/machine_facts.h"
 
 namespace dorvane {
 
@@ -57,6 +58,15 @@ HistoryEntry HistoryEntryOf(const ComputeOutcome& outcome) {
   entry.cpu = CpuModelName();
   entry.verified = outcome.verified;
   entry.version = ProgramVersion();
+  const MachineFacts facts = GatherMachineFacts();
+  entry.os = facts.osRelease.empty() ? facts.osName
+                                     : facts.osName + " " + facts.osRelease;
+  entry.logicalProcessors = facts.logicalProcessors;
+  entry.physicalCores = facts.physicalCores;
+  entry.memoryBytes = facts.installedMemoryBytes;
+  entry.peakMemoryBytes = facts.peakResidentBytes;
+  entry.timer = facts.timerName;
+  entry.timerResolutionSeconds = facts.timerResolutionSeconds;
   return entry;
 }
 
