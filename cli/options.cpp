@@ -18,7 +18,8 @@ constexpr std::string_view kUsage =
        dorvane-cli [--json] [--threads N] DIGITS
        dorvane-cli [--json] [--threads N] --repeat N DIGITS
        dorvane-cli [--json] --history [DIGITS]
-       dorvane-cli [--json] [--threads N] [--method machin] [--stop-on-error]
+       dorvane-cli [--json] [--threads N] [--method machin|chudnovsky]
+                   [--stop-on-error]
                    --stress DURATION [DIGITS]
        dorvane-cli --plot FILE.svg [DIGITS]
        dorvane-cli --records
@@ -63,7 +64,9 @@ check S s".
                error (thread, processor, time, first wrong digit); a summary
                at the end (time up or Ctrl-C): runs, errors and runs per
                minute of each thread. --threads N (default, and 0: every CPU
-               this process may run on), --method machin, --stop-on-error
+               this process may run on), --method machin (the vector
+               units, the default) or chudnovsky (GMP's multiplications,
+               the memory), --stop-on-error
                (end at the first wrong result). With --json the summary is
                one object. Writes no file. Exit status 0 when every result
                was right, 1 when one was wrong, 130 after Ctrl-C
@@ -250,9 +253,10 @@ Options ParseOptions(std::span<const std::string> args) {
   }
   if (p.method->count() > 0) {
     const std::string& text = p.method->results().front();
-    if (text != "machin") {
-      throw UsageError("--method of --stress takes machin, not '" +
-                       Escaped(text) + "'");
+    if (text != "machin" && text != "chudnovsky") {
+      throw UsageError(
+          "--method of --stress takes machin or chudnovsky, not '" +
+          Escaped(text) + "'");
     }
     options.method = text;
   }

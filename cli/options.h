@@ -34,7 +34,7 @@ struct Options {
   std::optional<std::int32_t> threads;
   // --stress's duration.
   std::chrono::seconds stressDuration{};
-  // --method of --stress: "machin".
+  // --method of --stress: "machin" or "chudnovsky".
   std::string method = "machin";
   // --stop-on-error of --stress.
   bool stopOnError = false;

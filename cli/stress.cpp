@@ -112,7 +112,8 @@ int StressCommand(const StressCommandOptions& options) {
   stress.duration = options.duration;
   stress.digitCount = options.digits;
   stress.threads = options.threads;
-  stress.method = MachinStressMethod();
+  stress.method = options.method == "chudnovsky" ? ChudnovskyStressMethod()
+                                                 : MachinStressMethod();
   stress.stopOnError = options.stopOnError;
   stress.stopRequested = [] { return InterruptSignal() != 0; };
   TerminalStressReport report(!options.json && IsTerminal(stderr));

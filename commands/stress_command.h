@@ -42,6 +42,13 @@ struct StressMethod {
 // other count.
 StressMethod MachinStressMethod();
 
+// Chudnovsky's series on GMP (engine/chudnovsky/), one thread a computation:
+// large multiplications that load the memory. Its reference is a run whose
+// own checks passed (the hexadecimal digits by digit extraction, the
+// decimal text's residues). A computation gives up at poll between the
+// steps of its stages.
+StressMethod ChudnovskyStressMethod();
+
 // Thrown before the clock starts when the true digits cannot be had: the
 // reference computation and its check disagree, so this machine already
 // miscomputes.

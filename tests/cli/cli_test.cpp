@@ -171,9 +171,10 @@ INSTANTIATE_TEST_SUITE_P(
         MessageCase{"HistoryWithThreads",
                     {"--history", "--threads", "2"},
                     "--history and --threads do not go together"},
-        MessageCase{"UnknownMethod",
-                    {"--stress", "3s", "--method", "gauss"},
-                    "--method of --stress takes machin, not 'gauss'"},
+        MessageCase{
+            "UnknownMethod",
+            {"--stress", "3s", "--method", "gauss"},
+            "--method of --stress takes machin or chudnovsky, not 'gauss'"},
         MessageCase{"StressDurationText",
                     {"--stress", "soon"},
                     "DURATION of --stress is a whole number and s, m or h "
@@ -433,6 +434,19 @@ TEST(Cli, StressRunsEveryThreadAndLeavesTheFolderAsItWas) {
   }
   EXPECT_TRUE(Matches(lines[3], "^all threads: [1-9][0-9]* runs, 0 errors$"))
       << lines[3];
+  EXPECT_TRUE(DirectoryEntries(dir.path()).empty());
+}
+
+TEST(Cli, StressByChudnovskyCountsRightResults) {
+  ScratchDirectory dir;
+  const auto result = RunProcess(
+      kCli, {"--json", "--stress", "1s", "--method", "chudnovsky", "2000"},
+      dir.path().string());
+  ASSERT_EQ(result.exitStatus, 0) << result.err;
+  const Json o = ParseJson(result.out);
+  EXPECT_EQ(o.value("stress", ""), "chudnovsky");
+  EXPECT_GT(o.value("runs", 0), 0);
+  EXPECT_EQ(o.value("errors", -1), 0);
   EXPECT_TRUE(DirectoryEntries(dir.path()).empty());
 }
 

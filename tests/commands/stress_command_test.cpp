@@ -180,6 +180,26 @@ TEST(MachinStressMethod, GivesUpWhenPolledToStop) {
   EXPECT_EQ(polls, 3);
 }
 
+// Chudnovsky's series gives the text Machin's passes give, its reference
+// is that text, and it gives up when asked to.
+TEST(ChudnovskyStressMethod, ComputesTheSameTextAndGivesUpWhenAsked) {
+  const StressMethod chudnovsky = ChudnovskyStressMethod();
+  EXPECT_EQ(chudnovsky.name, "chudnovsky");
+  for (const std::int32_t digits : {1000, 1001, 20000}) {
+    SCOPED_TRACE(digits);
+    const std::optional<std::string> text =
+        chudnovsky.compute(digits, [] { return false; });
+    ASSERT_TRUE(text.has_value());
+    EXPECT_TRUE(*text ==
+                MachinStressMethod().compute(digits, [] { return false; }));
+    EXPECT_TRUE(chudnovsky.reference(digits, 2) == *text);
+  }
+  int polls = 0;
+  EXPECT_EQ(chudnovsky.compute(100000, [&] { return ++polls == 2; }),
+            std::nullopt);
+  EXPECT_EQ(polls, 2);
+}
+
 TEST(StressTest, CountsRightResultsOnEveryThreadUntilStopped) {
   std::atomic<bool> stop{false};
   std::atomic<int> threadsPastTheirThirdRun{0};
