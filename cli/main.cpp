@@ -8,6 +8,7 @@
 #include "cli/options.h"
 #include "cli/output.h"
 #include "cli/run_commands.h"
+#include "cli/stress.h"
 #include "platform/console_text.h"
 #include "platform/cpu_count.h"
 #include "platform/interrupts.h"
@@ -26,6 +27,9 @@ int Run(const Options& options) {
       return dorvane::cli::RecordsCommand();
     case Options::Command::History:
       return dorvane::cli::HistoryCommand(options.digits, options.json);
+    case Options::Command::Plot:
+      return dorvane::cli::PlotCommand(options.plotFile, options.digits);
+    case Options::Command::Stress:
     case Options::Command::Compute:
       break;
   }
@@ -34,6 +38,18 @@ int Run(const Options& options) {
   dorvane::CatchInterrupts();
   const std::int32_t asked = options.threads.value_or(1);
   const std::int32_t threads = asked == 0 ? dorvane::UsableCpuCount() : asked;
+  if (options.command == Options::Command::Stress) {
+    // Every CPU unless told otherwise: the test loads the whole machine.
+    dorvane::cli::StressCommandOptions stress;
+    stress.duration = options.stressDuration;
+    stress.digits = *options.digits;
+    stress.threads =
+        options.threads.value_or(0) == 0 ? dorvane::UsableCpuCount() : threads;
+    stress.method = options.method;
+    stress.stopOnError = options.stopOnError;
+    stress.json = options.json;
+    return dorvane::cli::StressCommand(stress);
+  }
   if (options.repeat) {
     return dorvane::cli::RepeatCommand(*options.digits, *options.repeat,
                                        options.json, threads);

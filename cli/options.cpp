@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "commands/stress_command.h"
 #include "engine/digit_counts.h"
 #include "files/text.h"
 
@@ -17,6 +18,10 @@ constexpr std::string_view kUsage =
        dorvane-cli [--json] [--threads N] DIGITS
        dorvane-cli [--json] [--threads N] --repeat N DIGITS
        dorvane-cli [--json] --history [DIGITS]
+       dorvane-cli [--json] [--threads N] [--method machin|chudnovsky]
+                   [--stop-on-error]
+                   --stress DURATION [DIGITS]
+       dorvane-cli --plot FILE.svg [DIGITS]
        dorvane-cli --records
        dorvane-cli --help
 
@@ -50,6 +55,26 @@ check S s".
                single-core score; 0 for every CPU this process may run on);
                the digits are the same for any N
   --records    list the best time of every digit count
+  --stress DURATION
+               the stress test: every thread computes DIGITS (default
+               1000000) again and again for DURATION (30s, 10m, 2h) and
+               compares each result with the true digits, computed once
+               before the clock starts. A live line on standard error when
+               it is a terminal; a wrong result is named at once on standard
+               error (thread, processor, time, first wrong digit); a summary
+               at the end (time up or Ctrl-C): runs, errors and runs per
+               minute of each thread. --threads N (default, and 0: every CPU
+               this process may run on), --method machin (the vector
+               units, the default) or chudnovsky (GMP's multiplications,
+               the memory), --stop-on-error
+               (end at the first wrong result). With --json the summary is
+               one object. Writes no file. Exit status 0 when every result
+               was right, 1 when one was wrong, 130 after Ctrl-C
+  --plot FILE.svg
+               draw pi-history.csv as an SVG picture: with DIGITS, the total
+               time of every run of that count in order, one series per
+               kernel, threads and method, the best marked; without, the best
+               time of every count on logarithmic axes, one line per method
   --help, -h   show this text (also /?)
 
 Only one computation runs in a folder at a time; a second one waits for
@@ -95,6 +120,10 @@ struct Parsed {
   CLI::Option* history;
   CLI::Option* repeat;
   CLI::Option* threads;
+  CLI::Option* stress;
+  CLI::Option* method;
+  CLI::Option* stopOnError;
+  CLI::Option* plot;
   std::vector<std::string> operands;
   std::vector<std::string> unknown;
 };
@@ -105,6 +134,9 @@ struct Parsed {
   const std::string_view last = args.back();
   if (last == "--repeat") throw UsageError("--repeat needs a count N");
   if (last == "--threads") throw UsageError("--threads needs a number");
+  if (last == "--stress") throw UsageError("--stress needs a DURATION");
+  if (last == "--method") throw UsageError("--method needs a name");
+  if (last == "--plot") throw UsageError("--plot needs a FILE");
   for (const std::string& arg : args) {
     const std::size_t equals = arg.find('=');
     if (arg.starts_with("--") && equals != std::string::npos) {
@@ -155,6 +187,10 @@ Options ParseOptions(std::span<const std::string> args) {
   p.history = app.add_flag("--history")->disable_flag_override();
   p.repeat = app.add_option("--repeat")->take_all()->expected(1);
   p.threads = app.add_option("--threads")->take_all()->expected(1);
+  p.stress = app.add_option("--stress")->take_all()->expected(1);
+  p.method = app.add_option("--method")->take_all()->expected(1);
+  p.stopOnError = app.add_flag("--stop-on-error")->disable_flag_override();
+  p.plot = app.add_option("--plot")->take_all()->expected(1);
   app.add_option("DIGITS", p.operands);
   try {
     // CLI11 takes the arguments last first.
@@ -169,7 +205,8 @@ Options ParseOptions(std::span<const std::string> args) {
     throw UsageError("unknown option '" + Escaped(extra) + "'");
   }
   for (const CLI::Option* option :
-       {p.help, p.records, p.json, p.history, p.repeat, p.threads}) {
+       {p.help, p.records, p.json, p.history, p.repeat, p.threads, p.stress,
+        p.method, p.stopOnError, p.plot}) {
     if (option->count() > 1) throw UsageError(TwiceMessage(option));
   }
 
@@ -182,7 +219,9 @@ Options ParseOptions(std::span<const std::string> args) {
     return options;
   }
   if (p.records->count() > 0) {
-    for (const CLI::Option* other : {p.json, p.history, p.repeat, p.threads}) {
+    for (const CLI::Option* other :
+         {p.json, p.history, p.repeat, p.threads, p.stress, p.method,
+          p.stopOnError, p.plot}) {
       if (other->count() > 0) {
         throw UsageError(other->get_name() +
                          " and --records do not go together");
@@ -192,6 +231,54 @@ Options ParseOptions(std::span<const std::string> args) {
     options.command = Options::Command::Records;
     return options;
   }
+
+  // Options of one command only.
+  const auto notWith = [](const CLI::Option* option, const CLI::Option* other) {
+    if (option->count() > 0 && other->count() > 0) {
+      throw UsageError(option->get_name() + " and " + other->get_name() +
+                       " do not go together");
+    }
+  };
+  for (const CLI::Option* other : {p.json, p.history, p.repeat, p.threads,
+                                   p.stress, p.method, p.stopOnError}) {
+    notWith(other, p.plot);
+  }
+  for (const CLI::Option* other : {p.history, p.repeat}) {
+    notWith(other, p.stress);
+  }
+  for (const CLI::Option* stressOnly : {p.method, p.stopOnError}) {
+    if (stressOnly->count() > 0 && p.stress->count() == 0) {
+      throw UsageError(stressOnly->get_name() + " needs --stress");
+    }
+  }
+  if (p.method->count() > 0) {
+    const std::string& text = p.method->results().front();
+    if (text != "machin" && text != "chudnovsky") {
+      throw UsageError(
+          "--method of --stress takes machin or chudnovsky, not '" +
+          Escaped(text) + "'");
+    }
+    options.method = text;
+  }
+  options.stopOnError = p.stopOnError->count() > 0;
+  if (p.stress->count() > 0) {
+    const std::string& text = p.stress->results().front();
+    const std::optional<std::chrono::seconds> duration =
+        ParseStressDuration(text);
+    if (!duration) {
+      throw UsageError(
+          "DURATION of --stress is a whole number and s, m or h (30s, 10m, "
+          "2h; at most 1000h), not '" +
+          Escaped(text) + "'");
+    }
+    options.stressDuration = *duration;
+  }
+  if (p.plot->count() > 0) {
+    options.plotFile = p.plot->results().front();
+    if (options.plotFile.empty()) throw UsageError("--plot needs a FILE");
+  }
+  const bool stress = p.stress->count() > 0;
+  const bool plot = p.plot->count() > 0;
 
   options.json = p.json->count() > 0;
   const bool history = p.history->count() > 0;
@@ -218,7 +305,9 @@ Options ParseOptions(std::span<const std::string> args) {
     throw UsageError("--history and --repeat do not go together");
   }
   if (p.operands.size() > 1) throw UsageError("too many arguments");
-  if (p.operands.empty() && !history) throw UsageError("missing DIGITS");
+  if (p.operands.empty() && !history && !stress && !plot) {
+    throw UsageError("missing DIGITS");
+  }
   if (!p.operands.empty()) {
     options.digits = ParseDigits(p.operands.front());
     if (!options.digits) {
@@ -231,8 +320,15 @@ Options ParseOptions(std::span<const std::string> args) {
   if (history && options.threads) {
     throw UsageError("--history and --threads do not go together");
   }
-  options.command =
-      history ? Options::Command::History : Options::Command::Compute;
+  if (stress) {
+    options.command = Options::Command::Stress;
+    if (!options.digits) options.digits = kDefaultStressDigits;
+  } else if (plot) {
+    options.command = Options::Command::Plot;
+  } else {
+    options.command =
+        history ? Options::Command::History : Options::Command::Compute;
+  }
   return options;
 }
 

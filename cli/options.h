@@ -3,6 +3,7 @@
 // names the problem.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -19,6 +20,8 @@ struct Options {
     Records,  // --records
     Compute,  // DIGITS, or --repeat N DIGITS
     History,  // --history [DIGITS]
+    Stress,   // --stress DURATION [DIGITS]
+    Plot,     // --plot FILE.svg [DIGITS]
   };
   Command command = Command::Help;
   bool json = false;
@@ -29,7 +32,18 @@ struct Options {
   // Threads of --threads as written: 0 means every CPU the process may run
   // on; nothing when the option is not given.
   std::optional<std::int32_t> threads;
+  // --stress's duration.
+  std::chrono::seconds stressDuration{};
+  // --method of --stress: "machin" or "chudnovsky".
+  std::string method = "machin";
+  // --stop-on-error of --stress.
+  bool stopOnError = false;
+  // --plot's picture file.
+  std::string plotFile;
 };
+
+// The digit count of --stress without DIGITS.
+inline constexpr std::int32_t kDefaultStressDigits = 1'000'000;
 
 // The most of --repeat's N (the least is 1), and the most of --threads: more
 // threads than any machine this runs on is a typing error.

@@ -139,7 +139,24 @@ Json RunJson(const FinishedRun& run) {
   json["check_seconds"] = SecondsJson(PreciseTime(o.checkTime));
   json["best_seconds"] = o.bestSeconds ? Json(*o.bestSeconds) : Json(nullptr);
   json["best_precise_seconds"] = SecondsJson(run.preciseBest);
+  json["digits_sha256"] = o.digitsSha256;
   return json;
+}
+
+Json MachineJson(const MachineFacts& facts) {
+  return {{"os", facts.osName},
+          {"os_release", facts.osRelease},
+          {"os_version", facts.osVersion},
+          {"logical_processors", facts.logicalProcessors},
+          {"physical_cores", facts.physicalCores},
+          {"memory_bytes", facts.installedMemoryBytes},
+          {"timer", facts.timerName},
+          {"timer_resolution_seconds", facts.timerResolutionSeconds}};
+}
+
+void AddMachine(Json& json, const MachineFacts& facts) {
+  json["machine"] = MachineJson(facts);
+  json["peak_memory_bytes"] = facts.peakResidentBytes;
 }
 
 Json RepeatJson(std::int32_t digits, std::span<const FinishedRun> runs,

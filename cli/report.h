@@ -13,6 +13,7 @@
 #include "commands/compute_command.h"
 #include "commands/time_statistics.h"
 #include "files/run_history.h"
+#include "platform/machine_facts.h"
 
 namespace dorvane::cli {
 
@@ -53,6 +54,12 @@ std::vector<std::string> HistoryLines(
 Json RunJson(const FinishedRun& run);
 Json RepeatJson(std::int32_t digits, std::span<const FinishedRun> runs,
                 const std::optional<RepeatStatistics>& s);
+// The machine a run ran on, as "machine": {"os", "os_release",
+// "os_version", "logical_processors", "physical_cores", "memory_bytes",
+// "timer", "timer_resolution_seconds"}, and the process's peak resident
+// memory so far as "peak_memory_bytes", added to a run's object.
+Json MachineJson(const MachineFacts& facts);
+void AddMachine(Json& json, const MachineFacts& facts);
 Json HistoryJson(const HistoryLineCounts& history,
                  std::span<const DigitCountHistory> summaries);
 

@@ -1,5 +1,6 @@
 #include "cli/run_commands.h"
 
+#include <algorithm>
 #include <exception>
 #include <optional>
 #include <string>
@@ -12,10 +13,13 @@
 #include "commands/command_ui.h"
 #include "commands/compute_command.h"
 #include "commands/history_digest.h"
+#include "commands/history_plot.h"
 #include "commands/records_view.h"
 #include "commands/time_statistics.h"
+#include "files/atomic_file.h"
 #include "files/run_history.h"
 #include "platform/interrupts.h"
+#include "platform/machine_facts.h"
 #include "platform/terminal.h"
 
 namespace dorvane::cli {
@@ -125,8 +129,13 @@ int Interrupted(int signal, const std::string& what) {
 int ComputeCommand(std::int32_t digits, bool json, std::int32_t threads) {
   const std::optional<Run> run = ComputeOnce(digits, json, threads);
   if (run) {
-    StandardOutput().Write(json ? JsonLine(RunJson(run->finished))
-                                : PreciseLine(run->finished) + "\n");
+    if (json) {
+      Json object = RunJson(run->finished);
+      AddMachine(object, GatherMachineFacts());
+      StandardOutput().Write(JsonLine(object));
+    } else {
+      StandardOutput().Write(PreciseLine(run->finished) + "\n");
+    }
   }
   if (const int signal = InterruptSignal()) {
     return Interrupted(signal, run ? " after the run had finished"
@@ -157,6 +166,7 @@ int RepeatCommand(std::int32_t digits, int count, bool json,
   if (json) {
     Json object = RepeatJson(digits, runs, s);
     if (signal != 0) object["interrupted"] = true;
+    AddMachine(object, GatherMachineFacts());
     StandardOutput().Write(JsonLine(object));
   } else if (s) {
     StandardOutput().Write(RepeatLine(digits, *s) + "\n");
@@ -191,6 +201,37 @@ int HistoryCommand(std::optional<std::int32_t> digits, bool json) {
   for (const std::string& line : HistoryLines(history, summaries)) {
     StandardOutput().Write(line + "\n");
   }
+  return 0;
+}
+
+int PlotCommand(const std::string& fileName,
+                std::optional<std::int32_t> digits) {
+  // Read as a stream; only what the picture draws is kept: the runs of
+  // the count, or the best verified run of every count and method.
+  std::vector<PlotRun> runs;
+  ReadRunHistory([&](const HistoryEntry& entry) {
+    if (digits ? entry.digits != *digits : !entry.verified) return;
+    PlotRun run;
+    run.start = entry.start;
+    run.digits = entry.digits;
+    run.total = entry.total;
+    run.kernel = entry.kernel;
+    run.threads = entry.threads;
+    run.verified = entry.verified;
+    if (!digits) {
+      const auto same = std::ranges::find_if(runs, [&](const PlotRun& r) {
+        return r.digits == run.digits && r.method == run.method;
+      });
+      if (same != runs.end()) {
+        if (run.total < same->total) *same = std::move(run);
+        return;
+      }
+    }
+    runs.push_back(std::move(run));
+  });
+  const std::string svg =
+      digits ? RunTimesSvg(runs, *digits) : BestTimesSvg(runs);
+  WriteFileAtomically(fileName, svg);
   return 0;
 }
 

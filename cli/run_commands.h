@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace dorvane::cli {
 
@@ -18,6 +19,12 @@ int RepeatCommand(std::int32_t digits, int count, bool json,
 
 // The summary of the run history, of every digit count or of one.
 int HistoryCommand(std::optional<std::int32_t> digits, bool json);
+
+// Draws pi-history.csv as an SVG picture in fileName (saved atomically):
+// the runs of digits in order, or without digits the best time of every
+// count.
+int PlotCommand(const std::string& fileName,
+                std::optional<std::int32_t> digits);
 
 // The best time of every digit count, as the window's records view.
 int RecordsCommand();

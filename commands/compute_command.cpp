@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "commands/digits_checksum.h"
 #include "commands/elapsed.h"
 #include "commands/fingerprint.h"
 #include "commands/history_digest.h"
@@ -27,6 +28,7 @@
 #include "platform/cpu_model.h"
 #include "platform/folder_lock.h"
 #include "platform/local_time.h"
+#include "platform/machine_facts.h"
 
 namespace dorvane {
 
@@ -56,6 +58,15 @@ HistoryEntry HistoryEntryOf(const ComputeOutcome& outcome) {
   entry.cpu = CpuModelName();
   entry.verified = outcome.verified;
   entry.version = ProgramVersion();
+  const MachineFacts facts = GatherMachineFacts();
+  entry.os = facts.osRelease.empty() ? facts.osName
+                                     : facts.osName + " " + facts.osRelease;
+  entry.logicalProcessors = facts.logicalProcessors;
+  entry.physicalCores = facts.physicalCores;
+  entry.memoryBytes = facts.installedMemoryBytes;
+  entry.peakMemoryBytes = facts.peakResidentBytes;
+  entry.timer = facts.timerName;
+  entry.timerResolutionSeconds = facts.timerResolutionSeconds;
   return entry;
 }
 
@@ -159,6 +170,7 @@ ComputedPi ComputeByMachin(DigitCount count, ComputeOutcome& outcome,
         SecondFormulaAgrees(digitCount, result.text.get(), environment);
     outcome.checkTime = environment.clock.monotonicNow() - checkStart;
   }
+  outcome.digitsSha256 = DigitsSha256OfResultText(result.text.get());
   return result;
 }
 

@@ -63,6 +63,9 @@ struct ComputeOutcome {
   // run (zero for a fingerprint).
   std::chrono::steady_clock::duration checkTime{};
   std::optional<std::int32_t> bestSeconds;  // the record after this run
+  // SHA-256 of "3." and the computed decimals (commands/digits_checksum.h),
+  // right or wrong, so that anyone can compare them with a published value.
+  std::string digitsSha256;
 };
 
 struct ComputeEnvironment {

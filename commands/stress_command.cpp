@@ -1,6 +1,7 @@
 #include "commands/stress_command.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <exception>
 #include <memory>
@@ -135,7 +136,7 @@ class StressRun {
 
   bool ShouldEnd() {
     if (end_.load() >= 0) return true;
-    if (options_.stop != nullptr && options_.stop->load()) {
+    if (options_.stopRequested && options_.stopRequested()) {
       End(StressEnd::Stopped);
       return true;
     }

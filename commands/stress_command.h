@@ -7,7 +7,6 @@
 // file.
 #pragma once
 
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -42,6 +41,13 @@ struct StressMethod {
 // fingerprint for the ten counts of the list and by Gauss's formula for any
 // other count.
 StressMethod MachinStressMethod();
+
+// Chudnovsky's series on GMP (engine/chudnovsky/), one thread a computation:
+// large multiplications that load the memory. Its reference is a run whose
+// own checks passed (the hexadecimal digits by digit extraction, the
+// decimal text's residues). A computation gives up at poll between the
+// steps of its stages.
+StressMethod ChudnovskyStressMethod();
 
 // Thrown before the clock starts when the true digits cannot be had: the
 // reference computation and its check disagree, so this machine already
@@ -127,9 +133,11 @@ struct StressOptions {
   StressMethod method = MachinStressMethod();
   // End at the first wrong result.
   bool stopOnError = false;
-  // Set by the front end (Ctrl-C): the test ends as soon as each thread
-  // sees it, with its computation in progress left uncounted. May be null.
-  const std::atomic<bool>* stop = nullptr;
+  // Asked by every thread now and then; true once the front end wants the
+  // test to end (Ctrl-C): it ends as soon as each thread sees it, with its
+  // computation in progress left uncounted. May be empty. Called from any
+  // thread, at any time: it must be safe to call concurrently.
+  std::function<bool()> stopRequested;
   std::chrono::steady_clock::duration statusInterval = std::chrono::seconds(1);
   // A test seam: called with every result before it is compared (thread,
   // the thread's run from 1, the text), so that a test can play a core

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <new>
 #include <optional>
@@ -15,7 +17,15 @@ namespace dorvane {
 
 namespace {
 
-constexpr std::size_t kFieldCount = 9;
+// The fields of a line written before the machine's columns, and of one
+// with them.
+constexpr std::size_t kFieldCountWithoutMachine = 9;
+constexpr std::size_t kFieldCount = 16;
+
+// The header of a file begun before the machine's columns.
+constexpr std::string_view kHeaderWithoutMachine =
+    "start,digits,first_pass_seconds,total_seconds,kernel,threads,cpu,"
+    "verified,version";
 
 bool IsPrintable(char c) { return c >= 0x20 && c <= 0x7e; }
 
@@ -81,6 +91,32 @@ std::optional<std::int32_t> PositiveNumber(std::string_view text) {
   return ParseDecimal<std::int32_t>(text);
 }
 
+// 0 .. 2^64 - 1, without leading zeros: 0 is an unknown fact.
+template <typename T>
+std::optional<T> Count(std::string_view text) {
+  if (text.size() > 1 && text.starts_with('0')) return std::nullopt;
+  return ParseDecimal<T>(text);
+}
+
+// A finite, non-negative number of seconds as std::to_chars writes it.
+std::optional<double> Resolution(std::string_view text) {
+  if (text.empty() || !IsDigit(text.front())) return std::nullopt;
+  double value = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value);
+  if (error != std::errc() || stop != end || !std::isfinite(value)) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+std::string ResolutionText(double seconds) {
+  char text[32];
+  const auto [end, error] = std::to_chars(text, text + sizeof text, seconds);
+  if (error != std::errc()) return "0";
+  return std::string(text, end);
+}
+
 // "S.ffffff": whole seconds (up to twelve digits) and up to six decimals.
 std::optional<std::chrono::microseconds> ParseSeconds(std::string_view text) {
   const std::size_t point = text.find('.');
@@ -132,7 +168,9 @@ bool ParseLine(std::string_view line, std::vector<std::string>& fields,
   for (const char c : line) {
     if (!IsPrintable(c)) return false;
   }
-  if (!SplitCsvLine(line, fields) || fields.size() != kFieldCount) {
+  if (!SplitCsvLine(line, fields) ||
+      (fields.size() != kFieldCount &&
+       fields.size() != kFieldCountWithoutMachine)) {
     return false;
   }
   const std::vector<std::string>& f = fields;
@@ -155,6 +193,29 @@ bool ParseLine(std::string_view line, std::vector<std::string>& fields,
   entry.cpu = f[6];
   entry.version = f[8];
   entry.verified = f[7] == "true";
+  if (fields.size() == kFieldCountWithoutMachine) {
+    entry.os.clear();
+    entry.logicalProcessors = 0;
+    entry.physicalCores = 0;
+    entry.memoryBytes = 0;
+    entry.peakMemoryBytes = 0;
+    entry.timer.clear();
+    entry.timerResolutionSeconds = 0;
+    return true;
+  }
+  const auto logical = Count<std::int32_t>(f[10]);
+  const auto cores = Count<std::int32_t>(f[11]);
+  const auto memory = Count<std::uint64_t>(f[12]);
+  const auto peak = Count<std::uint64_t>(f[13]);
+  const auto resolution = Resolution(f[15]);
+  if (!logical || !cores || !memory || !peak || !resolution) return false;
+  entry.os = f[9];
+  entry.logicalProcessors = *logical;
+  entry.physicalCores = *cores;
+  entry.memoryBytes = *memory;
+  entry.peakMemoryBytes = *peak;
+  entry.timer = f[14];
+  entry.timerResolutionSeconds = *resolution;
   return true;
 }
 
@@ -198,6 +259,13 @@ std::string HistoryLine(const HistoryEntry& entry) {
   line += ',' + CsvField(entry.cpu);
   line += entry.verified ? ",true" : ",false";
   line += ',' + CsvField(entry.version);
+  line += ',' + CsvField(entry.os);
+  line += ',' + std::to_string(entry.logicalProcessors);
+  line += ',' + std::to_string(entry.physicalCores);
+  line += ',' + std::to_string(entry.memoryBytes);
+  line += ',' + std::to_string(entry.peakMemoryBytes);
+  line += ',' + CsvField(entry.timer);
+  line += ',' + ResolutionText(entry.timerResolutionSeconds);
   line += kLineEnd;
   return line;
 }
@@ -241,7 +309,8 @@ void HistoryParser::EndLine() {
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   if (tooLong_) {
     ++skippedLines_;
-  } else if (line != kHistoryHeader.substr(0, kHistoryHeader.size() - 2)) {
+  } else if (line != kHistoryHeader.substr(0, kHistoryHeader.size() - 2) &&
+             line != kHeaderWithoutMachine) {
     if (ParseLine(line, fields_, entry_)) {
       ++entries_;
       onEntry_(entry_);

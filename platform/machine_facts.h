@@ -18,7 +18,7 @@ struct MachineFacts {
   std::string osRelease;
   std::string osVersion;
   // The logical processors this process may run on (its affinity), at
-  // least 1.
+  // least 1: UsableCpuCount().
   std::int32_t logicalProcessors = 1;
   // The machine's physical cores, each counted once however many hardware
   // threads it has; 0 when unknown.
@@ -38,9 +38,6 @@ struct MachineFacts {
 // All the facts, the peak resident memory as of now: gather them after the
 // run they describe.
 MachineFacts GatherMachineFacts();
-
-// The logical processors this process may run on, at least 1.
-std::int32_t UsableLogicalProcessors();
 
 // The most memory this process has held resident so far, in bytes.
 std::uint64_t PeakResidentBytes();

@@ -1,7 +1,6 @@
-// POSIX (Linux): uname(2), sched_getaffinity(2), hwloc for the cores,
+// POSIX (Linux): uname(2), hwloc for the cores,
 // /proc/meminfo, getrusage(2) and clock_getres(2).
 #include <hwloc.h>
-#include <sched.h>
 #include <sys/resource.h>
 #include <sys/utsname.h>
 #include <time.h>
@@ -10,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "platform/cpu_count.h"
 #include "platform/machine_facts.h"
 
 namespace dorvane {
@@ -51,19 +51,6 @@ std::uint64_t InstalledMemoryBytes() {
 
 }  // namespace
 
-std::int32_t UsableLogicalProcessors() {
-  // A set large enough for any machine Linux runs on (CPU_SETSIZE is 1024).
-  constexpr int kMostProcessors = 8192;
-  cpu_set_t* set = CPU_ALLOC(kMostProcessors);
-  if (set == nullptr) return 1;
-  const std::size_t size = CPU_ALLOC_SIZE(kMostProcessors);
-  CPU_ZERO_S(size, set);
-  int count = 0;
-  if (sched_getaffinity(0, size, set) == 0) count = CPU_COUNT_S(size, set);
-  CPU_FREE(set);
-  return count > 0 ? count : 1;
-}
-
 std::uint64_t PeakResidentBytes() {
   rusage usage{};
   if (getrusage(RUSAGE_SELF, &usage) != 0 || usage.ru_maxrss < 0) return 0;
@@ -79,7 +66,7 @@ MachineFacts GatherMachineFacts() {
     facts.osRelease = names.release;
     facts.osVersion = names.version;
   }
-  facts.logicalProcessors = UsableLogicalProcessors();
+  facts.logicalProcessors = UsableCpuCount();
   facts.physicalCores = PhysicalCores();
   facts.installedMemoryBytes = InstalledMemoryBytes();
   facts.peakResidentBytes = PeakResidentBytes();

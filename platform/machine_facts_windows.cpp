@@ -1,16 +1,16 @@
 // Windows: RtlGetVersion (ntdll; GetVersionEx lies to programs without a
-// manifest), GetProcessAffinityMask, GetLogicalProcessorInformationEx for
+// manifest), GetLogicalProcessorInformationEx for
 // the cores, GlobalMemoryStatusEx, GetProcessMemoryInfo and
 // QueryPerformanceFrequency. Under Wine the version is the emulated one.
 #include <windows.h>
 // windows.h first: psapi.h needs its types.
 #include <psapi.h>
 
-#include <bit>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "platform/cpu_count.h"
 #include "platform/machine_facts.h"
 
 namespace dorvane {
@@ -70,16 +70,6 @@ std::uint64_t InstalledMemoryBytes() {
 
 }  // namespace
 
-std::int32_t UsableLogicalProcessors() {
-  DWORD_PTR processMask = 0;
-  DWORD_PTR systemMask = 0;
-  if (!GetProcessAffinityMask(GetCurrentProcess(), &processMask, &systemMask)) {
-    return 1;
-  }
-  const int count = std::popcount(static_cast<std::uint64_t>(processMask));
-  return count > 0 ? count : 1;
-}
-
 std::uint64_t PeakResidentBytes() {
   PROCESS_MEMORY_COUNTERS counters{};
   counters.cb = sizeof(counters);
@@ -92,7 +82,7 @@ std::uint64_t PeakResidentBytes() {
 MachineFacts GatherMachineFacts() {
   MachineFacts facts;
   ReadVersion(facts);
-  facts.logicalProcessors = UsableLogicalProcessors();
+  facts.logicalProcessors = UsableCpuCount();
   facts.physicalCores = PhysicalCores();
   facts.installedMemoryBytes = InstalledMemoryBytes();
   facts.peakResidentBytes = PeakResidentBytes();

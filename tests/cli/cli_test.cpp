@@ -7,8 +7,10 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <sstream>
@@ -19,6 +21,7 @@
 #include "commands/compute_command.h"
 #include "files/record_file.h"
 #include "files/run_history.h"
+#include "platform/sha256.h"
 #include "tests/cli/run_process.h"
 #include "tests/support/expected_files.h"
 #include "tests/support/pi_reference.h"
@@ -117,7 +120,19 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"HistoryWithRepeat", {"--history", "--repeat", "2", "10000"}},
         UsageCase{"HistoryWrongDigits", {"--history", "999"}},
         UsageCase{"HistoryTwoCounts", {"--history", "10000", "20000"}},
-        UsageCase{"HistoryTwice", {"--history", "--history"}}),
+        UsageCase{"HistoryTwice", {"--history", "--history"}},
+        UsageCase{"StressWithoutDuration", {"--stress"}},
+        UsageCase{"StressZero", {"--stress", "0s", "10000"}},
+        UsageCase{"StressWithoutUnit", {"--stress", "30", "10000"}},
+        UsageCase{"StressWrongDigits", {"--stress", "3s", "999"}},
+        UsageCase{"StressWithRepeat", {"--stress", "3s", "--repeat", "2"}},
+        UsageCase{"StressWithHistory", {"--stress", "3s", "--history"}},
+        UsageCase{"MethodWithoutStress", {"--method", "machin", "10000"}},
+        UsageCase{"StopOnErrorWithoutStress", {"--stop-on-error", "10000"}},
+        UsageCase{"PlotWithoutFile", {"--plot"}},
+        UsageCase{"PlotWithThreads", {"--plot", "a.svg", "--threads", "2"}},
+        UsageCase{"PlotWithStress", {"--plot", "a.svg", "--stress", "3s"}},
+        UsageCase{"PlotWrongDigits", {"--plot", "a.svg", "999"}}),
     [](const auto& row) { return row.param.name; });
 
 // What the message names, for command lines that scripts and people get
@@ -156,6 +171,14 @@ INSTANTIATE_TEST_SUITE_P(
         MessageCase{"HistoryWithThreads",
                     {"--history", "--threads", "2"},
                     "--history and --threads do not go together"},
+        MessageCase{
+            "UnknownMethod",
+            {"--stress", "3s", "--method", "gauss"},
+            "--method of --stress takes machin or chudnovsky, not 'gauss'"},
+        MessageCase{"StressDurationText",
+                    {"--stress", "soon"},
+                    "DURATION of --stress is a whole number and s, m or h "
+                    "(30s, 10m, 2h; at most 1000h), not 'soon'"},
         MessageCase{"RepeatText",
                     {"--repeat", "x", "10000"},
                     "N of --repeat must be from 1 to 1000, not 'x'"},
@@ -331,6 +354,196 @@ TEST(Cli, AnyCountIsVerifiedByTheSecondFormula) {
   EXPECT_TRUE(o["best_seconds"].is_null());
 }
 
+// What a shell command prints, without its last line end.
+std::string CommandOutput(const std::string& command) {
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return {};
+  std::string output;
+  char buffer[256];
+  while (const std::size_t n = std::fread(buffer, 1, sizeof(buffer), pipe)) {
+    output.append(buffer, n);
+  }
+  pclose(pipe);
+  if (!output.empty() && output.back() == '\n') output.pop_back();
+  return output;
+}
+
+// MemTotal of /proc/meminfo, in bytes.
+std::uint64_t MemTotalBytes() {
+  std::ifstream in("/proc/meminfo");
+  std::string name;
+  std::string rest;
+  while (in >> name && std::getline(in, rest)) {
+    if (name == "MemTotal:") return std::stoull(rest) * 1024;
+  }
+  ADD_FAILURE() << "no MemTotal in /proc/meminfo";
+  return 0;
+}
+
+// A run's JSON carries the checksum of its digits and the machine it ran
+// on, as the system's own tools see it; a repeat carries them too.
+TEST(Cli, JsonCarriesTheDigitsChecksumAndTheMachine) {
+  ScratchDirectory dir;
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--json", "4321"},
+        std::vector<std::string>{"--json", "--repeat", "2", "4321"}}) {
+    const auto result = RunProcess(kCli, args, dir.path().string());
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    const Json o = ParseJson(result.out);
+    const Json& run = o.contains("runs") ? o["runs"][1] : o;
+    EXPECT_EQ(run.value("digits_sha256", ""),
+              Sha256HexOf("3." + testing::PiDecimals(4321)));
+    const Json& machine = o["machine"];
+    EXPECT_EQ(machine.value("os", ""), CommandOutput("uname -s"));
+    EXPECT_EQ(machine.value("os_release", ""), CommandOutput("uname -r"));
+    EXPECT_EQ(machine.value("os_version", ""), CommandOutput("uname -v"));
+    EXPECT_EQ(machine.value("logical_processors", 0),
+              std::stoi(CommandOutput("nproc")));
+    EXPECT_GE(machine.value("physical_cores", 0), 1);
+    EXPECT_EQ(machine.value("memory_bytes", std::uint64_t{0}), MemTotalBytes());
+    EXPECT_EQ(machine.value("timer", ""), "steady_clock (CLOCK_MONOTONIC)");
+    EXPECT_GT(machine.value("timer_resolution_seconds", 0.0), 0.0);
+    // A process that held the arrays and the text holds more than a few
+    // pages, and less than the machine.
+    const auto peak = o.value("peak_memory_bytes", std::uint64_t{0});
+    EXPECT_GT(peak, std::uint64_t{1} << 20);
+    EXPECT_LT(peak, MemTotalBytes());
+  }
+}
+
+// The stress test as a script runs it: every thread computes and is
+// counted, every result is right, and the folder stays as it was.
+TEST(Cli, StressRunsEveryThreadAndLeavesTheFolderAsItWas) {
+  ScratchDirectory dir;
+  const auto result = RunProcess(
+      kCli, {"--stress", "3s", "--threads", "2", "10000"}, dir.path().string());
+  ASSERT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_EQ(result.err, "") << "no live line without a terminal";
+  const std::vector<std::string> lines = Lines(result.out);
+  ASSERT_EQ(lines.size(), 4u) << result.out;
+  EXPECT_TRUE(Matches(lines[0],
+                      "^stress test: machin, 10000 digits, "
+                      "[0-9:]+, time up$"))
+      << lines[0];
+  for (int thread = 0; thread < 2; ++thread) {
+    EXPECT_TRUE(Matches(lines[1 + thread],
+                        ("^thread " + std::to_string(thread) +
+                         ": [1-9][0-9]* runs?, 0 errors, [0-9.]+ runs/min$")
+                            .c_str()))
+        << lines[1 + thread];
+  }
+  EXPECT_TRUE(Matches(lines[3], "^all threads: [1-9][0-9]* runs, 0 errors$"))
+      << lines[3];
+  EXPECT_TRUE(DirectoryEntries(dir.path()).empty());
+}
+
+TEST(Cli, StressByChudnovskyCountsRightResults) {
+  ScratchDirectory dir;
+  const auto result = RunProcess(
+      kCli, {"--json", "--stress", "1s", "--method", "chudnovsky", "2000"},
+      dir.path().string());
+  ASSERT_EQ(result.exitStatus, 0) << result.err;
+  const Json o = ParseJson(result.out);
+  EXPECT_EQ(o.value("stress", ""), "chudnovsky");
+  EXPECT_GT(o.value("runs", 0), 0);
+  EXPECT_EQ(o.value("errors", -1), 0);
+  EXPECT_TRUE(DirectoryEntries(dir.path()).empty());
+}
+
+TEST(Cli, StressJsonIsTheSummaryWithTheMachine) {
+  ScratchDirectory dir;
+  const auto result =
+      RunProcess(kCli, {"--json", "--stress", "1s", "--threads", "2", "1000"},
+                 dir.path().string());
+  ASSERT_EQ(result.exitStatus, 0) << result.err;
+  const Json o = ParseJson(result.out);
+  EXPECT_EQ(o.value("stress", ""), "machin");
+  EXPECT_EQ(o.value("digits", 0), 1000);
+  EXPECT_EQ(o.value("end", ""), "time up");
+  // The clock cannot run out before the duration.
+  EXPECT_GE(o.value("seconds", 0.0), 1.0);
+  EXPECT_EQ(o.value("errors", -1), 0);
+  ASSERT_EQ(o["threads"].size(), 2u);
+  std::int64_t runs = 0;
+  for (const Json& thread : o["threads"]) {
+    EXPECT_GT(thread.value("runs", 0), 0);
+    EXPECT_EQ(thread.value("errors", -1), 0);
+    EXPECT_GT(thread.value("runs_per_minute", 0.0), 0.0);
+    runs += thread.value("runs", 0);
+  }
+  EXPECT_EQ(o.value("runs", 0), runs);
+  EXPECT_TRUE(o["wrong_results"].empty());
+  EXPECT_EQ(o["machine"].value("logical_processors", 0),
+            std::stoi(CommandOutput("nproc")));
+  EXPECT_TRUE(DirectoryEntries(dir.path()).empty());
+}
+
+// A history of two kernels over two counts, one run unverified.
+std::string FixtureHistory() {
+  std::string bytes(kHistoryHeader);
+  const auto line = [&](std::int32_t digits, std::int64_t us,
+                        const char* kernel, std::int32_t threads,
+                        bool verified) {
+    HistoryEntry entry;
+    entry.start = "2026-05-01T12:00:00+09:00";
+    entry.digits = digits;
+    entry.firstPass = std::chrono::microseconds(us / 2);
+    entry.total = std::chrono::microseconds(us);
+    entry.kernel = kernel;
+    entry.threads = threads;
+    entry.cpu = "Test CPU";
+    entry.verified = verified;
+    entry.version = "1.0";
+    bytes += HistoryLine(entry);
+  };
+  line(10000, 15000, "avx2", 1, true);
+  line(10000, 9000, "avx2", 2, true);
+  line(10000, 5000, "avx2", 1, false);
+  line(10000, 12000, "scalar", 1, true);
+  line(100000, 900000, "avx2", 1, true);
+  return bytes;
+}
+
+bool SvgIsWellFormed(const fs::path& file, const std::string& checks) {
+  const std::string command = std::string("python3 ") + DORVANE_CHECK_SVG +
+                              " '" + file.string() + "' " + checks;
+  return std::system(command.c_str()) == 0;
+}
+
+TEST(Cli, PlotDrawsTheHistoryIntoAWellFormedSvg) {
+  ScratchDirectory dir;
+  const std::string history = FixtureHistory();
+  testing::WriteBytes(dir.path() / "pi-history.csv", history);
+  const auto runs =
+      RunProcess(kCli, {"--plot", "runs.svg", "10000"}, dir.path().string());
+  ASSERT_EQ(runs.exitStatus, 0) << runs.err;
+  const auto best =
+      RunProcess(kCli, {"--plot", "best.svg"}, dir.path().string());
+  ASSERT_EQ(best.exitStatus, 0) << best.err;
+  EXPECT_EQ(runs.out + runs.err + best.out + best.err, "");
+  EXPECT_TRUE(SvgIsWellFormed(dir.path() / "runs.svg",
+                              "series=3 best=3 unverified=1 run=3"));
+  EXPECT_TRUE(SvgIsWellFormed(dir.path() / "best.svg", "series=1 run=2"));
+  // The history as it was, the two pictures, and nothing else.
+  EXPECT_EQ(ReadBytes(dir.path() / "pi-history.csv"), history);
+  EXPECT_EQ(
+      DirectoryEntries(dir.path()),
+      (std::vector<std::string>{"best.svg", "pi-history.csv", "runs.svg"}));
+}
+
+TEST(Cli, PlotThatCannotBeSavedSaysWhereAndLeavesNothing) {
+  ScratchDirectory dir;
+  testing::WriteBytes(dir.path() / "pi-history.csv", FixtureHistory());
+  fs::create_directory(dir.path() / "picture.svg");
+  const auto result =
+      RunProcess(kCli, {"--plot", "picture.svg"}, dir.path().string());
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_TRUE(Matches(result.err, "^dorvane-cli: picture\\.svg: "))
+      << result.err;
+  EXPECT_EQ(DirectoryEntries(dir.path()),
+            (std::vector<std::string>{"pi-history.csv", "picture.svg"}));
+}
+
 // "Every core" is every CPU the process may run on, not the machine's.
 TEST(Cli, ThreadsZeroKeepsToTheProcessAffinity) {
   const std::string taskset = "/usr/bin/taskset";
@@ -384,6 +597,16 @@ TEST(Cli, EveryRunAddsOneHistoryLineWithItsPreciseTimes) {
   EXPECT_TRUE(entry.verified);
   EXPECT_EQ(Microseconds(o["best_precise_seconds"]), entry.total.count());
   EXPECT_TRUE(bytes.starts_with(kHistoryHeader));
+  // The machine, as the system's own tools see it and as the JSON says.
+  EXPECT_EQ(entry.os,
+            CommandOutput("uname -s") + " " + CommandOutput("uname -r"));
+  EXPECT_EQ(entry.logicalProcessors, std::stoi(CommandOutput("nproc")));
+  EXPECT_EQ(entry.physicalCores, o["machine"].value("physical_cores", -1));
+  EXPECT_EQ(entry.memoryBytes, MemTotalBytes());
+  EXPECT_GT(entry.peakMemoryBytes, std::uint64_t{1} << 20);
+  EXPECT_EQ(entry.timer, "steady_clock (CLOCK_MONOTONIC)");
+  EXPECT_EQ(entry.timerResolutionSeconds,
+            o["machine"].value("timer_resolution_seconds", -1.0));
 
   result = RunProcess(kCli, {"10000"}, dir.path().string());
   ASSERT_EQ(result.exitStatus, 0) << result.err;

@@ -148,6 +148,33 @@ TEST_P(Interrupted, ARunInItsPassesWritesNothing) {
   EXPECT_TRUE(TemporaryFiles(dir.path()).empty());
 }
 
+// A stress test that cannot end on its own: the signal ends it with its
+// summary, every thread's runs counted, and no file anywhere.
+TEST_P(Interrupted, AStressTestPrintsItsSummary) {
+  const SignalCase& c = GetParam();
+  ScratchDirectory dir;
+  ProcessOptions options;
+  options.whileRunning = [&](pid_t pid) {
+    // Handlers in place, then a moment of runs.
+    SignalWhen(pid, 0, [&] { return Catches(pid, c.signal); });
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    ::kill(pid, c.signal);
+  };
+  const auto result =
+      RunProcess(kCli, {"--stress", "10h", "--threads", "2", "1000"},
+                 dir.path().string(), options);
+  EXPECT_EQ(result.signal, 0);
+  ASSERT_EQ(result.exitStatus, c.exitStatus) << result.err;
+  EXPECT_TRUE(std::regex_search(
+      result.out,
+      std::regex("^stress test: machin, 1000 digits, [0-9:]+, interrupted\n"
+                 "thread 0: [0-9]+ runs?, 0 errors, [0-9.]+ runs/min\n"
+                 "thread 1: [0-9]+ runs?, 0 errors, [0-9.]+ runs/min\n"
+                 "all threads: [0-9]+ runs?, 0 errors\n$")))
+      << result.out;
+  EXPECT_TRUE(fs::is_empty(dir.path()));
+}
+
 INSTANTIATE_TEST_SUITE_P(Signals, Interrupted,
                          ::testing::Values(SignalCase{"SIGINT", SIGINT, 130},
                                            SignalCase{"SIGTERM", SIGTERM, 143},

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/sha256.h"
 #include "tests/cli/run_process.h"
 #include "tests/support/expected_files.h"
 #include "tests/support/pi_reference.h"
@@ -53,21 +54,26 @@ std::size_t Count(const std::string& text, const std::string& what) {
   return n;
 }
 
-TEST(LongRun, AMillionDigitsAreTrueAndVerified) {
+TEST(LongRun, AMillionDigitsAreTrueAndVerifiedWithThePublishedChecksum) {
   ScratchDirectory dir;
-  const auto result =
-      RunProcess(kCli, {"--threads", "0", "1000000"}, dir.path().string());
+  const auto result = RunProcess(kCli, {"--json", "--threads", "0", "1000000"},
+                                 dir.path().string());
   ASSERT_EQ(result.exitStatus, 0) << result.err;
-  EXPECT_NE(LastLine(result.out).find(", verified by the second formula"),
-            std::string::npos)
-      << result.out;
+  const auto json = nlohmann::json::parse(result.out);
+  EXPECT_EQ(json.value("verified", false), true) << result.out;
+  EXPECT_EQ(json.value("check", ""), "second formula") << result.out;
   EXPECT_EQ(result.err, "") << "no progress bar without a terminal";
+  const std::string decimals = testing::PiDecimals(1000000);
   const std::optional<std::string> piDat = ReadBytes(dir.path() / "pi.dat");
   ASSERT_TRUE(piDat.has_value());
   // Compared as a whole: EXPECT_EQ would print a megabyte on a failure.
-  EXPECT_TRUE(*piDat ==
-              testing::PlainResultLayout(testing::PiDecimals(1000000)))
+  EXPECT_TRUE(*piDat == testing::PlainResultLayout(decimals))
       << "pi.dat differs from MPFR's digits";
+  // The value published for a million digits, dd382ef6...eb5fc839, whole.
+  const std::string published = Sha256HexOf("3." + decimals);
+  EXPECT_TRUE(published.starts_with("dd382ef6"));
+  EXPECT_TRUE(published.ends_with("eb5fc839"));
+  EXPECT_EQ(json.value("digits_sha256", ""), published);
 }
 
 // The draws of the bar: what follows each carriage return, without the

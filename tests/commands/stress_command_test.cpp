@@ -180,11 +180,31 @@ TEST(MachinStressMethod, GivesUpWhenPolledToStop) {
   EXPECT_EQ(polls, 3);
 }
 
+// Chudnovsky's series gives the text Machin's passes give, its reference
+// is that text, and it gives up when asked to.
+TEST(ChudnovskyStressMethod, ComputesTheSameTextAndGivesUpWhenAsked) {
+  const StressMethod chudnovsky = ChudnovskyStressMethod();
+  EXPECT_EQ(chudnovsky.name, "chudnovsky");
+  for (const std::int32_t digits : {1000, 1001, 20000}) {
+    SCOPED_TRACE(digits);
+    const std::optional<std::string> text =
+        chudnovsky.compute(digits, [] { return false; });
+    ASSERT_TRUE(text.has_value());
+    EXPECT_TRUE(*text ==
+                MachinStressMethod().compute(digits, [] { return false; }));
+    EXPECT_TRUE(chudnovsky.reference(digits, 2) == *text);
+  }
+  int polls = 0;
+  EXPECT_EQ(chudnovsky.compute(100000, [&] { return ++polls == 2; }),
+            std::nullopt);
+  EXPECT_EQ(polls, 2);
+}
+
 TEST(StressTest, CountsRightResultsOnEveryThreadUntilStopped) {
   std::atomic<bool> stop{false};
   std::atomic<int> threadsPastTheirThirdRun{0};
   StressOptions options = QuickOptions(2);
-  options.stop = &stop;
+  options.stopRequested = [&stop] { return stop.load(); };
   options.statusInterval = std::chrono::milliseconds(1);
   options.corruptResult = [&](std::int32_t, std::int64_t run, std::string&) {
     if (run == 3 && ++threadsPastTheirThirdRun == 2) stop = true;
@@ -226,7 +246,7 @@ TEST(StressTest, NamesTheThreadRunAndDigitOfAWrongResultAtOnce) {
   std::atomic<bool> stop{false};
   RecordingReport report;
   StressOptions options = QuickOptions(3);
-  options.stop = &stop;
+  options.stopRequested = [&stop] { return stop.load(); };
   bool sawTheErrorWhileRunning = false;
   options.corruptResult = [&](std::int32_t thread, std::int64_t run,
                               std::string& text) {
@@ -284,7 +304,7 @@ TEST(StressTest, EndsAtTheFirstWrongResultWhenAsked) {
 TEST(StressTest, RunsNothingWhenStoppedBeforeTheStart) {
   const std::atomic<bool> stop{true};
   StressOptions options = QuickOptions(2);
-  options.stop = &stop;
+  options.stopRequested = [&stop] { return stop.load(); };
   RecordingReport report;
   const StressSummary summary = RunStressTest(options, report);
   EXPECT_EQ(summary.end, StressEnd::Stopped);

@@ -74,8 +74,23 @@ HistoryEntry SampleEntry() {
   e.cpu = "Intel(R) Xeon(R) Platinum 8375C CPU @ 2.90GHz";
   e.verified = true;
   e.version = "1.0.0";
+  e.os = "Linux 6.1.0-18-amd64";
+  e.logicalProcessors = 8;
+  e.physicalCores = 4;
+  e.memoryBytes = 16777216000;
+  e.peakMemoryBytes = 9437184;
+  e.timer = "steady_clock (CLOCK_MONOTONIC)";
+  e.timerResolutionSeconds = 1e-9;
   return e;
 }
+
+// The sample as a line written before the machine's columns.
+const char kLineWithoutMachine[] =
+    "2024-05-01T12:34:56+09:00,10000,0.000812,0.001512,avx3,1,"
+    "Intel(R) Xeon(R) Platinum 8375C CPU @ 2.90GHz,true,1.0.0\r\n";
+const char kHeaderWithoutMachine[] =
+    "start,digits,first_pass_seconds,total_seconds,kernel,threads,cpu,"
+    "verified,version\r\n";
 
 TEST(PreciseSecondsText, SixDecimalsExactly) {
   const struct {
@@ -129,14 +144,18 @@ TEST(HistoryLine, ReadBackByACsvReader) {
   const auto records = ReadCsv(file);
   ASSERT_EQ(records.size(), std::size(rows) + 1);
   EXPECT_EQ(records[0],
-            (std::vector<std::string>{"start", "digits", "first_pass_seconds",
-                                      "total_seconds", "kernel", "threads",
-                                      "cpu", "verified", "version"}));
+            (std::vector<std::string>{
+                "start", "digits", "first_pass_seconds", "total_seconds",
+                "kernel", "threads", "cpu", "verified", "version", "os",
+                "logical_processors", "physical_cores", "memory_bytes",
+                "peak_memory_bytes", "timer", "timer_resolution_seconds"}));
   for (std::size_t i = 0; i < std::size(rows); ++i) {
     EXPECT_EQ(records[i + 1],
-              (std::vector<std::string>{"2024-05-01T12:34:56+09:00", "10000",
-                                        "0.000812", "0.001512", "avx3", "1",
-                                        rows[i].read, "true", "1.0.0"}))
+              (std::vector<std::string>{
+                  "2024-05-01T12:34:56+09:00", "10000", "0.000812", "0.001512",
+                  "avx3", "1", rows[i].read, "true", "1.0.0",
+                  "Linux 6.1.0-18-amd64", "8", "4", "16777216000", "9437184",
+                  "steady_clock (CLOCK_MONOTONIC)", "1e-09"}))
         << rows[i].cpu;
   }
   // The program's own reader agrees, line for line.
@@ -157,7 +176,23 @@ TEST(HistoryLine, UnverifiedAndOtherValues) {
   entry.total = microseconds(111400001);
   EXPECT_EQ(HistoryLine(entry),
             "2024-05-01T12:34:56+09:00,100000,82.345678,111.400001,avx3,8,"
-            "Intel(R) Xeon(R) Platinum 8375C CPU @ 2.90GHz,false,1.0.0\r\n");
+            "Intel(R) Xeon(R) Platinum 8375C CPU @ 2.90GHz,false,1.0.0,"
+            "Linux 6.1.0-18-amd64,8,4,16777216000,9437184,"
+            "steady_clock (CLOCK_MONOTONIC),1e-09\r\n");
+  // The machine unknown, and a resolution that needs every digit.
+  entry.os.clear();
+  entry.logicalProcessors = 0;
+  entry.physicalCores = 0;
+  entry.memoryBytes = 0;
+  entry.peakMemoryBytes = 18446744073709551615u;
+  entry.timer.clear();
+  entry.timerResolutionSeconds = 1.0 / 3579545;
+  EXPECT_EQ(ParseRunHistory(HistoryLine(entry)).entries,
+            std::vector<HistoryEntry>{entry});
+  entry.timerResolutionSeconds = 0;
+  EXPECT_TRUE(
+      HistoryLine(entry).ends_with(",,0,0,0,18446744073709551615,,0\r\n"))
+      << HistoryLine(entry);
   EXPECT_EQ(ParseRunHistory(HistoryLine(entry)).entries,
             std::vector<HistoryEntry>{entry});
 }
@@ -368,6 +403,19 @@ TEST(ParseRunHistory, DamagedFiles) {
       {"thirteen digits of seconds", replaced("0.001512", "1234567890123.5"), 0,
        1},
       {"signed decimals", replaced("0.001512", "0.+01512"), 0, 1},
+      {"written before the machine's columns",
+       kHeaderWithoutMachine + std::string(kLineWithoutMachine) + good, 2, 0},
+      {"fifteen fields", replaced(",1e-09", ""), 0, 1},
+      {"logical processors negative", replaced(",8,4,", ",-8,4,"), 0, 1},
+      {"physical cores in words", replaced(",8,4,", ",8,four,"), 0, 1},
+      {"memory with a leading zero",
+       replaced(",16777216000,", ",016777216000,"), 0, 1},
+      {"memory beyond 64 bits",
+       replaced(",16777216000,", ",18446744073709551616,"), 0, 1},
+      {"peak empty", replaced(",9437184,", ",,"), 0, 1},
+      {"resolution negative", replaced(",1e-09", ",-1e-09"), 0, 1},
+      {"resolution infinite", replaced(",1e-09", ",inf"), 0, 1},
+      {"resolution in words", replaced(",1e-09", ",1 ns"), 0, 1},
   };
   for (const auto& row : rows) {
     const RunHistory history = ParseRunHistory(row.bytes);
@@ -403,6 +451,25 @@ TEST(ParseRunHistory, AcceptsOtherWritersPrecision) {
   EXPECT_EQ(e.cpu, "A, B");
   EXPECT_EQ(e.threads, 2);
   EXPECT_FALSE(e.verified);
+}
+
+// A line written before the machine's columns reads as it did, the machine
+// unknown, beside one with them.
+TEST(ParseRunHistory, ReadsLinesWithoutTheMachine) {
+  const RunHistory history =
+      ParseRunHistory(kHeaderWithoutMachine + std::string(kLineWithoutMachine) +
+                      HistoryLine(SampleEntry()) + kLineWithoutMachine);
+  EXPECT_EQ(history.skippedLines, 0u);
+  HistoryEntry old = SampleEntry();
+  old.os.clear();
+  old.logicalProcessors = 0;
+  old.physicalCores = 0;
+  old.memoryBytes = 0;
+  old.peakMemoryBytes = 0;
+  old.timer.clear();
+  old.timerResolutionSeconds = 0;
+  EXPECT_EQ(history.entries,
+            (std::vector<HistoryEntry>{old, SampleEntry(), old}));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/cpu_count.h"
 #include "platform/current_processor.h"
 #include "platform/machine_facts.h"
 
@@ -65,7 +66,7 @@ TEST(MachineFactsPosix, InstalledMemoryIsMemTotal) {
 
 TEST(MachineFactsPosix,
      LogicalProcessorsAreNprocsEvenWhenTheAffinityIsNarrowed) {
-  EXPECT_EQ(UsableLogicalProcessors(), std::stoi(CommandOutput("nproc")));
+  EXPECT_EQ(UsableCpuCount(), std::stoi(CommandOutput("nproc")));
 
   // Only the processor the test runs on: nproc, started from this thread,
   // inherits the narrowed affinity.
@@ -77,7 +78,7 @@ TEST(MachineFactsPosix,
   CPU_ZERO(&one);
   CPU_SET(processor, &one);
   ASSERT_EQ(sched_setaffinity(0, sizeof(one), &one), 0);
-  const int narrowed = UsableLogicalProcessors();
+  const int narrowed = UsableCpuCount();
   const std::string nproc = CommandOutput("nproc");
   EXPECT_EQ(CurrentProcessor(), processor);
   ASSERT_EQ(sched_setaffinity(0, sizeof(all), &all), 0);

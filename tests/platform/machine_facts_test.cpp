@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "platform/cpu_count.h"
 #include "platform/current_processor.h"
 
 namespace dorvane {
@@ -17,7 +18,7 @@ TEST(MachineFacts, AreAllThere) {
   EXPECT_FALSE(facts.osName.empty());
   EXPECT_FALSE(facts.osRelease.empty());
   EXPECT_GE(facts.logicalProcessors, 1);
-  EXPECT_EQ(facts.logicalProcessors, UsableLogicalProcessors());
+  EXPECT_EQ(facts.logicalProcessors, UsableCpuCount());
   EXPECT_GE(facts.physicalCores, 1);
   EXPECT_GT(facts.installedMemoryBytes, 0u);
   EXPECT_GT(facts.peakResidentBytes, 0u);

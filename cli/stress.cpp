@@ -1,0 +1,139 @@
+#include "cli/stress.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "cli/output.h"
+#include "cli/report.h"
+#include "commands/stress_command.h"
+#include "commands/stress_text.h"
+#include "platform/interrupts.h"
+#include "platform/machine_facts.h"
+#include "platform/terminal.h"
+
+namespace dorvane::cli {
+
+namespace {
+
+double Seconds(std::chrono::steady_clock::duration time) {
+  return std::chrono::duration<double>(time).count();
+}
+
+const char* EndName(StressEnd end) {
+  switch (end) {
+    case StressEnd::TimeUp:
+      return "time up";
+    case StressEnd::FirstError:
+      return "first error";
+    case StressEnd::Stopped:
+      return "stopped";
+  }
+  return "stopped";
+}
+
+// The live line is redrawn in place with a carriage return; an error line
+// or the end clears it first.
+class TerminalStressReport : public StressReport {
+ public:
+  explicit TerminalStressReport(bool liveLine) : liveLine_(liveLine) {}
+
+  void Started(std::int32_t digitCount, std::int32_t threads,
+               std::string_view method) override {
+    if (!liveLine_) return;
+    Draw("stress test: " + std::string(method) + ", " +
+         std::to_string(digitCount) + " digits on " + std::to_string(threads) +
+         (threads == 1 ? " thread" : " threads"));
+  }
+  void Status(const StressStatus& status) override {
+    if (liveLine_) Draw(StressStatusText(status));
+  }
+  void Error(const StressError& error) override {
+    Clear();
+    WriteError(StressErrorText(error) + "\n");
+    errors_.push_back(error);
+  }
+  void Summary(const StressSummary&) override { Clear(); }
+
+  const std::vector<StressError>& errors() const { return errors_; }
+
+ private:
+  void Draw(const std::string& text) {
+    std::string line = "\r" + text;
+    if (text.size() < drawn_) line.append(drawn_ - text.size(), ' ');
+    drawn_ = text.size();
+    WriteError(line);
+  }
+  void Clear() {
+    if (drawn_ == 0) return;
+    std::string blank(drawn_ + 2, ' ');
+    blank.front() = '\r';
+    blank.back() = '\r';
+    WriteError(blank);
+    drawn_ = 0;
+  }
+
+  bool liveLine_;
+  std::size_t drawn_ = 0;
+  std::vector<StressError> errors_;
+};
+
+Json SummaryJson(const StressSummary& summary,
+                 const std::vector<StressError>& errors) {
+  Json json;
+  json["stress"] = summary.method;
+  json["digits"] = summary.digitCount;
+  json["end"] = EndName(summary.end);
+  json["seconds"] = Seconds(summary.elapsed);
+  json["runs"] = summary.runs;
+  json["errors"] = summary.errors;
+  json["threads"] = Json::array();
+  for (const StressThreadSummary& thread : summary.threads) {
+    json["threads"].push_back({{"runs", thread.runs},
+                               {"errors", thread.errors},
+                               {"runs_per_minute", thread.runsPerMinute}});
+  }
+  json["wrong_results"] = Json::array();
+  for (const StressError& error : errors) {
+    json["wrong_results"].push_back(
+        {{"thread", error.thread},
+         {"run", error.run},
+         {"processors", error.processors},
+         {"seconds_since_start", Seconds(error.sinceStart)},
+         {"first_wrong_digit", error.firstWrongDigit}});
+  }
+  return json;
+}
+
+}  // namespace
+
+int StressCommand(const StressCommandOptions& options) {
+  StressOptions stress;
+  stress.duration = options.duration;
+  stress.digitCount = options.digits;
+  stress.threads = options.threads;
+  stress.method = options.method == "chudnovsky" ? ChudnovskyStressMethod()
+                                                 : MachinStressMethod();
+  stress.stopOnError = options.stopOnError;
+  stress.stopRequested = [] { return InterruptSignal() != 0; };
+  TerminalStressReport report(!options.json && IsTerminal(stderr));
+  const StressSummary summary = RunStressTest(stress, report);
+  if (options.json) {
+    Json object = SummaryJson(summary, report.errors());
+    AddMachine(object, GatherMachineFacts());
+    StandardOutput().Write(JsonLine(object));
+  } else {
+    std::string text;
+    for (const std::string& line : StressSummaryLines(summary)) {
+      text += line + "\n";
+    }
+    StandardOutput().Write(text);
+  }
+  const int status = StressExitStatus(summary);
+  // Stopped with every result right: the signal that asked, as for a
+  // computation.
+  if (status == 130 && InterruptSignal() != 0) return 128 + InterruptSignal();
+  return status;
+}
+
+}  // namespace dorvane::cli
