@@ -34,11 +34,14 @@ int Run(const Options& options) {
   dorvane::CatchInterrupts();
   const std::int32_t asked = options.threads.value_or(1);
   const std::int32_t threads = asked == 0 ? dorvane::UsableCpuCount() : asked;
+  const dorvane::ComputeMethod method =
+      options.method.value_or(dorvane::DefaultMethodFor(*options.digits));
   if (options.repeat) {
     return dorvane::cli::RepeatCommand(*options.digits, *options.repeat,
-                                       options.json, threads);
+                                       options.json, threads, method);
   }
-  return dorvane::cli::ComputeCommand(*options.digits, options.json, threads);
+  return dorvane::cli::ComputeCommand(*options.digits, options.json, threads,
+                                      method);
 }
 
 }  // namespace

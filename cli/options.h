@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "commands/compute_command.h"
+
 namespace dorvane::cli {
 
 // What the command line asks for.
@@ -29,6 +31,9 @@ struct Options {
   // Threads of --threads as written: 0 means every CPU the process may run
   // on; nothing when the option is not given.
   std::optional<std::int32_t> threads;
+  // The method of --method; nothing when the option is not given (the
+  // count then chooses: DefaultMethodFor).
+  std::optional<ComputeMethod> method;
 };
 
 // The most of --repeat's N (the least is 1), and the most of --threads: more

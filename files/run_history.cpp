@@ -15,7 +15,12 @@ namespace dorvane {
 
 namespace {
 
-constexpr std::size_t kFieldCount = 9;
+constexpr std::size_t kFieldCount = 10;
+
+// The header of a history written before the method column.
+constexpr std::string_view kHistoryHeaderBeforeMethod =
+    "start,digits,first_pass_seconds,total_seconds,kernel,threads,cpu,"
+    "verified,version";
 
 bool IsPrintable(char c) { return c >= 0x20 && c <= 0x7e; }
 
@@ -132,7 +137,9 @@ bool ParseLine(std::string_view line, std::vector<std::string>& fields,
   for (const char c : line) {
     if (!IsPrintable(c)) return false;
   }
-  if (!SplitCsvLine(line, fields) || fields.size() != kFieldCount) {
+  // A line written before the method column lacks the last field.
+  if (!SplitCsvLine(line, fields) ||
+      (fields.size() != kFieldCount && fields.size() != kFieldCount - 1)) {
     return false;
   }
   const std::vector<std::string>& f = fields;
@@ -145,6 +152,7 @@ bool ParseLine(std::string_view line, std::vector<std::string>& fields,
     return false;
   }
   if (!IsName(f[4]) || !IsName(f[8])) return false;
+  if (f.size() == kFieldCount && !IsName(f[9])) return false;
   if (f[7] != "true" && f[7] != "false") return false;
   entry.start = f[0];
   entry.digits = *digits;
@@ -154,6 +162,7 @@ bool ParseLine(std::string_view line, std::vector<std::string>& fields,
   entry.kernel = f[4];
   entry.cpu = f[6];
   entry.version = f[8];
+  entry.method = f.size() == kFieldCount ? f[9] : kHistoryDefaultMethod;
   entry.verified = f[7] == "true";
   return true;
 }
@@ -198,6 +207,7 @@ std::string HistoryLine(const HistoryEntry& entry) {
   line += ',' + CsvField(entry.cpu);
   line += entry.verified ? ",true" : ",false";
   line += ',' + CsvField(entry.version);
+  line += ',' + CsvField(entry.method);
   line += kLineEnd;
   return line;
 }
@@ -241,7 +251,8 @@ void HistoryParser::EndLine() {
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   if (tooLong_) {
     ++skippedLines_;
-  } else if (line != kHistoryHeader.substr(0, kHistoryHeader.size() - 2)) {
+  } else if (line != kHistoryHeader.substr(0, kHistoryHeader.size() - 2) &&
+             line != kHistoryHeaderBeforeMethod) {
     if (ParseLine(line, fields_, entry_)) {
       ++entries_;
       onEntry_(entry_);

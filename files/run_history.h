@@ -2,9 +2,12 @@
 // computation, verified or not, with its precise times, in a CSV that
 // spreadsheets and scripts read as it is (ASCII, CR LF, RFC 4180 quoting).
 //
-//   start,digits,first_pass_seconds,total_seconds,kernel,threads,cpu,verified,version
+//   start,digits,first_pass_seconds,total_seconds,kernel,threads,cpu,verified,version,method
 //   2024-05-01T12:34:56+09:00,10000,0.000812,0.001512,avx3,1,"Intel(R)
-//   ...",true,1.0.0
+//   ...",true,1.0.0,machin
+//
+// Lines written before the method column have no last field and count as
+// Machin's runs.
 //
 // The file only grows: lines are appended whole, and nothing rewrites or
 // shortens it. Its reader skips (and counts) lines it does not understand.
@@ -27,7 +30,10 @@ inline constexpr const char* kHistoryFileName = "pi-history.csv";
 // The first line of the file, with its line end.
 inline constexpr std::string_view kHistoryHeader =
     "start,digits,first_pass_seconds,total_seconds,kernel,threads,cpu,"
-    "verified,version\r\n";
+    "verified,version,method\r\n";
+
+// The method of a line written before the method column.
+inline constexpr std::string_view kHistoryDefaultMethod = "machin";
 
 // One finished computation.
 struct HistoryEntry {
@@ -41,6 +47,7 @@ struct HistoryEntry {
   std::string cpu;
   bool verified = false;
   std::string version;
+  std::string method{kHistoryDefaultMethod};  // "machin", "chudnovsky"
 
   bool operator==(const HistoryEntry&) const = default;
 };

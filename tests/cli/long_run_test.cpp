@@ -58,7 +58,7 @@ TEST(LongRun, AMillionDigitsAreTrueAndVerified) {
   const auto result =
       RunProcess(kCli, {"--threads", "0", "1000000"}, dir.path().string());
   ASSERT_EQ(result.exitStatus, 0) << result.err;
-  EXPECT_NE(LastLine(result.out).find(", verified by the second formula"),
+  EXPECT_NE(LastLine(result.out).find(", verified by Chudnovsky's series"),
             std::string::npos)
       << result.out;
   EXPECT_EQ(result.err, "") << "no progress bar without a terminal";
@@ -129,7 +129,7 @@ TEST(LongRun, ATerminalShowsAProgressBarAtMostTenTimesASecond) {
   EXPECT_EQ(cleared.find_first_not_of(" \r"), std::string::npos) << cleared;
   EXPECT_EQ(result.err.find('\x1b'), std::string::npos)
       << "plain text only, for the Windows console";
-  EXPECT_NE(LastLine(result.out).find(", verified by the second formula"),
+  EXPECT_NE(LastLine(result.out).find(", verified by Chudnovsky's series"),
             std::string::npos)
       << result.out;
 }
