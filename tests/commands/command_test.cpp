@@ -523,6 +523,59 @@ TEST_F(ComputeCommand, AWrongWordInEitherFormulaFailsTheRun) {
   }
 }
 
+// A wrong word in a Chudnovsky run's series, square root or decimal text is
+// caught by its checks: the wrong-result box, no log line, no record, an
+// unverified history line that names the method. 20000 is one of the ten
+// counts, whose record a Chudnovsky run never touches anyway.
+TEST_F(ComputeCommand, AWrongWordInAChudnovskyRunIsCaught) {
+  for (const char* where : {"series", "square root", "decimal text"}) {
+    SCOPED_TRACE(where);
+    fs::remove(kHistoryFileName);
+    ComputeEnvironment environment;
+    environment.method = ComputeMethod::Chudnovsky;
+    environment.threads = 2;
+    const std::string_view w = where;
+    environment.chudnovskyFaults.series = w == "series";
+    environment.chudnovskyFaults.squareRoot = w == "square root";
+    environment.chudnovskyFaults.decimalText = w == "decimal text";
+    RecordingUi ui;
+    const ComputeOutcome outcome =
+        RunComputeCommandForDigits(20000, ui, environment);
+    EXPECT_TRUE(outcome.ran);
+    EXPECT_FALSE(outcome.verified);
+    EXPECT_EQ(outcome.method, ComputeMethod::Chudnovsky);
+    EXPECT_EQ(outcome.check, CheckMethod::OwnChecks);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text, messages::kWrongResult);
+    EXPECT_EQ(ui.boxes[0].icon, BoxIcon::Error);
+    EXPECT_FALSE(fs::exists("pi.log"));
+    EXPECT_FALSE(fs::exists("pai.dat"));
+    EXPECT_EQ(ReadBytes("kiroku.dat"), TenNoRecordLines());
+    const RunHistory history =
+        ParseRunHistory(ReadBytes(kHistoryFileName).value_or(""));
+    ASSERT_EQ(history.entries.size(), 1u);
+    EXPECT_FALSE(history.entries[0].verified);
+    EXPECT_EQ(history.entries[0].method, "chudnovsky");
+  }
+}
+
+// The same run without a fault: true, logged, its pi.dat MPFR's digits,
+// and still no record at one of the ten counts.
+TEST_F(ComputeCommand, AChudnovskyRunIsLoggedButNeverRecorded) {
+  ComputeEnvironment environment;
+  environment.method = ComputeMethod::Chudnovsky;
+  RecordingUi ui;
+  const ComputeOutcome outcome =
+      RunComputeCommandForDigits(20000, ui, environment);
+  EXPECT_TRUE(outcome.verified);
+  EXPECT_FALSE(outcome.bestSeconds.has_value());
+  EXPECT_EQ(ui.lines.size(), 4u);
+  EXPECT_EQ(ReadBytes("pi.dat"),
+            testing::PlainResultLayout(testing::PiDecimals(20000)));
+  EXPECT_EQ(ReadBytes("pi.log").value_or("").size(), 75u);
+  EXPECT_EQ(ReadBytes("kiroku.dat"), TenNoRecordLines());
+}
+
 TEST_F(ComputeCommand, ACountOutOfRangeIsRefusedBeforeAnyFile) {
   for (const std::int32_t digits : {999, 10000001, 0, -1}) {
     RecordingUi ui;
