@@ -140,9 +140,9 @@ TEST(Chudnovsky, ARunTooLargeForTheMemoryIsRefused) {
   const auto result = RunProcess(
       kCli, {"--method", "chudnovsky", "--threads", "2", "1000000000"},
       dir.path().string());
-  const auto repeat =
-      RunProcess(kCli, {"--method", "machin", "--repeat", "2", "10000000"},
-                 dir.path().string());
+  const auto repeat = RunProcess(
+      kCli, {"--method", "chudnovsky", "--repeat", "2", "1000000000"},
+      dir.path().string());
   ::setenv("DORVANE_TEST_AVAILABLE_MEMORY", "100000000", 1);  // 100 MB
   const auto fits = RunProcess(kCli, {"--method", "chudnovsky", "100000"},
                                dir.path().string());
