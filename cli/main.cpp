@@ -45,16 +45,19 @@ int Run(const Options& options) {
     stress.digits = *options.digits;
     stress.threads =
         options.threads.value_or(0) == 0 ? dorvane::UsableCpuCount() : threads;
-    stress.method = options.method;
+    stress.method = options.method.value_or(dorvane::ComputeMethod::Machin);
     stress.stopOnError = options.stopOnError;
     stress.json = options.json;
     return dorvane::cli::StressCommand(stress);
   }
+  const dorvane::ComputeMethod method =
+      options.method.value_or(dorvane::DefaultMethodFor(*options.digits));
   if (options.repeat) {
     return dorvane::cli::RepeatCommand(*options.digits, *options.repeat,
-                                       options.json, threads);
+                                       options.json, threads, method);
   }
-  return dorvane::cli::ComputeCommand(*options.digits, options.json, threads);
+  return dorvane::cli::ComputeCommand(*options.digits, options.json, threads,
+                                      method);
 }
 
 }  // namespace

@@ -15,8 +15,8 @@ namespace {
 
 constexpr std::string_view kUsage =
     R"(Usage: dorvane-cli DIGITS
-       dorvane-cli [--json] [--threads N] DIGITS
-       dorvane-cli [--json] [--threads N] --repeat N DIGITS
+       dorvane-cli [--json] [--threads N] [--method M] DIGITS
+       dorvane-cli [--json] [--threads N] [--method M] --repeat N DIGITS
        dorvane-cli [--json] --history [DIGITS]
        dorvane-cli [--json] [--threads N] [--method machin|chudnovsky]
                    [--stop-on-error]
@@ -25,20 +25,29 @@ constexpr std::string_view kUsage =
        dorvane-cli --records
        dorvane-cli --help
 
-Computes pi to DIGITS decimals (any count from 1000 to 10000000) in the
+Computes pi to DIGITS decimals (any count from 1000 to 1000000000) in the
 current directory: writes pi.dat, appends a line to pi.log, keeps the best
 time of the ten counts 10000, 20000, ..., 100000 in kiroku.dat and appends
 the run's precise times to pi-history.csv. After the four progress lines a
 fifth one gives the precise first-pass and total times, the precise best
-(the least total of the verified runs in pi-history.csv), the kernel and
-the verification. The ten counts are checked against known fingerprints;
-any other count by computing pi again with a second formula (Gauss's),
-timed apart: the fifth line then ends "verified by the second formula,
+(the least total of the verified runs in pi-history.csv), the method, the
+kernel and the verification. The ten counts are checked against known
+fingerprints; any other count against the digits of Chudnovsky's series,
+timed apart: the fifth line then ends "verified by Chudnovsky's series,
 check S s".
+
+Counts up to 1000000 are computed by Machin's formula (the benchmark) and
+counts above by Chudnovsky's series on GMP, unless --method says which.
+A Chudnovsky run is checked by the Bailey-Borwein-Plouffe formula's
+hexadecimal digits and by the residues of its decimal text ("verified by
+its own checks, check S s"); it is logged, never recorded in kiroku.dat.
+A run whose estimated peak memory exceeds the machine's available memory
+is refused before it starts (exit status 1).
 
   --json       print one JSON object instead of the progress lines: digits,
                first_pass_seconds and seconds (to the microsecond), started,
-               kernel, threads, verified, check, check_seconds, best_seconds
+               method, kernel, threads, verified, check, check_seconds,
+               best_seconds
                (the whole-second record of kiroku.dat) and
                best_precise_seconds
   --repeat N   run N full computations in a row (N from 1 to 1000), each
@@ -54,6 +63,9 @@ check S s".
   --threads N  run each pass on N threads (default 1, the classic
                single-core score; 0 for every CPU this process may run on);
                the digits are the same for any N
+  --method M   compute by machin (Machin's formula, 1000 to 10000000
+               digits) or chudnovsky (Chudnovsky's series, 1000 to
+               1000000000 digits)
   --records    list the best time of every digit count
   --stress DURATION
                the stress test: every thread computes DIGITS (default
@@ -105,7 +117,8 @@ std::optional<T> PlainNumber(std::string_view text) {
 
 std::optional<std::int32_t> ParseDigits(std::string_view text) {
   const std::optional<std::int32_t> value = PlainNumber<std::int32_t>(text);
-  if (!value || *value < kMinDigitCount || *value > kMaxDigitCount) {
+  if (!value || *value < kMinDigitCount ||
+      *value > MaxDigitCountOf(ComputeMethod::Chudnovsky)) {
     return std::nullopt;
   }
   return value;
@@ -135,7 +148,7 @@ struct Parsed {
   if (last == "--repeat") throw UsageError("--repeat needs a count N");
   if (last == "--threads") throw UsageError("--threads needs a number");
   if (last == "--stress") throw UsageError("--stress needs a DURATION");
-  if (last == "--method") throw UsageError("--method needs a name");
+  if (last == "--method") throw UsageError("--method needs a method");
   if (last == "--plot") throw UsageError("--plot needs a FILE");
   for (const std::string& arg : args) {
     const std::size_t equals = arg.find('=');
@@ -246,19 +259,8 @@ Options ParseOptions(std::span<const std::string> args) {
   for (const CLI::Option* other : {p.history, p.repeat}) {
     notWith(other, p.stress);
   }
-  for (const CLI::Option* stressOnly : {p.method, p.stopOnError}) {
-    if (stressOnly->count() > 0 && p.stress->count() == 0) {
-      throw UsageError(stressOnly->get_name() + " needs --stress");
-    }
-  }
-  if (p.method->count() > 0) {
-    const std::string& text = p.method->results().front();
-    if (text != "machin" && text != "chudnovsky") {
-      throw UsageError(
-          "--method of --stress takes machin or chudnovsky, not '" +
-          Escaped(text) + "'");
-    }
-    options.method = text;
+  if (p.stopOnError->count() > 0 && p.stress->count() == 0) {
+    throw UsageError("--stop-on-error needs --stress");
   }
   options.stopOnError = p.stopOnError->count() > 0;
   if (p.stress->count() > 0) {
@@ -301,6 +303,14 @@ Options ParseOptions(std::span<const std::string> args) {
                        "'");
     }
   }
+  if (p.method->count() > 0) {
+    const std::string& text = p.method->results().front();
+    options.method = MethodNamed(text);
+    if (!options.method) {
+      throw UsageError("--method takes machin or chudnovsky, not '" +
+                       Escaped(text) + "'");
+    }
+  }
   if (history && options.repeat) {
     throw UsageError("--history and --repeat do not go together");
   }
@@ -311,14 +321,27 @@ Options ParseOptions(std::span<const std::string> args) {
   if (!p.operands.empty()) {
     options.digits = ParseDigits(p.operands.front());
     if (!options.digits) {
-      throw UsageError("DIGITS must be a whole number from " +
-                       std::to_string(kMinDigitCount) + " to " +
-                       std::to_string(kMaxDigitCount) + ", not '" +
+      throw UsageError(
+          "DIGITS must be a whole number from " +
+          std::to_string(kMinDigitCount) + " to " +
+          std::to_string(MaxDigitCountOf(ComputeMethod::Chudnovsky)) +
+          ", not '" + Escaped(p.operands.front()) + "'");
+    }
+    const ComputeMethod method =
+        options.method.value_or(DefaultMethodFor(*options.digits));
+    if (!history && *options.digits > MaxDigitCountOf(method)) {
+      throw UsageError("DIGITS of --method " + std::string(MethodName(method)) +
+                       " must be from " +
+                       std::to_string(MinDigitCountOf(method)) + " to " +
+                       std::to_string(MaxDigitCountOf(method)) + ", not '" +
                        Escaped(p.operands.front()) + "'");
     }
   }
   if (history && options.threads) {
     throw UsageError("--history and --threads do not go together");
+  }
+  if (history && options.method) {
+    throw UsageError("--history and --method do not go together");
   }
   if (stress) {
     options.command = Options::Command::Stress;

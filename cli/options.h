@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "commands/compute_command.h"
+
 namespace dorvane::cli {
 
 // What the command line asks for.
@@ -34,12 +36,13 @@ struct Options {
   std::optional<std::int32_t> threads;
   // --stress's duration.
   std::chrono::seconds stressDuration{};
-  // --method of --stress: "machin" or "chudnovsky".
-  std::string method = "machin";
   // --stop-on-error of --stress.
   bool stopOnError = false;
   // --plot's picture file.
   std::string plotFile;
+  // The method of --method; nothing when the option is not given (the
+  // count then chooses: DefaultMethodFor).
+  std::optional<ComputeMethod> method;
 };
 
 // The digit count of --stress without DIGITS.

@@ -13,8 +13,29 @@ namespace {
 
 using std::chrono::microseconds;
 
-bool CheckedBySecondFormula(const ComputeOutcome& o) {
-  return o.check == CheckMethod::SecondFormula;
+// How the fifth line says what checked a run, and the JSON's "check".
+std::string_view CheckWords(CheckMethod check) {
+  switch (check) {
+    case CheckMethod::Fingerprint:
+      return "";
+    case CheckMethod::Chudnovsky:
+      return "Chudnovsky's series";
+    case CheckMethod::OwnChecks:
+      return "its own checks";
+  }
+  return "";
+}
+
+std::string_view CheckKey(CheckMethod check) {
+  switch (check) {
+    case CheckMethod::Fingerprint:
+      return "fingerprint";
+    case CheckMethod::Chudnovsky:
+      return "chudnovsky";
+    case CheckMethod::OwnChecks:
+      return "bbp and residues";
+  }
+  return "";
 }
 
 std::string SecondsText(microseconds time) { return PreciseSecondsText(time); }
@@ -63,9 +84,10 @@ std::string PreciseLine(const FinishedRun& run) {
       SecondsText(PreciseTime(o.total)) + " s, best " +
       (run.preciseBest ? SecondsText(*run.preciseBest) + " s"
                        : std::string("none")) +
-      ", kernel " + o.kernel + (o.verified ? ", verified" : ", result wrong");
-  if (CheckedBySecondFormula(o)) {
-    line += " by the second formula, check " +
+      ", method " + std::string(MethodName(o.method)) + ", kernel " + o.kernel +
+      (o.verified ? ", verified" : ", result wrong");
+  if (o.check != CheckMethod::Fingerprint) {
+    line += " by " + std::string(CheckWords(o.check)) + ", check " +
             SecondsText(PreciseTime(o.checkTime)) + " s";
   }
   return line;
@@ -135,7 +157,8 @@ Json RunJson(const FinishedRun& run) {
   json["kernel"] = o.kernel;
   json["threads"] = o.threads;
   json["verified"] = o.verified;
-  json["check"] = CheckedBySecondFormula(o) ? "second formula" : "fingerprint";
+  json["check"] = CheckKey(o.check);
+  json["method"] = MethodName(o.method);
   json["check_seconds"] = SecondsJson(PreciseTime(o.checkTime));
   json["best_seconds"] = o.bestSeconds ? Json(*o.bestSeconds) : Json(nullptr);
   json["best_precise_seconds"] = SecondsJson(run.preciseBest);

@@ -37,8 +37,9 @@ std::optional<RepeatStatistics> RepeatStatisticsOf(
     std::span<const FinishedRun> runs);
 
 // The line after the design's four: the figures whole seconds hide.
-//   first pass 0.000812 s, total 0.001512 s, best 0.001400 s, kernel avx3,
-//   verified[ by the second formula, check 0.002000 s]
+//   first pass 0.000812 s, total 0.001512 s, best 0.001400 s, method machin,
+//   kernel avx3, verified[ by Chudnovsky's series, check 0.002000 s]
+// (a Chudnovsky run: "verified by its own checks, check S s").
 std::string PreciseLine(const FinishedRun& run);
 
 // The last line of --repeat.

@@ -1,6 +1,7 @@
 #include "cli/run_commands.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <exception>
 #include <optional>
 #include <string>
@@ -18,6 +19,8 @@
 #include "commands/time_statistics.h"
 #include "files/atomic_file.h"
 #include "files/run_history.h"
+#include "files/text.h"
+#include "platform/available_memory.h"
 #include "platform/interrupts.h"
 #include "platform/machine_facts.h"
 #include "platform/terminal.h"
@@ -88,6 +91,69 @@ class BarProgress final : public PassProgress {
   ProgressBar& bar_;
 };
 
+// The names of a Chudnovsky run's stages on the bar.
+std::string StageLabel(chudnovsky::Stage stage) {
+  switch (stage) {
+    case chudnovsky::Stage::kSeries:
+      return "series (terms)";
+    case chudnovsky::Stage::kSquareRoot:
+      return "square root";
+    case chudnovsky::Stage::kDivision:
+      return "division";
+    case chudnovsky::Stage::kCheck:
+      return "check";
+    case chudnovsky::Stage::kConversion:
+      return "conversion";
+    case chudnovsky::Stage::kWriting:
+      return "writing";
+  }
+  return "";
+}
+
+// Draws a Chudnovsky run's stages on the bar. Told from the run's threads,
+// one call at a time.
+chudnovsky::ProgressFunction StageProgress(ProgressBar& bar) {
+  return [&bar, open = std::optional<chudnovsky::Stage>()](
+             chudnovsky::Stage stage, std::int64_t done,
+             std::int64_t total) mutable {
+    if (open != stage) {
+      if (open) bar.FinishPass();
+      bar.StartPass(StageLabel(stage), total > 0 ? total : 1);
+      open = stage;
+    }
+    bar.Update(done);
+  };
+}
+
+// MB, rounded up, as the refusal names them.
+std::string Megabytes(std::uint64_t bytes) {
+  return std::to_string((bytes + 999'999) / 1'000'000) + " MB";
+}
+
+// The machine's available memory, or the test's stand-in for it.
+std::uint64_t AvailableMemory() {
+  if (const char* text = std::getenv("DORVANE_TEST_AVAILABLE_MEMORY")) {
+    if (const auto bytes = ParseDecimal<std::uint64_t>(text)) return *bytes;
+  }
+  return AvailableMemoryBytes();
+}
+
+// Says why a run would not fit in memory; nothing when it fits (or the
+// available memory cannot be read).
+std::optional<std::string> MemoryRefusal(std::int32_t digits,
+                                         ComputeMethod method,
+                                         std::int32_t threads) {
+  const std::uint64_t needed = EstimateRunMemory(digits, method, threads);
+  const std::uint64_t available = AvailableMemory();
+  if (available == 0 || needed <= available) return std::nullopt;
+  return std::to_string(digits) + " digits by " +
+         std::string(MethodName(method)) + " on " + std::to_string(threads) +
+         " threads need about " + Megabytes(needed) +
+         " of memory, more than "
+         "the " +
+         Megabytes(available) + " available: not started";
+}
+
 struct Run {
   FinishedRun finished;
   bool failed = false;
@@ -96,13 +162,15 @@ struct Run {
 // One computation; prints its progress lines unless json. Nothing when it
 // was abandoned for a request to stop.
 std::optional<Run> ComputeOnce(std::int32_t digits, bool json,
-                               std::int32_t threads) {
+                               std::int32_t threads, ComputeMethod method) {
   ProgressBar bar(stderr, !json && IsTerminal(stderr));
   TerminalUi ui(!json, bar);
   BarProgress progress(bar);
   ComputeEnvironment environment;
   environment.threads = threads;
   environment.progress = &progress;
+  environment.method = method;
+  environment.chudnovskyProgress = StageProgress(bar);
   bar.StartRun();
   Run run;
   try {
@@ -126,8 +194,13 @@ int Interrupted(int signal, const std::string& what) {
 
 }  // namespace
 
-int ComputeCommand(std::int32_t digits, bool json, std::int32_t threads) {
-  const std::optional<Run> run = ComputeOnce(digits, json, threads);
+int ComputeCommand(std::int32_t digits, bool json, std::int32_t threads,
+                   ComputeMethod method) {
+  if (const auto refusal = MemoryRefusal(digits, method, threads)) {
+    PrintError(*refusal);
+    return 1;
+  }
+  const std::optional<Run> run = ComputeOnce(digits, json, threads, method);
   if (run) {
     if (json) {
       Json object = RunJson(run->finished);
@@ -146,13 +219,17 @@ int ComputeCommand(std::int32_t digits, bool json, std::int32_t threads) {
 }
 
 int RepeatCommand(std::int32_t digits, int count, bool json,
-                  std::int32_t threads) {
+                  std::int32_t threads, ComputeMethod method) {
+  if (const auto refusal = MemoryRefusal(digits, method, threads)) {
+    PrintError(*refusal);
+    return 1;
+  }
   std::vector<FinishedRun> runs;
   bool failed = false;
   bool abandoned = false;
   while (static_cast<int>(runs.size()) < count && !failed &&
          InterruptSignal() == 0) {
-    const std::optional<Run> run = ComputeOnce(digits, json, threads);
+    const std::optional<Run> run = ComputeOnce(digits, json, threads, method);
     if (!run) {
       abandoned = true;
       break;

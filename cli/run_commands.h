@@ -7,15 +7,26 @@
 #include <optional>
 #include <string>
 
+#include "commands/compute_command.h"
+
 namespace dorvane::cli {
 
-// One computation of digits decimals on threads threads.
-int ComputeCommand(std::int32_t digits, bool json, std::int32_t threads);
+// One computation of digits decimals on threads threads by method.
+//
+// Like RepeatCommand, it first estimates the run's peak memory
+// (EstimateRunMemory) and refuses at once, with exit status 1 and a
+// message naming both figures, when that exceeds the machine's available
+// memory. The environment variable DORVANE_TEST_AVAILABLE_MEMORY (bytes)
+// stands in for the machine's figure, so that the tests can see the
+// refusal on any machine.
+int ComputeCommand(std::int32_t digits, bool json, std::int32_t threads,
+                   ComputeMethod method = ComputeMethod::Machin);
 
 // count computations in a row, then their statistics; stops at the first
 // failed one.
 int RepeatCommand(std::int32_t digits, int count, bool json,
-                  std::int32_t threads);
+                  std::int32_t threads,
+                  ComputeMethod method = ComputeMethod::Machin);
 
 // The summary of the run history, of every digit count or of one.
 int HistoryCommand(std::optional<std::int32_t> digits, bool json);

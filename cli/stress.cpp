@@ -112,8 +112,9 @@ int StressCommand(const StressCommandOptions& options) {
   stress.duration = options.duration;
   stress.digitCount = options.digits;
   stress.threads = options.threads;
-  stress.method = options.method == "chudnovsky" ? ChudnovskyStressMethod()
-                                                 : MachinStressMethod();
+  stress.method = options.method == ComputeMethod::Chudnovsky
+                      ? ChudnovskyStressMethod()
+                      : MachinStressMethod();
   stress.stopOnError = options.stopOnError;
   stress.stopRequested = [] { return InterruptSignal() != 0; };
   TerminalStressReport report(!options.json && IsTerminal(stderr));

@@ -7,13 +7,15 @@
 #include <cstdint>
 #include <string>
 
+#include "commands/compute_command.h"
+
 namespace dorvane::cli {
 
 struct StressCommandOptions {
   std::chrono::seconds duration{};
   std::int32_t digits = 0;
   std::int32_t threads = 1;
-  std::string method = "machin";
+  ComputeMethod method = ComputeMethod::Machin;
   bool stopOnError = false;
   bool json = false;
 };

@@ -67,6 +67,7 @@ HistoryEntry HistoryEntryOf(const ComputeOutcome& outcome) {
   entry.peakMemoryBytes = facts.peakResidentBytes;
   entry.timer = facts.timerName;
   entry.timerResolutionSeconds = facts.timerResolutionSeconds;
+  entry.method = std::string(MethodName(outcome.method));
   return entry;
 }
 
@@ -100,39 +101,45 @@ PassTrace RunPass(SeriesArrays& arrays, std::int32_t digitCount,
   return trace;
 }
 
-// Computes pi again with the second formula and compares every digit with
-// text.
-bool SecondFormulaAgrees(std::int32_t digitCount, const char* text,
-                         const ComputeEnvironment& environment) {
-  SeriesArrays check = AllocateSeriesArrays(digitCount);
-  int number = 0;
-  for (const PassParameters& pass : kCheckPasses) {
-    RunPass(check, digitCount, pass, "check", ++number,
-            static_cast<int>(std::size(kCheckPasses)), environment);
-  }
-  if (environment.afterCheckPasses) environment.afterCheckPasses(check);
-  const auto checkText = RenderPi(check, digitCount);
-  return std::string_view(text) == std::string_view(checkText.get());
+// Computes pi by Chudnovsky's series, other arithmetic entirely, and
+// compares every digit with text as its text comes, piece by piece.
+bool ChudnovskyAgrees(std::int32_t digitCount, const char* text,
+                      const ComputeEnvironment& environment) {
+  chudnovsky::Options options;
+  options.digitCount = digitCount;
+  options.threads = std::max(environment.threads, 1);
+  options.faults = environment.chudnovskyFaults;
+  chudnovsky::PiComputation pi(options);
+  const std::string_view expected(text);
+  std::size_t offset = 0;
+  bool same = true;
+  const chudnovsky::Check verdict = pi.WriteText([&](std::string_view piece) {
+    same = same && expected.substr(offset, piece.size()) == piece;
+    offset += piece.size();
+  });
+  return verdict == chudnovsky::Check::kPassed && same &&
+         offset == expected.size();
 }
 
 // What a computation produced, before anything is saved: the text of pi
 // and whether its check found it true.
 struct ComputedPi {
-  std::unique_ptr<char[]> text;
+  std::unique_ptr<char[]> text;  // null when it went to pai.dat already
+  bool textWritten = false;      // pai.dat holds the text
   bool verified = false;
 };
 
 // The computation and its check by Machin's formula, from the start line to
 // the second pass's line: fills in the outcome's times, kernel and check.
-// A listed count is checked by its fingerprint, any other by the second
-// formula. (Another method of computing goes beside this one.)
+// A listed count is checked by its fingerprint, any other against
+// Chudnovsky's digits.
 ComputedPi ComputeByMachin(DigitCount count, ComputeOutcome& outcome,
                            CommandUi& ui,
                            const ComputeEnvironment& environment) {
   const std::int32_t digitCount = count.digits();
   ComputedPi result;
   outcome.check =
-      count.listed() ? CheckMethod::Fingerprint : CheckMethod::SecondFormula;
+      count.listed() ? CheckMethod::Fingerprint : CheckMethod::Chudnovsky;
   ui.ClearLines();
   outcome.startDate = environment.clock.wallNow();
   const auto startInstant = environment.clock.monotonicNow();
@@ -163,21 +170,96 @@ ComputedPi ComputeByMachin(DigitCount count, ComputeOutcome& outcome,
   if (count.listed()) {
     result.verified = IsTrueExpansion(digitCount, result.text.get());
   } else {
-    // The check needs arrays of its own; these are done with.
+    // The check needs memory of its own; the arrays are done with.
     ReleaseSeriesArrays(arrays);
     const auto checkStart = environment.clock.monotonicNow();
     result.verified =
-        SecondFormulaAgrees(digitCount, result.text.get(), environment);
+        ChudnovskyAgrees(digitCount, result.text.get(), environment);
     outcome.checkTime = environment.clock.monotonicNow() - checkStart;
   }
   outcome.digitsSha256 = DigitsSha256OfResultText(result.text.get());
   return result;
 }
 
+// The computation and its checks by Chudnovsky's series, from the start
+// line to the second time line: the first time line when the series is
+// summed, the second when the number is computed and its text is out. The
+// text goes piece by piece into pai.dat, never held whole. A run whose
+// hexadecimal digits are found wrong writes no text.
+ComputedPi ComputeByChudnovsky(DigitCount count, ComputeOutcome& outcome,
+                               CommandUi& ui,
+                               const ComputeEnvironment& environment) {
+  ComputedPi result;
+  outcome.check = CheckMethod::OwnChecks;
+  outcome.kernel = "gmp";
+  outcome.threads = std::max(environment.threads, 1);
+  ui.ClearLines();
+  outcome.startDate = environment.clock.wallNow();
+  const auto startInstant = environment.clock.monotonicNow();
+  ui.AddLine(StartLine(outcome.startDate));
+
+  // Set on the run's threads, read once the constructor has joined them.
+  std::optional<std::chrono::steady_clock::duration> seriesDone;
+  chudnovsky::Options options;
+  options.digitCount = count.digits();
+  options.threads = outcome.threads;
+  options.faults = environment.chudnovskyFaults;
+  options.progress = [&](chudnovsky::Stage stage, std::int64_t done,
+                         std::int64_t total) {
+    if (stage != chudnovsky::Stage::kSeries && !seriesDone) {
+      seriesDone = environment.clock.monotonicNow() - startInstant;
+    }
+    if (environment.chudnovskyProgress) {
+      environment.chudnovskyProgress(stage, done, total);
+    }
+  };
+  chudnovsky::PiComputation pi(options);
+  const auto timeLine = [&](std::chrono::steady_clock::duration elapsed,
+                            std::string_view doneText) {
+    ui.AddLine(HoursMinutesSecondsText(SplitElapsed(WholeSeconds(elapsed))) +
+               std::string(doneText));
+  };
+  outcome.firstPass =
+      seriesDone.value_or(environment.clock.monotonicNow() - startInstant);
+  outcome.firstPassSeconds = WholeSeconds(outcome.firstPass);
+  timeLine(outcome.firstPass, messages::kSeriesDone);
+  if (environment.afterFirstPassShown) environment.afterFirstPassShown();
+
+  chudnovsky::Check verdict = pi.verdict();
+  if (verdict == chudnovsky::Check::kPassed) {
+    ResultTextWriter writer;
+    DigitsSha256Stream checksum;
+    verdict = pi.WriteText([&](std::string_view piece) {
+      writer.Write(piece);
+      checksum.Add(piece);
+    });
+    writer.Commit();
+    outcome.digitsSha256 = checksum.Finish();
+    result.textWritten = true;
+  }
+  const auto checkTime =
+      std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+          std::chrono::duration<double>(pi.seconds().check));
+  outcome.checkTime = checkTime;
+  // The time of the run leaves out its checks, as a Machin run's does.
+  outcome.total = std::max(outcome.firstPass, environment.clock.monotonicNow() -
+                                                  startInstant - checkTime);
+  outcome.totalSeconds = WholeSeconds(outcome.total);
+  timeLine(outcome.total, messages::kConversionDone);
+  result.verified = verdict == chudnovsky::Check::kPassed;
+  return result;
+}
+
 // Writes pi.dat and shows its line. The text is released before the layout.
-void SaveResult(std::unique_ptr<char[]> text, CommandUi& ui) {
-  WriteResultText(text.get());
-  text.reset();
+// A computation whose text is in pai.dat already has it laid out; one that
+// wrote none leaves pi.dat as it was.
+void SaveResult(ComputedPi& computed, CommandUi& ui) {
+  if (computed.text) {
+    WriteResultText(computed.text.get());
+    computed.text.reset();
+    computed.textWritten = true;
+  }
+  if (!computed.textWritten) return;
   FormatResultFile();
   ui.AddLine(messages::kResultWritten);
 }
@@ -196,12 +278,15 @@ std::vector<std::string> SaveRun(
   } catch (const FileError& error) {
     failures.push_back(error.what());
   }
-  // Only the ten counts of the list have records.
-  if (count.listed() && unreadableRecords) {
+  // Only Machin's runs at the ten counts of the list have records: a
+  // record compares the same work.
+  const bool recorded =
+      count.listed() && outcome.method == ComputeMethod::Machin;
+  if (recorded && unreadableRecords) {
     // Saving would replace every record the file holds with this one.
     failures.push_back(std::string(unreadableRecords->what()) +
                        std::string(messages::kTimeNotRecorded));
-  } else if (count.listed()) {
+  } else if (recorded) {
     try {
       UpdateBestTime(table, count.sizeIndex(), outcome.totalSeconds);
       outcome.bestSeconds = table[count.sizeIndex()];
@@ -227,14 +312,19 @@ ComputeOutcome Compute(DigitCount count, std::optional<FolderLock>& lock,
   outcome.ran = true;
   outcome.digitCount = count.digits();
 
-  ComputedPi computed = ComputeByMachin(count, outcome, ui, environment);
+  outcome.method = environment.method;
+  ComputedPi computed =
+      environment.method == ComputeMethod::Chudnovsky
+          ? ComputeByChudnovsky(count, outcome, ui, environment)
+          : ComputeByMachin(count, outcome, ui, environment);
   outcome.verified = computed.verified;
-  SaveResult(std::move(computed.text), ui);
+  SaveResult(computed, ui);
 
   if (!outcome.verified) {
     // A machine that miscomputes gets neither a log line nor a record; the
     // result stays in pi.dat for inspection.
-    if (count.listed() && table[count.sizeIndex()] != NoRecord) {
+    if (count.listed() && outcome.method == ComputeMethod::Machin &&
+        table[count.sizeIndex()] != NoRecord) {
       outcome.bestSeconds = table[count.sizeIndex()];
     }
     lock.reset();
@@ -260,6 +350,55 @@ ComputeOutcome Compute(DigitCount count, std::optional<FolderLock>& lock,
 
 }  // namespace
 
+std::string_view MethodName(ComputeMethod method) {
+  return method == ComputeMethod::Chudnovsky ? "chudnovsky" : "machin";
+}
+
+std::optional<ComputeMethod> MethodNamed(std::string_view name) {
+  for (const ComputeMethod method :
+       {ComputeMethod::Machin, ComputeMethod::Chudnovsky}) {
+    if (name == MethodName(method)) return method;
+  }
+  return std::nullopt;
+}
+
+std::int32_t MinDigitCountOf(ComputeMethod method) {
+  return method == ComputeMethod::Chudnovsky
+             ? static_cast<std::int32_t>(chudnovsky::kMinDigits)
+             : kMinDigitCount;
+}
+
+std::int32_t MaxDigitCountOf(ComputeMethod method) {
+  return method == ComputeMethod::Chudnovsky
+             ? static_cast<std::int32_t>(chudnovsky::kMaxDigits)
+             : kMaxDigitCount;
+}
+
+std::uint64_t EstimateRunMemory(std::int32_t digitCount, ComputeMethod method,
+                                std::int32_t threads) {
+  const int runThreads = std::max(threads, 1);
+  if (method == ComputeMethod::Chudnovsky) {
+    return chudnovsky::EstimatePeakMemory(digitCount, runThreads);
+  }
+  const auto digits = static_cast<std::uint64_t>(digitCount);
+  // Three arrays of a word for every kDigitsPerWord decimals (and a few
+  // guard words), then the text, which outlives them.
+  const std::uint64_t arrays =
+      3 * (digits / kDigitsPerWord + 64) * sizeof(Word);
+  const std::uint64_t text = digits + 16;
+  std::uint64_t peak = arrays + text;
+  if (!DigitCount(digitCount).listed()) {
+    peak = std::max(
+        peak, text + chudnovsky::EstimatePeakMemory(digitCount, runThreads));
+  }
+  return peak;
+}
+
+ComputeMethod DefaultMethodFor(std::int32_t digitCount) {
+  return digitCount <= kDefaultMachinLimit ? ComputeMethod::Machin
+                                           : ComputeMethod::Chudnovsky;
+}
+
 ComputeOutcome RunComputeCommand(std::int32_t sizeIndex, CommandUi& ui,
                                  const ComputeEnvironment& environment) {
   std::optional<FolderLock> lock(
@@ -282,7 +421,8 @@ ComputeOutcome RunComputeCommand(std::int32_t sizeIndex, CommandUi& ui,
 ComputeOutcome RunComputeCommandForDigits(
     std::int32_t digitCount, CommandUi& ui,
     const ComputeEnvironment& environment) {
-  if (digitCount < kMinDigitCount || digitCount > kMaxDigitCount) {
+  if (digitCount < MinDigitCountOf(environment.method) ||
+      digitCount > MaxDigitCountOf(environment.method)) {
     throw std::invalid_argument("digit count out of range: " +
                                 std::to_string(digitCount));
   }

@@ -14,6 +14,7 @@
 
 #include "commands/clock.h"
 #include "commands/command_ui.h"
+#include "engine/chudnovsky/chudnovsky.h"
 #include "engine/digit_counts.h"
 #include "engine/machin/series.h"
 
@@ -26,10 +27,41 @@ constexpr std::chrono::microseconds PreciseTime(
   return std::chrono::duration_cast<std::chrono::microseconds>(elapsed);
 }
 
+// How pi is computed: Machin's formula on fixed-point arrays (the
+// benchmark, and the window's only method), or Chudnovsky's series on GMP
+// integers (many digits fast; never a record).
+enum class ComputeMethod {
+  Machin,
+  Chudnovsky,
+};
+
+// "machin", "chudnovsky": the method's name in the history and the reports.
+std::string_view MethodName(ComputeMethod method);
+// The method named so; none for any other text.
+std::optional<ComputeMethod> MethodNamed(std::string_view name);
+
+// The counts each method takes.
+std::int32_t MinDigitCountOf(ComputeMethod method);
+std::int32_t MaxDigitCountOf(ComputeMethod method);
+
+// The method a count runs by when none is asked for: Machin up to
+// kDefaultMachinLimit digits, Chudnovsky above.
+inline constexpr std::int32_t kDefaultMachinLimit = 1'000'000;
+ComputeMethod DefaultMethodFor(std::int32_t digitCount);
+
+// An upper bound on the heap a run of digitCount decimals by method on
+// `threads` threads takes at its peak: for Chudnovsky's series
+// chudnovsky::EstimatePeakMemory; for Machin's formula its three arrays and
+// the text, with a Chudnovsky check beside the text at a count off the
+// list.
+std::uint64_t EstimateRunMemory(std::int32_t digitCount, ComputeMethod method,
+                                std::int32_t threads);
+
 // How a result was found true or false.
 enum class CheckMethod {
-  Fingerprint,    // a count of the list: its known fingerprint
-  SecondFormula,  // any other count: computed again with kCheckPasses
+  Fingerprint,  // a Machin run at a count of the list: its fingerprint
+  Chudnovsky,   // a Machin run at another count: Chudnovsky's digits
+  OwnChecks,    // a Chudnovsky run: BBP hex digits and the text's residues
 };
 
 // A display of how far a run has come, pass by pass (the terminal's
@@ -48,6 +80,7 @@ class PassProgress {
 // What one press of the compute button did.
 struct ComputeOutcome {
   bool ran = false;  // false: no valid size was selected
+  ComputeMethod method = ComputeMethod::Machin;
   std::int32_t digitCount = 0;
   std::time_t startDate = 0;
   // Elapsed times from the start instant, exact and in whole seconds.
@@ -59,8 +92,9 @@ struct ComputeOutcome {
   std::int32_t threads = 1;  // threads that ran the passes
   bool verified = false;     // the text matched the true expansion
   CheckMethod check = CheckMethod::Fingerprint;
-  // The second formula's passes and the comparison, timed apart from the
-  // run (zero for a fingerprint).
+  // The check by other arithmetic (Chudnovsky's digits for a Machin run,
+  // the BBP digits and the residues for a Chudnovsky run), timed apart from
+  // the run (zero for a fingerprint).
   std::chrono::steady_clock::duration checkTime{};
   std::optional<std::int32_t> bestSeconds;  // the record after this run
   // SHA-256 of "3." and the computed decimals (commands/digits_checksum.h),
@@ -76,13 +110,19 @@ struct ComputeEnvironment {
   // Called after the second pass, before the rendering. Tests use it to
   // play a machine that miscomputes.
   std::function<void(SeriesArrays&)> afterPasses;
-  // Called after the second formula's passes, before the comparison.
-  std::function<void(SeriesArrays&)> afterCheckPasses;
   // The threads each pass runs on: 1, the classic single-core score, unless
   // a front end asks for more. The digits are the same for any number.
   std::int32_t threads = 1;
   // Told how far the passes have come; none when null.
   PassProgress* progress = nullptr;
+  // How pi is computed. The window's runs are Machin's.
+  ComputeMethod method = ComputeMethod::Machin;
+  // Told how far a Chudnovsky run has come (from any of its threads, one
+  // call at a time); none when empty.
+  chudnovsky::ProgressFunction chudnovskyProgress;
+  // A test seam: wrong words put into a Chudnovsky run's intermediate
+  // results, to see its checks catch them.
+  chudnovsky::FaultInjection chudnovskyFaults;
 };
 
 // The files a finished computation could not write after pi.dat: the log
@@ -114,11 +154,13 @@ class RunFailure : public std::runtime_error {
 ComputeOutcome RunComputeCommand(std::int32_t sizeIndex, CommandUi& ui,
                                  const ComputeEnvironment& environment = {});
 
-// The same sequence for any digit count kMinDigitCount..kMaxDigitCount
-// (the terminal's). A count of the list is checked by its fingerprint and
-// has its record; any other is checked by the second formula, is logged
-// when true and has no record. Throws std::invalid_argument for a count
-// out of range.
+// The same sequence for any digit count in the range of the environment's
+// method (the terminal's). A Machin run at a count of the list is checked
+// by its fingerprint and has its record; at any other count it is checked
+// against Chudnovsky's digits, is logged when true and has no record. A
+// Chudnovsky run is checked by its own checks, is logged when true and
+// never has a record. Throws std::invalid_argument for a count out of the
+// method's range.
 ComputeOutcome RunComputeCommandForDigits(
     std::int32_t digitCount, CommandUi& ui,
     const ComputeEnvironment& environment = {});

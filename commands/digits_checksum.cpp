@@ -28,4 +28,18 @@ std::string DigitsSha256OfResultText(std::string_view resultText) {
   return DigitsSha256(decimals);
 }
 
+DigitsSha256Stream::DigitsSha256Stream()
+    : hasher_(std::make_unique<Sha256>()) {}
+
+DigitsSha256Stream::~DigitsSha256Stream() = default;
+
+void DigitsSha256Stream::Add(std::string_view piece) {
+  if (ended_) return;
+  const std::size_t end = piece.find('e');
+  ended_ = end != std::string_view::npos;
+  hasher_->Update(piece.substr(0, end));
+}
+
+std::string DigitsSha256Stream::Finish() { return Sha256Hex(hasher_->Final()); }
+
 }  // namespace dorvane

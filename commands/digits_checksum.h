@@ -3,6 +3,7 @@
 // else (no end marker, no line end), as 64 lower-case hexadecimal digits.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -15,5 +16,21 @@ std::string DigitsSha256(std::string_view decimals);
 // "e0" (engine/render.h): the text before its "e". Throws
 // std::invalid_argument when the text is not of that form.
 std::string DigitsSha256OfResultText(std::string_view resultText);
+
+// The same checksum of a rendered result that comes in pieces ("3.", the
+// decimals, "e0", cut anywhere): everything before the end marker's "e" is
+// hashed as it arrives, so the text is never held whole.
+class DigitsSha256Stream {
+ public:
+  DigitsSha256Stream();
+  ~DigitsSha256Stream();
+  void Add(std::string_view piece);
+  // The checksum of what came before the end marker.
+  std::string Finish();
+
+ private:
+  std::unique_ptr<class Sha256> hasher_;
+  bool ended_ = false;
+};
 
 }  // namespace dorvane

@@ -12,6 +12,10 @@ inline constexpr std::string_view kWrongResult = "計算結果が正しくあり
 inline constexpr std::string_view kStartPrefix = "計算開始日時：";
 inline constexpr std::string_view kFirstPassDone = "      ５の除算を終了。";
 inline constexpr std::string_view kSecondPassDone = "  ２３９の除算を終了。";
+// The time lines of a Chudnovsky run: its series summed, then the whole
+// number computed and turned into decimals.
+inline constexpr std::string_view kSeriesDone = "    級数の計算を終了。";
+inline constexpr std::string_view kConversionDone = "      十進変換を終了。";
 inline constexpr std::string_view kResultWritten =
     "計算結果をpi.datに出力しました。";
 inline constexpr std::string_view kNotComputed = "  -- まだ未計算です。";

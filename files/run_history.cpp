@@ -17,13 +17,18 @@ namespace dorvane {
 
 namespace {
 
-// The fields of a line written before the machine's columns, and of one
-// with them.
-constexpr std::size_t kFieldCountWithoutMachine = 9;
-constexpr std::size_t kFieldCount = 16;
+// The fields of a line written before the method column, of one written
+// before the machine's columns, and of one with them all.
+constexpr std::size_t kFieldCountWithoutMethod = 9;
+constexpr std::size_t kFieldCountWithoutMachine = 10;
+constexpr std::size_t kFieldCount = 17;
 
-// The header of a file begun before the machine's columns.
+// The headers of files begun before the method column and before the
+// machine's columns.
 constexpr std::string_view kHeaderWithoutMachine =
+    "start,digits,first_pass_seconds,total_seconds,kernel,threads,cpu,"
+    "verified,version,method";
+constexpr std::string_view kHeaderWithoutMethod =
     "start,digits,first_pass_seconds,total_seconds,kernel,threads,cpu,"
     "verified,version";
 
@@ -170,7 +175,8 @@ bool ParseLine(std::string_view line, std::vector<std::string>& fields,
   }
   if (!SplitCsvLine(line, fields) ||
       (fields.size() != kFieldCount &&
-       fields.size() != kFieldCountWithoutMachine)) {
+       fields.size() != kFieldCountWithoutMachine &&
+       fields.size() != kFieldCountWithoutMethod)) {
     return false;
   }
   const std::vector<std::string>& f = fields;
@@ -183,6 +189,7 @@ bool ParseLine(std::string_view line, std::vector<std::string>& fields,
     return false;
   }
   if (!IsName(f[4]) || !IsName(f[8])) return false;
+  if (f.size() != kFieldCountWithoutMethod && !IsName(f[9])) return false;
   if (f[7] != "true" && f[7] != "false") return false;
   entry.start = f[0];
   entry.digits = *digits;
@@ -192,8 +199,11 @@ bool ParseLine(std::string_view line, std::vector<std::string>& fields,
   entry.kernel = f[4];
   entry.cpu = f[6];
   entry.version = f[8];
+  entry.method = f.size() == kFieldCountWithoutMethod
+                     ? std::string(kHistoryDefaultMethod)
+                     : f[9];
   entry.verified = f[7] == "true";
-  if (fields.size() == kFieldCountWithoutMachine) {
+  if (fields.size() != kFieldCount) {
     entry.os.clear();
     entry.logicalProcessors = 0;
     entry.physicalCores = 0;
@@ -203,18 +213,18 @@ bool ParseLine(std::string_view line, std::vector<std::string>& fields,
     entry.timerResolutionSeconds = 0;
     return true;
   }
-  const auto logical = Count<std::int32_t>(f[10]);
-  const auto cores = Count<std::int32_t>(f[11]);
-  const auto memory = Count<std::uint64_t>(f[12]);
-  const auto peak = Count<std::uint64_t>(f[13]);
-  const auto resolution = Resolution(f[15]);
+  const auto logical = Count<std::int32_t>(f[11]);
+  const auto cores = Count<std::int32_t>(f[12]);
+  const auto memory = Count<std::uint64_t>(f[13]);
+  const auto peak = Count<std::uint64_t>(f[14]);
+  const auto resolution = Resolution(f[16]);
   if (!logical || !cores || !memory || !peak || !resolution) return false;
-  entry.os = f[9];
+  entry.os = f[10];
   entry.logicalProcessors = *logical;
   entry.physicalCores = *cores;
   entry.memoryBytes = *memory;
   entry.peakMemoryBytes = *peak;
-  entry.timer = f[14];
+  entry.timer = f[15];
   entry.timerResolutionSeconds = *resolution;
   return true;
 }
@@ -259,6 +269,7 @@ std::string HistoryLine(const HistoryEntry& entry) {
   line += ',' + CsvField(entry.cpu);
   line += entry.verified ? ",true" : ",false";
   line += ',' + CsvField(entry.version);
+  line += ',' + CsvField(entry.method);
   line += ',' + CsvField(entry.os);
   line += ',' + std::to_string(entry.logicalProcessors);
   line += ',' + std::to_string(entry.physicalCores);
@@ -310,7 +321,7 @@ void HistoryParser::EndLine() {
   if (tooLong_) {
     ++skippedLines_;
   } else if (line != kHistoryHeader.substr(0, kHistoryHeader.size() - 2) &&
-             line != kHeaderWithoutMachine) {
+             line != kHeaderWithoutMachine && line != kHeaderWithoutMethod) {
     if (ParseLine(line, fields_, entry_)) {
       ++entries_;
       onEntry_(entry_);

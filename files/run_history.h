@@ -3,14 +3,15 @@
 // spreadsheets and scripts read as it is (ASCII, CR LF, RFC 4180 quoting).
 //
 //   start,digits,first_pass_seconds,total_seconds,kernel,threads,cpu,verified,version,
-//   os,logical_processors,physical_cores,memory_bytes,peak_memory_bytes,timer,
-//   timer_resolution_seconds
+//   method,os,logical_processors,physical_cores,memory_bytes,peak_memory_bytes,
+//   timer,timer_resolution_seconds
 //   2024-05-01T12:34:56+09:00,10000,0.000812,0.001512,avx3,1,"Intel(R)
-//   ...",true,1.0.0,Linux 6.1.0-18-amd64,8,4,16777216000,9437184,
+//   ...",true,1.0.0,machin,Linux 6.1.0-18-amd64,8,4,16777216000,9437184,
 //   steady_clock (CLOCK_MONOTONIC),1e-09
 //
-// The machine's columns (from os on) came later: a line without them, as
-// written before, still reads, its machine unknown (empty and 0).
+// The method and the machine's columns came later: a line written before
+// them still reads, as a run of Machin's on an unknown machine (empty and
+// 0).
 //
 // The file only grows: lines are appended whole, and nothing rewrites or
 // shortens it. Its reader skips (and counts) lines it does not understand.
@@ -33,8 +34,11 @@ inline constexpr const char* kHistoryFileName = "pi-history.csv";
 // The first line of the file, with its line end.
 inline constexpr std::string_view kHistoryHeader =
     "start,digits,first_pass_seconds,total_seconds,kernel,threads,cpu,"
-    "verified,version,os,logical_processors,physical_cores,memory_bytes,"
-    "peak_memory_bytes,timer,timer_resolution_seconds\r\n";
+    "verified,version,method,os,logical_processors,physical_cores,"
+    "memory_bytes,peak_memory_bytes,timer,timer_resolution_seconds\r\n";
+
+// The method of a line written before the method column.
+inline constexpr std::string_view kHistoryDefaultMethod = "machin";
 
 // One finished computation.
 struct HistoryEntry {
@@ -48,6 +52,7 @@ struct HistoryEntry {
   std::string cpu;
   bool verified = false;
   std::string version;
+  std::string method{kHistoryDefaultMethod};  // "machin", "chudnovsky"
   // The machine (platform/machine_facts.h); empty or 0 when unknown, as in
   // the lines written before these columns.
   std::string os;  // name and release: "Linux 6.1.0-18-amd64"

@@ -91,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
     CommandLine, UsageError,
     ::testing::Values(
         UsageCase{"NoArgument", {}}, UsageCase{"BelowTheLeast", {"999"}},
-        UsageCase{"AboveTheMost", {"10000001"}},
+        UsageCase{"AboveTheMost", {"1000000001"}},
         UsageCase{"BeyondThirtyTwoBits", {"4294968296"}},
         UsageCase{"Zero", {"0"}}, UsageCase{"LeadingZero", {"010000"}},
         UsageCase{"WithExponent", {"1e6"}}, UsageCase{"WithSpace", {" 10000"}},
@@ -127,12 +127,15 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"StressWrongDigits", {"--stress", "3s", "999"}},
         UsageCase{"StressWithRepeat", {"--stress", "3s", "--repeat", "2"}},
         UsageCase{"StressWithHistory", {"--stress", "3s", "--history"}},
-        UsageCase{"MethodWithoutStress", {"--method", "machin", "10000"}},
         UsageCase{"StopOnErrorWithoutStress", {"--stop-on-error", "10000"}},
         UsageCase{"PlotWithoutFile", {"--plot"}},
         UsageCase{"PlotWithThreads", {"--plot", "a.svg", "--threads", "2"}},
         UsageCase{"PlotWithStress", {"--plot", "a.svg", "--stress", "3s"}},
-        UsageCase{"PlotWrongDigits", {"--plot", "a.svg", "999"}}),
+        UsageCase{"PlotWrongDigits", {"--plot", "a.svg", "999"}},
+        UsageCase{"MethodWithoutName", {"10000", "--method"}},
+        UsageCase{"MethodTwice",
+                  {"--method", "machin", "--method", "machin", "10000"}},
+        UsageCase{"HistoryWithMethod", {"--history", "--method", "machin"}}),
     [](const auto& row) { return row.param.name; });
 
 // What the message names, for command lines that scripts and people get
@@ -203,9 +206,16 @@ INSTANTIATE_TEST_SUITE_P(
         MessageCase{"TwoCounts", {"10000", "20000"}, "too many arguments"},
         MessageCase{"HelpWithMore", {"-h", "10000"}, "too many arguments"},
         MessageCase{"NoArgument", {}, "missing DIGITS"},
+        MessageCase{"AboveMachinsMost",
+                    {"--method", "machin", "10000001"},
+                    "DIGITS of --method machin must be from 1000 to "
+                    "10000000, not '10000001'"},
+        MessageCase{"UnknownMethod",
+                    {"--method", "gauss", "10000"},
+                    "--method takes machin or chudnovsky, not 'gauss'"},
         MessageCase{"FullWidthDigits",
                     {"１００００"},
-                    "DIGITS must be a whole number from 1000 to 10000000, "
+                    "DIGITS must be a whole number from 1000 to 1000000000, "
                     "not '１００００'"}),
     [](const auto& row) { return row.param.name; });
 
@@ -327,9 +337,9 @@ TEST(Cli, AFullRunWritesTheFilesOfTheWindowsCommand) {
                                 "pi-history.digest", "pi.dat", "pi.log"}));
 }
 
-// A count off the list: the window's four lines, then the check by the
-// second formula; pi.dat holds exactly the digits asked for; no record.
-TEST(Cli, AnyCountIsVerifiedByTheSecondFormula) {
+// A count off the list: the window's four lines, then the check by
+// Chudnovsky's series; pi.dat holds exactly the digits asked for; no record.
+TEST(Cli, AnyCountIsVerifiedByChudnovskysSeries) {
   ScratchDirectory dir;
   const auto result = RunProcess(kCli, {"4321"}, dir.path().string());
   ASSERT_EQ(result.exitStatus, 0) << result.err;
@@ -337,7 +347,7 @@ TEST(Cli, AnyCountIsVerifiedByTheSecondFormula) {
   ASSERT_EQ(lines.size(), 5u) << result.out;
   EXPECT_EQ(lines[3], "計算結果をpi.datに出力しました。");
   EXPECT_TRUE(Matches(
-      lines[4], R"(, verified by the second formula, check \d+\.\d{6} s$)"))
+      lines[4], R"(, verified by Chudnovsky's series, check \d+\.\d{6} s$)"))
       << lines[4];
   EXPECT_EQ(ReadBytes(dir.path() / "pi.dat"),
             testing::PlainResultLayout(testing::PiDecimals(4321)));
@@ -349,7 +359,8 @@ TEST(Cli, AnyCountIsVerifiedByTheSecondFormula) {
   ASSERT_EQ(json.exitStatus, 0) << json.err;
   const Json o = ParseJson(json.out);
   EXPECT_EQ(o.value("verified", false), true);
-  EXPECT_EQ(o.value("check", ""), "second formula");
+  EXPECT_EQ(o.value("check", ""), "chudnovsky");
+  EXPECT_EQ(o.value("method", ""), "machin");
   EXPECT_TRUE(o["check_seconds"].is_number());
   EXPECT_TRUE(o["best_seconds"].is_null());
 }
@@ -625,7 +636,8 @@ TEST(Cli, EveryRunAddsOneHistoryLineWithItsPreciseTimes) {
   ASSERT_TRUE(std::regex_match(
       lines[4], m,
       std::regex(R"(first pass (\d+\.\d{6}) s, total (\d+\.\d{6}) s, )"
-                 R"(best (\d+\.\d{6}) s, kernel ([a-z0-9]+), verified)")))
+                 R"(best (\d+\.\d{6}) s, method machin, kernel ([a-z0-9]+), )"
+                 R"(verified)")))
       << lines[4];
   EXPECT_EQ(m[1], second[2]);
   EXPECT_EQ(m[2], second[3]);

@@ -134,8 +134,8 @@ TEST_P(Interrupted, ARunInItsPassesWritesNothing) {
     SignalWhen(pid, c.signal, [&] { return Catches(pid, c.signal); });
   };
   // Ten million digits: hours of passes, stopped at once.
-  const auto result =
-      RunProcess(kCli, {"10000000"}, dir.path().string(), options);
+  const auto result = RunProcess(kCli, {"--method", "machin", "10000000"},
+                                 dir.path().string(), options);
   EXPECT_EQ(result.signal, 0);
   ASSERT_EQ(result.exitStatus, c.exitStatus) << result.err;
   EXPECT_EQ(result.err, "dorvane-cli: interrupted by " + std::string(c.name) +

@@ -61,7 +61,7 @@ TEST(LongRun, AMillionDigitsAreTrueAndVerifiedWithThePublishedChecksum) {
   ASSERT_EQ(result.exitStatus, 0) << result.err;
   const auto json = nlohmann::json::parse(result.out);
   EXPECT_EQ(json.value("verified", false), true) << result.out;
-  EXPECT_EQ(json.value("check", ""), "second formula") << result.out;
+  EXPECT_EQ(json.value("check", ""), "chudnovsky") << result.out;
   EXPECT_EQ(result.err, "") << "no progress bar without a terminal";
   const std::string decimals = testing::PiDecimals(1000000);
   const std::optional<std::string> piDat = ReadBytes(dir.path() / "pi.dat");
@@ -135,7 +135,7 @@ TEST(LongRun, ATerminalShowsAProgressBarAtMostTenTimesASecond) {
   EXPECT_EQ(cleared.find_first_not_of(" \r"), std::string::npos) << cleared;
   EXPECT_EQ(result.err.find('\x1b'), std::string::npos)
       << "plain text only, for the Windows console";
-  EXPECT_NE(LastLine(result.out).find(", verified by the second formula"),
+  EXPECT_NE(LastLine(result.out).find(", verified by Chudnovsky's series"),
             std::string::npos)
       << result.out;
 }

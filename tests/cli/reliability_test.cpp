@@ -580,9 +580,10 @@ TEST(UsageErrorText, ControlCharactersAreEscaped) {
   const auto result =
       RunProcess(kCli, {"1\x1b[2J\n\t\x7f\\"}, dir.path().string());
   EXPECT_EQ(result.exitStatus, 2);
-  EXPECT_EQ(result.err,
-            "dorvane-cli: DIGITS must be a whole number from 1000 to 10000000, "
-            "not '1\\x1b[2J\\x0a\\x09\\x7f\\\\'\nTry 'dorvane-cli --help'.\n");
+  EXPECT_EQ(
+      result.err,
+      "dorvane-cli: DIGITS must be a whole number from 1000 to 1000000000, "
+      "not '1\\x1b[2J\\x0a\\x09\\x7f\\\\'\nTry 'dorvane-cli --help'.\n");
   const auto option = RunProcess(kCli, {"--\r"}, dir.path().string());
   EXPECT_EQ(
       option.err,

@@ -436,11 +436,11 @@ TEST_F(ComputeCommand, StatusTextNamesAnUnreadableHistory) {
   EXPECT_EQ(SelectionStatusText(-1), "");
 }
 
-// Counts off the list: checked by the second formula, logged with the
+// Counts off the list: checked by Chudnovsky's series, logged with the
 // count in its eight-character field, never recorded. The rows take in the
 // four remainders of a count divided by four, a short last group, a last
 // line with whole groups, and a count above the list.
-TEST_F(ComputeCommand, AnyCountIsCheckedBySecondFormulaLoggedNotRecorded) {
+TEST_F(ComputeCommand, AnyCountIsCheckedByChudnovskyLoggedNotRecorded) {
   for (const std::int32_t digits :
        {1000, 1001, 1002, 1003, 1010, 12345, 100003}) {
     SCOPED_TRACE(digits);
@@ -449,7 +449,7 @@ TEST_F(ComputeCommand, AnyCountIsCheckedBySecondFormulaLoggedNotRecorded) {
     const ComputeOutcome outcome = RunComputeCommandForDigits(digits, ui);
     EXPECT_TRUE(outcome.ran);
     EXPECT_TRUE(outcome.verified);
-    EXPECT_EQ(outcome.check, CheckMethod::SecondFormula);
+    EXPECT_EQ(outcome.check, CheckMethod::Chudnovsky);
     EXPECT_FALSE(outcome.bestSeconds.has_value());
     ASSERT_EQ(ui.boxes.size(), 1u);
     EXPECT_EQ(ui.boxes[0].text, messages::kFinished);
@@ -494,16 +494,21 @@ TEST_F(ComputeCommand, TheThreadsThatRanAreRecorded) {
   EXPECT_EQ(history.entries[0].threads, 2);
 }
 
-// One wrong word, in the sum of the run or in that of the second formula,
-// fails the run: pi.dat is kept, nothing is logged or recorded.
+// One wrong word, in the sum of the run or in the digits of Chudnovsky's
+// series that check it, fails the run: pi.dat is kept, nothing is logged
+// or recorded.
 TEST_F(ComputeCommand, AWrongWordInEitherFormulaFailsTheRun) {
   const auto spoil = [](SeriesArrays& arrays) {
     arrays.sum[700] = (arrays.sum[700] + 1) % 10000;
   };
   for (const bool inCheck : {false, true}) {
-    SCOPED_TRACE(inCheck ? "second formula" : "run");
+    SCOPED_TRACE(inCheck ? "check" : "run");
     ComputeEnvironment environment;
-    (inCheck ? environment.afterCheckPasses : environment.afterPasses) = spoil;
+    if (inCheck) {
+      environment.chudnovskyFaults.decimalText = true;
+    } else {
+      environment.afterPasses = spoil;
+    }
     RecordingUi ui;
     const ComputeOutcome outcome =
         RunComputeCommandForDigits(12345, ui, environment);
@@ -516,6 +521,59 @@ TEST_F(ComputeCommand, AWrongWordInEitherFormulaFailsTheRun) {
     EXPECT_FALSE(fs::exists("pi.log"));
     EXPECT_EQ(ReadBytes("kiroku.dat"), TenNoRecordLines());
   }
+}
+
+// A wrong word in a Chudnovsky run's series, square root or decimal text is
+// caught by its checks: the wrong-result box, no log line, no record, an
+// unverified history line that names the method. 20000 is one of the ten
+// counts, whose record a Chudnovsky run never touches anyway.
+TEST_F(ComputeCommand, AWrongWordInAChudnovskyRunIsCaught) {
+  for (const char* where : {"series", "square root", "decimal text"}) {
+    SCOPED_TRACE(where);
+    fs::remove(kHistoryFileName);
+    ComputeEnvironment environment;
+    environment.method = ComputeMethod::Chudnovsky;
+    environment.threads = 2;
+    const std::string_view w = where;
+    environment.chudnovskyFaults.series = w == "series";
+    environment.chudnovskyFaults.squareRoot = w == "square root";
+    environment.chudnovskyFaults.decimalText = w == "decimal text";
+    RecordingUi ui;
+    const ComputeOutcome outcome =
+        RunComputeCommandForDigits(20000, ui, environment);
+    EXPECT_TRUE(outcome.ran);
+    EXPECT_FALSE(outcome.verified);
+    EXPECT_EQ(outcome.method, ComputeMethod::Chudnovsky);
+    EXPECT_EQ(outcome.check, CheckMethod::OwnChecks);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text, messages::kWrongResult);
+    EXPECT_EQ(ui.boxes[0].icon, BoxIcon::Error);
+    EXPECT_FALSE(fs::exists("pi.log"));
+    EXPECT_FALSE(fs::exists("pai.dat"));
+    EXPECT_EQ(ReadBytes("kiroku.dat"), TenNoRecordLines());
+    const RunHistory history =
+        ParseRunHistory(ReadBytes(kHistoryFileName).value_or(""));
+    ASSERT_EQ(history.entries.size(), 1u);
+    EXPECT_FALSE(history.entries[0].verified);
+    EXPECT_EQ(history.entries[0].method, "chudnovsky");
+  }
+}
+
+// The same run without a fault: true, logged, its pi.dat MPFR's digits,
+// and still no record at one of the ten counts.
+TEST_F(ComputeCommand, AChudnovskyRunIsLoggedButNeverRecorded) {
+  ComputeEnvironment environment;
+  environment.method = ComputeMethod::Chudnovsky;
+  RecordingUi ui;
+  const ComputeOutcome outcome =
+      RunComputeCommandForDigits(20000, ui, environment);
+  EXPECT_TRUE(outcome.verified);
+  EXPECT_FALSE(outcome.bestSeconds.has_value());
+  EXPECT_EQ(ui.lines.size(), 4u);
+  EXPECT_EQ(ReadBytes("pi.dat"),
+            testing::PlainResultLayout(testing::PiDecimals(20000)));
+  EXPECT_EQ(ReadBytes("pi.log").value_or("").size(), 75u);
+  EXPECT_EQ(ReadBytes("kiroku.dat"), TenNoRecordLines());
 }
 
 TEST_F(ComputeCommand, ACountOutOfRangeIsRefusedBeforeAnyFile) {

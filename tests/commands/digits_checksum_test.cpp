@@ -45,3 +45,20 @@ TEST(DigitsSha256, RefusesTextsThatAreNotAResult) {
 
 }  // namespace
 }  // namespace dorvane
+
+// A result that streams out in pieces, cut anywhere (also inside the end
+// marker), gives the checksum of the whole text.
+TEST(DigitsSha256Stream, AnyCutGivesTheChecksumOfTheWhole) {
+  const std::string text = "3.14159265358979323846e0";
+  const std::string whole = dorvane::DigitsSha256OfResultText(text);
+  for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+    for (std::size_t step : {1u, 3u, 100u}) {
+      dorvane::DigitsSha256Stream stream;
+      stream.Add(std::string_view(text).substr(0, cut));
+      for (std::size_t i = cut; i < text.size(); i += step) {
+        stream.Add(std::string_view(text).substr(i, step));
+      }
+      EXPECT_EQ(stream.Finish(), whole) << "cut " << cut << ", step " << step;
+    }
+  }
+}

@@ -146,14 +146,14 @@ TEST(HistoryLine, ReadBackByACsvReader) {
   EXPECT_EQ(records[0],
             (std::vector<std::string>{
                 "start", "digits", "first_pass_seconds", "total_seconds",
-                "kernel", "threads", "cpu", "verified", "version", "os",
-                "logical_processors", "physical_cores", "memory_bytes",
+                "kernel", "threads", "cpu", "verified", "version", "method",
+                "os", "logical_processors", "physical_cores", "memory_bytes",
                 "peak_memory_bytes", "timer", "timer_resolution_seconds"}));
   for (std::size_t i = 0; i < std::size(rows); ++i) {
     EXPECT_EQ(records[i + 1],
               (std::vector<std::string>{
                   "2024-05-01T12:34:56+09:00", "10000", "0.000812", "0.001512",
-                  "avx3", "1", rows[i].read, "true", "1.0.0",
+                  "avx3", "1", rows[i].read, "true", "1.0.0", "machin",
                   "Linux 6.1.0-18-amd64", "8", "4", "16777216000", "9437184",
                   "steady_clock (CLOCK_MONOTONIC)", "1e-09"}))
         << rows[i].cpu;
@@ -177,7 +177,7 @@ TEST(HistoryLine, UnverifiedAndOtherValues) {
   EXPECT_EQ(HistoryLine(entry),
             "2024-05-01T12:34:56+09:00,100000,82.345678,111.400001,avx3,8,"
             "Intel(R) Xeon(R) Platinum 8375C CPU @ 2.90GHz,false,1.0.0,"
-            "Linux 6.1.0-18-amd64,8,4,16777216000,9437184,"
+            "machin,Linux 6.1.0-18-amd64,8,4,16777216000,9437184,"
             "steady_clock (CLOCK_MONOTONIC),1e-09\r\n");
   // The machine unknown, and a resolution that needs every digit.
   entry.os.clear();
@@ -190,11 +190,46 @@ TEST(HistoryLine, UnverifiedAndOtherValues) {
   EXPECT_EQ(ParseRunHistory(HistoryLine(entry)).entries,
             std::vector<HistoryEntry>{entry});
   entry.timerResolutionSeconds = 0;
-  EXPECT_TRUE(
-      HistoryLine(entry).ends_with(",,0,0,0,18446744073709551615,,0\r\n"))
+  EXPECT_TRUE(HistoryLine(entry).ends_with(
+      ",machin,,0,0,0,18446744073709551615,,0\r\n"))
       << HistoryLine(entry);
   EXPECT_EQ(ParseRunHistory(HistoryLine(entry)).entries,
             std::vector<HistoryEntry>{entry});
+  entry.method = "chudnovsky";
+  EXPECT_NE(HistoryLine(entry).find(",1.0.0,chudnovsky,"), std::string::npos);
+  EXPECT_EQ(ParseRunHistory(HistoryLine(entry)).entries,
+            std::vector<HistoryEntry>{entry});
+}
+
+// A history written before the method column still reads, its lines
+// counting as Machin's runs; lines appended to it later carry their method
+// in the last column, which a CSV reader finds there.
+TEST(HistoryLine, AHistoryWithoutTheMethodColumnReadsAsMachin) {
+  const std::string oldHeader =
+      "start,digits,first_pass_seconds,total_seconds,kernel,threads,cpu,"
+      "verified,version\r\n";
+  const std::string oldLine =
+      "2023-01-02T03:04:05Z,20000,0.100000,0.200000,avx2,2,\"Old, CPU\","
+      "false,0.9.0\r\n";
+  HistoryEntry later = SampleEntry();
+  later.method = "chudnovsky";
+  const std::string file = oldHeader + oldLine + HistoryLine(later);
+
+  const auto records = ReadCsv(file);
+  ASSERT_EQ(records.size(), 3u);
+  EXPECT_EQ(records[1].size(), 9u);
+  ASSERT_EQ(records[2].size(), 17u);
+  EXPECT_EQ(records[2][9], "chudnovsky");
+
+  const RunHistory history = ParseRunHistory(file);
+  EXPECT_EQ(history.skippedLines, 0u);
+  ASSERT_EQ(history.entries.size(), 2u);
+  EXPECT_EQ(history.entries[0].method, "machin");
+  EXPECT_EQ(history.entries[0].digits, 20000);
+  EXPECT_EQ(history.entries[0].cpu, "Old, CPU");
+  EXPECT_EQ(history.entries[0].version, "0.9.0");
+  EXPECT_FALSE(history.entries[0].verified);
+  EXPECT_EQ(history.entries[1], later);
 }
 
 TEST_F(RunHistoryTest, TheFirstAppendWritesTheHeaderOnce) {
@@ -364,8 +399,9 @@ TEST(ParseRunHistory, DamagedFiles) {
       {"cut inside a field", header + good.substr(0, 30), 0, 1},
       {"empty line", header + "\r\n" + good, 1, 1},
       {"foreign csv", "a,b,c\r\n1,2,3\r\n" + good, 1, 2},
-      {"eight fields", replaced(",1.0.0", ""), 0, 1},
-      {"ten fields", replaced(",1.0.0", ",1.0.0,x"), 0, 1},
+      {"eight fields", replaced(",1.0.0,machin", ""), 0, 1},
+      {"eleven fields", replaced(",machin", ",machin,x"), 0, 1},
+      {"empty method", replaced(",machin", ","), 0, 1},
       {"open quote", replaced("Intel", "\"Intel"), 0, 1},
       {"quote inside a field", replaced("Intel", "In\"tel"), 0, 1},
       {"text after a closing quote", replaced("Intel(R)", "\"Intel\"(R)"), 0,
