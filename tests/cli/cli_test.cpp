@@ -174,10 +174,9 @@ INSTANTIATE_TEST_SUITE_P(
         MessageCase{"HistoryWithThreads",
                     {"--history", "--threads", "2"},
                     "--history and --threads do not go together"},
-        MessageCase{
-            "UnknownMethod",
-            {"--stress", "3s", "--method", "gauss"},
-            "--method of --stress takes machin or chudnovsky, not 'gauss'"},
+        MessageCase{"UnknownStressMethod",
+                    {"--stress", "3s", "--method", "gauss"},
+                    "--method takes machin or chudnovsky, not 'gauss'"},
         MessageCase{"StressDurationText",
                     {"--stress", "soon"},
                     "DURATION of --stress is a whole number and s, m or h "
