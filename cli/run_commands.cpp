@@ -294,6 +294,7 @@ int PlotCommand(const std::string& fileName,
     run.total = entry.total;
     run.kernel = entry.kernel;
     run.threads = entry.threads;
+    run.method = entry.method;
     run.verified = entry.verified;
     if (!digits) {
       const auto same = std::ranges::find_if(runs, [&](const PlotRun& r) {

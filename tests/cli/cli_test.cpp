@@ -492,8 +492,8 @@ TEST(Cli, StressJsonIsTheSummaryWithTheMachine) {
 std::string FixtureHistory() {
   std::string bytes(kHistoryHeader);
   const auto line = [&](std::int32_t digits, std::int64_t us,
-                        const char* kernel, std::int32_t threads,
-                        bool verified) {
+                        const char* kernel, std::int32_t threads, bool verified,
+                        const char* method = "machin") {
     HistoryEntry entry;
     entry.start = "2026-05-01T12:00:00+09:00";
     entry.digits = digits;
@@ -504,6 +504,7 @@ std::string FixtureHistory() {
     entry.cpu = "Test CPU";
     entry.verified = verified;
     entry.version = "1.0";
+    entry.method = method;
     bytes += HistoryLine(entry);
   };
   line(10000, 15000, "avx2", 1, true);
@@ -511,6 +512,8 @@ std::string FixtureHistory() {
   line(10000, 5000, "avx2", 1, false);
   line(10000, 12000, "scalar", 1, true);
   line(100000, 900000, "avx2", 1, true);
+  line(1000000, 700000, "gmp", 1, true, "chudnovsky");
+  line(100000, 40000, "gmp", 1, true, "chudnovsky");
   return bytes;
 }
 
@@ -533,7 +536,8 @@ TEST(Cli, PlotDrawsTheHistoryIntoAWellFormedSvg) {
   EXPECT_EQ(runs.out + runs.err + best.out + best.err, "");
   EXPECT_TRUE(SvgIsWellFormed(dir.path() / "runs.svg",
                               "series=3 best=3 unverified=1 run=3"));
-  EXPECT_TRUE(SvgIsWellFormed(dir.path() / "best.svg", "series=1 run=2"));
+  // One line per method: Machin's two counts, Chudnovsky's two.
+  EXPECT_TRUE(SvgIsWellFormed(dir.path() / "best.svg", "series=2 run=4"));
   // The history as it was, the two pictures, and nothing else.
   EXPECT_EQ(ReadBytes(dir.path() / "pi-history.csv"), history);
   EXPECT_EQ(
