@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "commands/command_ui.h"
@@ -407,7 +408,14 @@ TEST_F(ComputeCommand, ADeletedWorkingFolderIsNamed) {
   const fs::path here = fs::current_path();
   fs::create_directory("gone");
   fs::current_path("gone");
-  fs::remove(here / "gone");
+  std::error_code removal;
+  fs::remove(here / "gone", removal);
+  if (removal) {
+    // Windows keeps a process's working folder from being deleted.
+    fs::current_path(here);
+    GTEST_SKIP() << "the working folder cannot be deleted here: "
+                 << removal.message();
+  }
   RecordingUi ui;
   try {
     RunComputeCommand(0, ui);
