@@ -95,7 +95,9 @@ for name in sorted({os.path.basename(t["command"][0])
 [ "${#unit_targets[@]}" -gt 0 ] || { echo "test.sh: no unit tests found" >&2; exit 1; }
 cmake --build build-sanitize -j "$jobs" --target "${unit_targets[@]}"
 step "unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
-run_ctest --test-dir build-sanitize --output-on-failure -j "$jobs" -L unit
+# The slow ones (ten million digits) run the same code as the smaller counts
+# and are compared in the optimised build above.
+run_ctest --test-dir build-sanitize --output-on-failure -j "$jobs" -L unit -LE slow
 
 step "fuzzing build"
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Release \
