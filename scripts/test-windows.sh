@@ -95,16 +95,27 @@ history_fields() {
   LC_ALL=C awk -F, 'NR == 1 { print; next }
     { if ($1 !~ /^[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]T[0-9][0-9]:[0-9][0-9]:[0-9][0-9][+-][0-9][0-9]:[0-9][0-9]$/)
         print "bad start: " $1
-      print $2, $6, $8, $9 }' "$1"
+      print $2, $6, $8, $9, $10 }' "$1"
 }
 cmp <(history_fields "$linux_dir/pi-history.csv") \
   <(history_fields "$windows_dir/pi-history.csv")
-[ "$(ls "$windows_dir")" = "$(printf 'kiroku.dat\npi-history.csv\npi.dat\npi.log')" ]
+[ "$(ls "$windows_dir")" = "$(printf 'kiroku.dat\npi-history.csv\npi-history.digest\npi.dat\npi.log')" ]
 echo "10000 and 100000 digits: pi.dat, pi.log and kiroku.dat the same bytes, pi-history.csv the same runs"
 json=$(cd "$windows_dir" && wine "$build/cli/dorvane-cli.exe" --json 10000)
 echo "$json"
 grep -Eq '"kernel": ?"(avx3|avx2|sse4|scalar)"' <<<"$json"
 grep -Eq '"verified": ?true' <<<"$json"
+# Chudnovsky's series on GMP built for Windows: the same digits, and the
+# same checksum of them, as on Linux.
+checksum() { grep -Eo '"digits_sha256": ?"[0-9a-f]{64}"' | grep -Eo '[0-9a-f]{64}'; }
+mkdir -p "$compare/chudnovsky-linux" "$compare/chudnovsky-windows"
+linux_sum=$(cd "$compare/chudnovsky-linux" &&
+  "$native/cli/dorvane-cli" --json --method chudnovsky 1000000 | checksum)
+windows_sum=$(cd "$compare/chudnovsky-windows" &&
+  wine "$build/cli/dorvane-cli.exe" --json --method chudnovsky 1000000 | checksum)
+cmp "$compare/chudnovsky-linux/pi.dat" "$compare/chudnovsky-windows/pi.dat"
+[ -n "$linux_sum" ] && [ "$linux_sum" = "$windows_sum" ]
+echo "1000000 digits by Chudnovsky's series: pi.dat the same bytes, digits_sha256 $windows_sum"
 
 step "Windows: dorvane-bench.exe under Wine"
 wine "$build/bench/dorvane-bench.exe" 1 | tee "$compare/bench.txt"
