@@ -11,6 +11,7 @@
 
 #include "platform/cpu_count.h"
 #include "platform/machine_facts.h"
+#include "platform/meminfo_posix.h"
 
 namespace dorvane {
 
@@ -32,22 +33,8 @@ std::int32_t PhysicalCores() {
   return cores;
 }
 
-// "MemTotal:       24683544 kB" from /proc/meminfo, in bytes.
-std::uint64_t InstalledMemoryBytes() {
-  std::ifstream meminfo("/proc/meminfo");
-  std::string line;
-  while (std::getline(meminfo, line)) {
-    std::istringstream fields(line);
-    std::string key;
-    std::string unit;
-    std::uint64_t kibibytes = 0;
-    if (fields >> key >> kibibytes >> unit && key == "MemTotal:" &&
-        unit == "kB") {
-      return kibibytes * 1024;
-    }
-  }
-  return 0;
-}
+// Installed memory, in bytes.
+std::uint64_t InstalledMemoryBytes() { return MemInfoBytes("MemTotal"); }
 
 }  // namespace
 
