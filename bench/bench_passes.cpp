@@ -5,21 +5,31 @@
 // machine can give the threads). Machin's formula on GMP integers
 // (bench/gmp_machin.h) is timed at the same counts as a second baseline; at
 // 1,000,000 digits it takes minutes, so only when asked for with
-// --gmp-million.
+// --gmp-million. Then Chudnovsky's series at 1,000,000 and 10,000,000
+// digits on one thread and on every CPU, its checks timed apart, beside
+// Arb's pi (bench/arb_pi.h, Linux only) on as many threads: the field's
+// fastest open library as the peer.
 //
 // Usage: dorvane-bench [--gmp-million] [--json] [repeats]
 //
 // Every figure is measured repeats times (default 5; the plain passes and
-// GMP at most 3 times at 100000 digits, everything at most twice at
-// 1,000,000) and reported as the minimum, median and maximum with the
-// relative spread (max - min) / median; a spread above 10 % is warned about
-// on standard error, since the figure is then uncertain. Ratios are of
-// medians. --json prints one JSON object instead of the text: per figure its
-// min, median, max, spread and every sample, in seconds at full resolution.
-// DORVANE_KERNEL chooses the kernel as it does for the program. The last two
+// GMP at most 3 times at 100000 digits, Chudnovsky and Arb at most 3 times
+// at 1,000,000, everything else at most twice at 1,000,000 and more) and
+// reported as the minimum, median and maximum with the relative spread
+// (max - min) / median; a spread above 10 % is warned about on standard
+// error, since the figure is then uncertain. Ratios are of medians. --json
+// prints one JSON object instead of the text: per figure its min, median,
+// max, spread and every sample, in seconds at full resolution.
+// DORVANE_KERNEL chooses the kernel as it does for the program. The last
 // lines of the text are
 //   speedup 100000: <straight seconds / fast seconds>
 //   threads speedup 1000000: <one thread's seconds / every CPU's seconds>
+//   chudnovsky threads speedup 10000000: <the same for Chudnovsky's series>
+//   chudnovsky vs arb 10000000: <Arb's seconds / Chudnovsky's, one thread>
+//   chudnovsky vs machin 1000000: <fast passes' seconds / Chudnovsky's,
+//                                  one thread>
+// where Chudnovsky's seconds are its computation's, without its checks
+// (Arb makes none).
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -32,9 +42,11 @@
 #include <thread>
 #include <vector>
 
-#ifdef DORVANE_BENCH_GMP
-#include "bench/gmp_machin.h"
+#ifdef DORVANE_BENCH_ARB
+#include "bench/arb_pi.h"
 #endif
+#include "bench/gmp_machin.h"
+#include "engine/chudnovsky/chudnovsky.h"
 #include "engine/machin/kernel.h"
 #include "engine/machin/series.h"
 #include "engine/render.h"
@@ -164,20 +176,16 @@ const char* InstructionSet(std::string_view kernel) {
 }
 
 // "3." and the decimals of a finished sum.
-[[maybe_unused]] std::string Decimals(const SeriesArrays& a,
-                                      std::int32_t digits) {
+std::string Decimals(const SeriesArrays& a, std::int32_t digits) {
   const std::string text(dorvane::RenderPi(a, digits).get());
   return text.substr(0, text.rfind('e'));
 }
 
 // repeats runs of the GMP baseline, whose digits must be those of the fast
-// sum; nothing when the benchmark was built without GMP.
-std::optional<Figure> Gmp([[maybe_unused]] std::int32_t digits,
-                          [[maybe_unused]] int repeats,
-                          [[maybe_unused]] const SeriesArrays& fast,
-                          bool& same) {
+// sum.
+Figure Gmp(std::int32_t digits, int repeats, const SeriesArrays& fast,
+           bool& same) {
   same = true;
-#ifdef DORVANE_BENCH_GMP
   Figure figure{
       "gmp_" + std::to_string(digits), "gmp " + std::to_string(digits), {}};
   const std::string expected = Decimals(fast, digits);
@@ -188,10 +196,74 @@ std::optional<Figure> Gmp([[maybe_unused]] std::int32_t digits,
     same = same && gmp == expected;
   }
   return figure;
-#else
-  return std::nullopt;
-#endif
 }
+
+// "1 thread", "2 threads".
+std::string Threads(std::int32_t threads) {
+  return std::to_string(threads) + (threads == 1 ? " thread" : " threads");
+}
+
+// The figures of Chudnovsky's series at one count on one thread count: the
+// computation (series, square root, division, conversion to decimals) and,
+// apart, its checks, over repeats runs whose texts must all be `expected`
+// ("3." and the decimals; taken from the first run when empty).
+struct ChudnovskyFigures {
+  Figure computation;
+  Figure check;
+};
+
+ChudnovskyFigures Chudnovsky(std::int64_t digits, std::int32_t threads,
+                             int repeats, std::string& expected, bool& same) {
+  const std::string count = std::to_string(digits);
+  const std::string key = count + (threads == 1 ? "_one_thread" : "_every_cpu");
+  ChudnovskyFigures figures{
+      {"chudnovsky_" + key,
+       "chudnovsky " + count + " on " + Threads(threads),
+       {}},
+      {"chudnovsky_check_" + key,
+       "chudnovsky's check " + count + " on " + Threads(threads),
+       {}}};
+  same = true;
+  for (int r = 0; r < repeats; ++r) {
+    dorvane::chudnovsky::Options options;
+    options.digitCount = digits;
+    options.threads = threads;
+    std::string text;
+    text.reserve(static_cast<std::size_t>(digits) + 4);
+    dorvane::chudnovsky::PiComputation pi(options);
+    const dorvane::chudnovsky::Check verdict =
+        pi.WriteText([&text](std::string_view piece) { text.append(piece); });
+    figures.computation.samples.push_back(pi.seconds().Computation());
+    figures.check.samples.push_back(pi.seconds().check);
+    text.resize(text.rfind('e'));  // "3." and the decimals
+    if (expected.empty()) expected = text;
+    same = same && verdict == dorvane::chudnovsky::Check::kPassed &&
+           text == expected;
+  }
+  return figures;
+}
+
+#ifdef DORVANE_BENCH_ARB
+// repeats runs of Arb's pi on `threads` threads, whose decimals must be
+// those of `expected` but for the last, which Arb rounds.
+Figure Arb(std::int64_t digits, std::int32_t threads, int repeats,
+           const std::string& expected, bool& same) {
+  const std::string count = std::to_string(digits);
+  Figure figure{"arb_" + count + (threads == 1 ? "_one_thread" : "_every_cpu"),
+                "arb " + count + " on " + Threads(threads),
+                {}};
+  same = true;
+  for (int r = 0; r < repeats; ++r) {
+    const auto start = Clock::now();
+    const std::string arb = dorvane::bench::ArbPi(digits, threads);
+    figure.samples.push_back(SecondsSince(start));
+    same = same && arb.size() >= expected.size() &&
+           arb.compare(0, expected.size() - 1, expected, 0,
+                       expected.size() - 1) == 0;
+  }
+  return figure;
+}
+#endif
 
 int Differs(const char* what, std::int32_t digits) {
   std::fprintf(stderr, "dorvane-bench: %s differ at %d digits\n", what,
@@ -306,7 +378,7 @@ int main(int argc, char** argv) {
         Fast("fast_" + std::to_string(digits), "fast " + std::to_string(digits),
              digits, 1, repeats, straight, same);
     if (!same) return Differs("fast and straight passes", digits);
-    const std::optional<Figure> gmp = Gmp(digits, slowRepeats, straight, same);
+    const Figure gmp = Gmp(digits, slowRepeats, straight, same);
     if (!same) return Differs("the GMP baseline and the passes", digits);
     speedup = straightFigure.Median() / fast.Median();
     fast100000 = fast.Median();
@@ -315,15 +387,16 @@ int main(int argc, char** argv) {
         "%.1f",
         static_cast<int>(digits), straightFigure.Median(), fast.Median(),
         speedup);
-    if (gmp) line += Format("; gmp %.3f s", gmp->Median());
+    line += Format("; gmp %.3f s", gmp.Median());
     report.Line(line);
     report.Add(straightFigure);
     report.Add(fast);
-    if (gmp) report.Add(*gmp);
+    report.Add(gmp);
     report.Set("speedup_" + std::to_string(digits), speedup);
   }
 
   constexpr std::int32_t kMillion = 1000000;
+  constexpr std::int64_t kTenMillion = 10000000;
   const int millionRepeats = std::min(repeats, 2);
   SeriesArrays million;
   bool same = false;
@@ -344,13 +417,9 @@ int main(int argc, char** argv) {
   if (gmpMillion) {
     gmpMillionFigure = Gmp(kMillion, 1, million, same);
     if (!same) return Differs("the GMP baseline and the passes", kMillion);
-    if (gmpMillionFigure) {
-      line += Format("; gmp %.1f s, %.1f times the fast time on 1 thread",
-                     gmpMillionFigure->Median(),
-                     gmpMillionFigure->Median() / oneThread.Median());
-    } else {
-      line += "; no GMP in this build";
-    }
+    line += Format("; gmp %.1f s, %.1f times the fast time on 1 thread",
+                   gmpMillionFigure->Median(),
+                   gmpMillionFigure->Median() / oneThread.Median());
   }
   report.Line(line);
   report.Add(oneThread);
@@ -372,10 +441,71 @@ int main(int argc, char** argv) {
       std::log(oneThread.Median() / fast100000) / std::log(10.0);
   report.Line(Format("growth exponent 100000 to 1000000: %.2f", growth));
   report.Set("growth_exponent", growth);
+
+  // Chudnovsky's series, whose million digits must be the passes'.
+  std::string expected = Decimals(million, kMillion);
+  double chudnovskyMillion = 0.0;
+  double chudnovskyThreadsSpeedup = 0.0;
+  std::optional<double> versusArb;
+  for (const std::int64_t digits : {std::int64_t{1000000}, kTenMillion}) {
+    if (digits != kMillion) expected.clear();
+    const int chudnovskyRepeats = std::min(repeats, digits > kMillion ? 2 : 3);
+    const ChudnovskyFigures one =
+        Chudnovsky(digits, 1, chudnovskyRepeats, expected, same);
+    if (!same) return Differs("Chudnovsky's series and the passes", digits);
+    const ChudnovskyFigures every =
+        Chudnovsky(digits, cpus, chudnovskyRepeats, expected, same);
+    if (!same)
+      return Differs("Chudnovsky's series on 1 and more threads", digits);
+    std::string text = Format(
+        "%7lld digits: chudnovsky %.3f s on 1 thread, %.3f s on %d threads "
+        "(medians, checks apart: %.3f s, %.3f s)",
+        static_cast<long long>(digits), one.computation.Median(),
+        every.computation.Median(), static_cast<int>(cpus), one.check.Median(),
+        every.check.Median());
+    std::vector<Figure> peers;
+#ifdef DORVANE_BENCH_ARB
+    peers.push_back(Arb(digits, 1, chudnovskyRepeats, expected, same));
+    if (!same) return Differs("Arb and Chudnovsky's series", digits);
+    peers.push_back(Arb(digits, cpus, chudnovskyRepeats, expected, same));
+    if (!same) return Differs("Arb and Chudnovsky's series", digits);
+    text +=
+        Format("; arb %.3f s on 1 thread, %.3f s on %d threads",
+               peers[0].Median(), peers[1].Median(), static_cast<int>(cpus));
+    if (digits == kTenMillion) {
+      versusArb = peers[0].Median() / one.computation.Median();
+    }
+#endif
+    report.Line(text);
+    for (const Figure* f :
+         {&one.computation, &one.check, &every.computation, &every.check}) {
+      report.Add(*f);
+    }
+    for (const Figure& peer : peers) report.Add(peer);
+    if (digits == kMillion) {
+      chudnovskyMillion = one.computation.Median();
+    } else {
+      chudnovskyThreadsSpeedup =
+          one.computation.Median() / every.computation.Median();
+    }
+  }
+
   const double threadsSpeedup = oneThread.Median() / allCpus.Median();
   report.Line(Format("speedup 100000: %.1f", speedup));
   report.Line(Format("threads speedup 1000000: %.2f", threadsSpeedup));
   report.Set("threads_speedup_1000000", threadsSpeedup);
+  report.Line(Format("chudnovsky threads speedup 10000000: %.2f",
+                     chudnovskyThreadsSpeedup));
+  report.Set("chudnovsky_threads_speedup_10000000", chudnovskyThreadsSpeedup);
+  if (versusArb) {
+    report.Line(Format("chudnovsky vs arb 10000000: %.2f", *versusArb));
+    report.Set("chudnovsky_vs_arb_10000000", *versusArb);
+  } else {
+    report.Line("chudnovsky vs arb 10000000: no Arb in this build");
+  }
+  const double versusMachin = oneThread.Median() / chudnovskyMillion;
+  report.Line(Format("chudnovsky vs machin 1000000: %.1f", versusMachin));
+  report.Set("chudnovsky_vs_machin_1000000", versusMachin);
   report.Finish();
   return 0;
 }

@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config ccache
   libgtest-dev libgmock-dev libbenchmark-dev
   libhwy-dev libmpfr-dev libgmp-dev libcli11-dev nlohmann-json3-dev
-  libssl-dev libhwloc-dev
+  libssl-dev libhwloc-dev libflint-arb-dev
   clang clang-format libclang-rt-14-dev
   qt6-base-dev libgl-dev
   fonts-ipafont-gothic fonts-ipafont-mincho
