@@ -110,12 +110,15 @@ std::string StageLabel(chudnovsky::Stage stage) {
   return "";
 }
 
-// Draws a Chudnovsky run's stages on the bar. Told from the run's threads,
-// one call at a time.
+// Draws a Chudnovsky run's stages on the bar, and stops the run when a
+// request to stop has come: the thread that is told throws, and the run
+// ends its other threads and passes the exception on. Told from the run's
+// threads, one call at a time.
 chudnovsky::ProgressFunction StageProgress(ProgressBar& bar) {
   return [&bar, open = std::optional<chudnovsky::Stage>()](
              chudnovsky::Stage stage, std::int64_t done,
              std::int64_t total) mutable {
+    if (InterruptSignal() != 0) throw Abandoned();
     if (open != stage) {
       if (open) bar.FinishPass();
       bar.StartPass(StageLabel(stage), total > 0 ? total : 1);

@@ -82,6 +82,16 @@ void SignalWhen(pid_t pid, int signal, const std::function<bool()>& ready) {
   }
 }
 
+// The number of the process's threads.
+int ThreadCount(pid_t pid) {
+  std::istringstream status(
+      FileText("/proc/" + std::to_string(pid) + "/status"));
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("Threads:")) return std::stoi(line.substr(8));
+  }
+  return 0;
+}
+
 struct SignalCase {
   const char* name;
   int signal;
@@ -145,6 +155,31 @@ TEST_P(Interrupted, ARunInItsPassesWritesNothing) {
   EXPECT_FALSE(fs::exists(dir.path() / "pai.dat"));
   EXPECT_FALSE(fs::exists(dir.path() / "pi.log"));
   EXPECT_FALSE(fs::exists(dir.path() / "pi-history.csv"));
+  EXPECT_TRUE(TemporaryFiles(dir.path()).empty());
+}
+
+// Chudnovsky's series on two threads is abandoned as soon, from whichever
+// thread notices the request first.
+TEST_P(Interrupted, ChudnovskysSeriesOnTwoThreadsWritesNothing) {
+  const SignalCase& c = GetParam();
+  ScratchDirectory dir;
+  ProcessOptions options;
+  options.whileRunning = [&](pid_t pid) {
+    // The series has begun once a second thread works on it.
+    SignalWhen(pid, c.signal, [&] { return ThreadCount(pid) >= 2; });
+  };
+  // A hundred million digits: minutes of series, stopped at once.
+  const auto result = RunProcess(
+      kCli, {"--method", "chudnovsky", "--threads", "2", "100000000"},
+      dir.path().string(), options);
+  EXPECT_EQ(result.signal, 0);
+  ASSERT_EQ(result.exitStatus, c.exitStatus) << result.err;
+  EXPECT_EQ(result.err, "dorvane-cli: interrupted by " + std::string(c.name) +
+                            ": the computation was abandoned before it wrote "
+                            "its result\n");
+  for (const char* name : {"pi.dat", "pai.dat", "pi.log", "pi-history.csv"}) {
+    EXPECT_FALSE(fs::exists(dir.path() / name)) << name;
+  }
   EXPECT_TRUE(TemporaryFiles(dir.path()).empty());
 }
 
