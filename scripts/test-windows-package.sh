@@ -62,6 +62,40 @@ data_dir=$(winepath -u "$data_dir_windows")
 menu_dir=$(winepath -u "$appdata\\Microsoft\\Windows\\Start Menu\\Programs\\Dorvane")
 uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Dorvane'
 
+runs=$root/build-windows/package-runs
+rm -rf "$runs"
+mkdir -p "$runs/windows" "$runs/linux"
+
+# What an install changes: every file of the install folder and the Start
+# menu with its inode, size and change time, and the uninstall entry. A
+# failed install or uninstall must leave it the same, and exit non-zero.
+installed_state() {
+  { find "$install_dir" "$menu_dir" -printf '%p inode %i size %s changed %C@\n' 2>/dev/null || true; } | sort
+  { wine reg query "$uninstall_key" /s 2>&1 || true; } | tr -d '\r'
+}
+expect_unchanged() {
+  local what=$1 before=$2 status=$3
+  [ "$status" -ne 0 ] || fail "$what exited 0"
+  local after
+  after=$(installed_state)
+  diff <(echo "$before") <(echo "$after") >&2 || fail "$what changed the install (above)"
+  echo "$what: status $status, nothing changed"
+}
+
+# An earlier install whose uninstaller fails: the installer stops before it
+# copies anything. dorvane-cli.exe stands in for that uninstaller: it
+# refuses the uninstaller's arguments with status 2.
+failing=$runs/failing-uninstaller
+mkdir -p "$failing"
+cp "$build/cli/dorvane-cli.exe" "$failing/Uninstall.exe"
+wine reg add "$uninstall_key" /v UninstallString /t REG_SZ /f \
+  /d "\"$(winepath -w "$failing/Uninstall.exe")\"" >/dev/null 2>&1
+before=$(installed_state)
+status=0
+wine "$installer" /S || status=$?
+expect_unchanged "the silent install after a failing uninstaller" "$before" "$status"
+wine reg delete "$uninstall_key" /f >/dev/null 2>&1
+
 # A data folder from an earlier run goes first: the installer must make it.
 rm -rf "$data_dir"
 wine "$installer" /S || fail "the silent install failed with status $?"
@@ -89,9 +123,6 @@ program="$local_appdata\\Programs\\Dorvane\\dorvane.exe"
 
 # The installed dorvane-cli.exe works where it is started and writes the
 # same digits as the Linux build.
-runs=$root/build-windows/package-runs
-rm -rf "$runs"
-mkdir -p "$runs/windows" "$runs/linux"
 (cd "$runs/linux" && "$native/cli/dorvane-cli" 10000 >"$runs/linux.txt")
 (cd "$runs/windows" && wine "$install_dir/dorvane-cli.exe" 10000 >"$runs/windows.txt") ||
   fail "the installed dorvane-cli.exe 10000 failed"
@@ -107,24 +138,10 @@ cmp "$runs/linux/pi.dat" "$runs/windows/pi.dat"
 echo "the installed dorvane-cli.exe 10000: the same lines and pi.dat as Linux's"
 
 # While the installed dorvane-cli.exe runs, the silent uninstaller and the
-# silent installer must each stop with a non-zero status and change nothing:
-# no file in the install folder or the Start menu written, renamed or
-# removed, the uninstall entry the same. The uninstaller runs in place
-# (_?=), so that its own status comes back: started plainly it copies itself
-# away, and the first copy returns 0 at once.
-installed_state() {
-  find "$install_dir" "$menu_dir" -printf '%p inode %i size %s changed %C@\n' | sort
-  { wine reg query "$uninstall_key" /s 2>&1 || true; } | tr -d '\r'
-}
-expect_unchanged() {
-  local what=$1 before=$2 status=$3
-  [ "$status" -ne 0 ] || fail "$what exited 0 while dorvane-cli.exe ran"
-  local after
-  after=$(installed_state)
-  diff <(echo "$before") <(echo "$after") >&2 ||
-    fail "$what changed the install while dorvane-cli.exe ran (above)"
-  echo "$what: status $status, nothing changed"
-}
+# silent installer must each stop with a non-zero status and change nothing.
+# The uninstaller runs in place (_?=), so that its own status comes back:
+# started plainly it copies itself away, and the first copy returns 0 at
+# once.
 windows_process_running() {
   wine winedbg --command "info proc" 2>/dev/null | grep -Fq "'$1'"
 }
@@ -154,10 +171,10 @@ done
 before=$(installed_state)
 status=0
 wine "$install_dir/Uninstall.exe" /S "_?=$install_dir_windows" || status=$?
-expect_unchanged "the silent uninstall" "$before" "$status"
+expect_unchanged "the silent uninstall while dorvane-cli.exe ran" "$before" "$status"
 status=0
 wine "$installer" /S || status=$?
-expect_unchanged "the silent install over it" "$before" "$status"
+expect_unchanged "the silent install over the running copy" "$before" "$status"
 # Without the uninstall entry, the installer has no earlier install to
 # remove first and goes straight to copying the files; it checks the
 # install folder before that. The entry is put back afterwards.
@@ -167,7 +184,7 @@ wine reg delete "$uninstall_key" /f >/dev/null 2>&1
 before_without_entry=$(installed_state)
 status=0
 wine "$installer" /S || status=$?
-expect_unchanged "the silent install over it, without the uninstall entry" \
+expect_unchanged "the silent install over the running copy, without the uninstall entry" \
   "$before_without_entry" "$status"
 wine reg import "$(winepath -w "$runs/uninstall-entry.reg")" >/dev/null 2>&1 ||
   fail "could not import the uninstall entry again"
