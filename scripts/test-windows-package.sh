@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The Windows packages: builds the installer and the ZIP with CPack, checks
 # the ZIP's contents, installs silently under Wine, runs the installed
-# dorvane-cli.exe, checks the Start-menu shortcut and its working folder, and
-# uninstalls silently. Run by scripts/test-windows.sh, with its Wine prefix
-# and wineserver.
+# dorvane-cli.exe, checks the Start-menu shortcut and its working folder,
+# checks that neither the uninstaller nor the installer changes anything
+# while the installed dorvane-cli.exe runs, and uninstalls silently. Run by
+# scripts/test-windows.sh, with its Wine prefix and wineserver.
 # Usage: test-windows-package.sh NATIVE_BUILD WINDOWS_BUILD
 # (WINDOWS_BUILD: the cross build of scripts/test-windows.sh, with the window)
 set -euo pipefail
@@ -54,11 +55,46 @@ windows_variable() {
 local_appdata=$(windows_variable LOCALAPPDATA)
 appdata=$(windows_variable APPDATA)
 [[ $local_appdata == [A-Za-z]:\\* ]] || fail "no %LOCALAPPDATA%: $local_appdata"
-install_dir=$(winepath -u "$local_appdata\\Programs\\Dorvane")
+install_dir_windows="$local_appdata\\Programs\\Dorvane"
+install_dir=$(winepath -u "$install_dir_windows")
 data_dir_windows="$local_appdata\\Dorvane"
 data_dir=$(winepath -u "$data_dir_windows")
 menu_dir=$(winepath -u "$appdata\\Microsoft\\Windows\\Start Menu\\Programs\\Dorvane")
 uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Dorvane'
+
+runs=$root/build-windows/package-runs
+rm -rf "$runs"
+mkdir -p "$runs/windows" "$runs/linux"
+
+# What an install changes: every file of the install folder and the Start
+# menu with its inode, size and change time, and the uninstall entry. A
+# failed install or uninstall must leave it the same, and exit non-zero.
+installed_state() {
+  { find "$install_dir" "$menu_dir" -printf '%p inode %i size %s changed %C@\n' 2>/dev/null || true; } | sort
+  { wine reg query "$uninstall_key" /s 2>&1 || true; } | tr -d '\r'
+}
+expect_unchanged() {
+  local what=$1 before=$2 status=$3
+  [ "$status" -ne 0 ] || fail "$what exited 0"
+  local after
+  after=$(installed_state)
+  diff <(echo "$before") <(echo "$after") >&2 || fail "$what changed the install (above)"
+  echo "$what: status $status, nothing changed"
+}
+
+# An earlier install whose uninstaller fails: the installer stops before it
+# copies anything. dorvane-cli.exe stands in for that uninstaller: it
+# refuses the uninstaller's arguments with status 2.
+failing=$runs/failing-uninstaller
+mkdir -p "$failing"
+cp "$build/cli/dorvane-cli.exe" "$failing/Uninstall.exe"
+wine reg add "$uninstall_key" /v UninstallString /t REG_SZ /f \
+  /d "\"$(winepath -w "$failing/Uninstall.exe")\"" >/dev/null 2>&1
+before=$(installed_state)
+status=0
+wine "$installer" /S || status=$?
+expect_unchanged "the silent install after a failing uninstaller" "$before" "$status"
+wine reg delete "$uninstall_key" /f >/dev/null 2>&1
 
 # A data folder from an earlier run goes first: the installer must make it.
 rm -rf "$data_dir"
@@ -87,9 +123,6 @@ program="$local_appdata\\Programs\\Dorvane\\dorvane.exe"
 
 # The installed dorvane-cli.exe works where it is started and writes the
 # same digits as the Linux build.
-runs=$root/build-windows/package-runs
-rm -rf "$runs"
-mkdir -p "$runs/windows" "$runs/linux"
 (cd "$runs/linux" && "$native/cli/dorvane-cli" 10000 >"$runs/linux.txt")
 (cd "$runs/windows" && wine "$install_dir/dorvane-cli.exe" 10000 >"$runs/windows.txt") ||
   fail "the installed dorvane-cli.exe 10000 failed"
@@ -103,6 +136,85 @@ cmp <(mask_output "$runs/linux.txt") <(mask_output "$runs/windows.txt") ||
   fail "the installed dorvane-cli.exe 10000 printed other lines than Linux's"
 cmp "$runs/linux/pi.dat" "$runs/windows/pi.dat"
 echo "the installed dorvane-cli.exe 10000: the same lines and pi.dat as Linux's"
+
+# While the installed dorvane-cli.exe runs, the silent uninstaller and the
+# silent installer must each stop with a non-zero status and change nothing.
+# The uninstaller runs in place (_?=), so that its own status comes back:
+# started plainly it copies itself away, and the first copy returns 0 at
+# once.
+windows_process_running() {
+  wine winedbg --command "info proc" 2>/dev/null | grep -Fq "'$1'"
+}
+running_pid=
+stop_running() {
+  [ -n "$running_pid" ] || return 0
+  kill "$running_pid" 2>/dev/null || true
+  wait "$running_pid" 2>/dev/null || true
+  running_pid=
+}
+trap stop_running EXIT
+# Machin's formula on one thread for ten million digits runs for an hour or
+# more: it runs until it is stopped.
+mkdir -p "$runs/running"
+(cd "$runs/running" &&
+  exec wine "$install_dir/dorvane-cli.exe" --threads 1 --method machin 10000000 \
+    >"$runs/running/output.txt" 2>&1) &
+running_pid=$!
+# Running once its first line is out.
+deadline=$((SECONDS + 60))
+until [ -s "$runs/running/output.txt" ]; do
+  kill -0 "$running_pid" 2>/dev/null ||
+    fail "dorvane-cli.exe ended at once: $(cat "$runs/running/output.txt")"
+  [ "$SECONDS" -lt "$deadline" ] || fail "dorvane-cli.exe wrote no line in 60 s"
+  sleep 0.1
+done
+before=$(installed_state)
+status=0
+wine "$install_dir/Uninstall.exe" /S "_?=$install_dir_windows" || status=$?
+expect_unchanged "the silent uninstall while dorvane-cli.exe ran" "$before" "$status"
+status=0
+wine "$installer" /S || status=$?
+expect_unchanged "the silent install over the running copy" "$before" "$status"
+# Without the uninstall entry, the installer has no earlier install to
+# remove first and goes straight to copying the files; it checks the
+# install folder before that. The entry is put back afterwards.
+wine reg export "$uninstall_key" "$(winepath -w "$runs/uninstall-entry.reg")" /y >/dev/null 2>&1 ||
+  fail "could not export $uninstall_key"
+wine reg delete "$uninstall_key" /f >/dev/null 2>&1
+before_without_entry=$(installed_state)
+status=0
+wine "$installer" /S || status=$?
+expect_unchanged "the silent install over the running copy, without the uninstall entry" \
+  "$before_without_entry" "$status"
+wine reg import "$(winepath -w "$runs/uninstall-entry.reg")" >/dev/null 2>&1 ||
+  fail "could not import the uninstall entry again"
+[ "$(installed_state)" = "$before" ] || fail "the uninstall entry did not come back"
+
+# Once dorvane-cli.exe has ended, the install over the earlier one and the
+# uninstall both succeed.
+stop_running
+deadline=$((SECONDS + 60))
+while windows_process_running dorvane-cli.exe; do
+  [ "$SECONDS" -lt "$deadline" ] || fail "dorvane-cli.exe still runs 60 s after it was stopped"
+  sleep 0.2
+done
+wine "$installer" /S || fail "the silent install over the stopped copy failed with status $?"
+[ "$(installed_state)" != "$before" ] || fail "the install over the stopped copy changed nothing"
+cmp "$install_dir/dorvane.exe" "$build/app/dorvane.exe"
+cmp "$install_dir/dorvane-cli.exe" "$build/cli/dorvane-cli.exe"
+wine "$install_dir/Uninstall.exe" /S "_?=$install_dir_windows" ||
+  fail "the silent uninstall after dorvane-cli.exe ended failed with status $?"
+# Run in place, the uninstaller leaves itself (and so its folder).
+left=$(find "$install_dir" "$menu_dir" 2>/dev/null || true)
+[ "$left" = "$(printf '%s\n%s' "$install_dir" "$install_dir/Uninstall.exe")" ] ||
+  fail "left after the uninstall run in place:"$'\n'"$left"
+if wine reg query "$uninstall_key" >/dev/null 2>&1; then
+  fail "the uninstall entry is left: $uninstall_key"
+fi
+rm "$install_dir/Uninstall.exe"
+rmdir "$install_dir"
+echo "after dorvane-cli.exe ended: installed over it and uninstalled, status 0"
+wine "$installer" /S || fail "the silent install after the uninstall failed with status $?"
 
 # The uninstaller copies itself away and returns at once; the copy removes
 # the program, the shortcuts and the uninstall entry, and keeps the user's
