@@ -184,7 +184,9 @@ std::optional<Run> ComputeOnce(std::int32_t digits, bool json,
   bar.Clear();
   run.failed = ui.failed();
   run.finished.preciseBest =
-      HistoryDigestOf(run.finished.outcome.digitCount).best;
+      HistoryDigestOf(run.finished.outcome.digitCount,
+                      MethodName(run.finished.outcome.method))
+          .best;
   return run;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 #include "files/atomic_file.h"
 #include "files/file_names.h"
@@ -21,8 +22,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The first line of the digest file, which marks it as the program's.
-constexpr std::string_view kDigestHeader = "dorvane history digest 1";
+// The first line of the digest file, which marks it as the program's; the
+// number is the layout's. A digest of another layout is made again.
+constexpr std::string_view kDigestMark = "dorvane history digest ";
+constexpr std::string_view kDigestHeader = "dorvane history digest 2";
 
 // A digest file beyond this length is not one the program wrote.
 constexpr std::size_t kMaxDigestBytes = 1 << 20;
@@ -59,10 +62,17 @@ std::string CurrentFolder() {
   return error ? std::string() : folder.string();
 }
 
+// A digit count and a method: runs of the same work.
+using WorkKey = std::pair<std::int32_t, std::string>;
+
+WorkKey WorkOf(const HistoryEntry& entry) {
+  return {entry.digits, entry.method};
+}
+
 struct Digest {
   std::string folder;  // the folder whose history it sums up
   Stamp stamp;         // the history it sums up
-  std::map<std::int32_t, DigitCountDigest> counts;
+  std::map<WorkKey, DigitCountDigest> counts;
 };
 
 std::string DigestText(const Digest& digest) {
@@ -71,9 +81,9 @@ std::string DigestText(const Digest& digest) {
   text += std::to_string(digest.stamp.size) + "," +
           std::to_string(digest.stamp.modified);
   text += kLineEnd;
-  for (const auto& [digits, count] : digest.counts) {
+  for (const auto& [work, count] : digest.counts) {
     if (!count.latest) continue;
-    text += std::to_string(digits) + "," +
+    text += std::to_string(work.first) + "," +
             (count.best ? std::to_string(count.best->count()) : "") + ",";
     text += HistoryLine(*count.latest);  // with its line end
   }
@@ -125,7 +135,7 @@ std::optional<Digest> ParseDigest(std::string_view text) {
         latest.skippedLines != 0 || latest.entries[0].digits != *digits) {
       return std::nullopt;
     }
-    DigitCountDigest& count = digest.counts[*digits];
+    DigitCountDigest& count = digest.counts[WorkOf(latest.entries[0])];
     if (best) count.best = std::chrono::microseconds(*best);
     count.latest = latest.entries[0];
   }
@@ -149,7 +159,7 @@ DigestFile LoadDigestFile() {
       text += block;
     }
     std::optional<Digest> digest = ParseDigest(text);
-    return {digest.has_value() || text.starts_with(kDigestHeader),
+    return {digest.has_value() || text.starts_with(kDigestMark),
             std::move(digest)};
   } catch (const FileError&) {
     return {};
@@ -192,7 +202,7 @@ Digest CurrentDigest(bool save) {
   Digest digest;
   digest.folder = folder;
   ReadRunHistory([&digest](const HistoryEntry& entry) {
-    digest.counts[entry.digits].Add(entry);
+    digest.counts[WorkOf(entry)].Add(entry);
   });
   if (const std::optional<Stamp> after = HistoryStamp();
       stamp && after && *stamp == *after) {
@@ -205,10 +215,10 @@ Digest CurrentDigest(bool save) {
 
 }  // namespace
 
-DigitCountDigest HistoryDigestOf(std::int32_t digits) {
+DigitCountDigest HistoryDigestOf(std::int32_t digits, std::string_view method) {
   const std::lock_guard<std::mutex> hold(digestMutex);
   const Digest digest = CurrentDigest(false);
-  const auto found = digest.counts.find(digits);
+  const auto found = digest.counts.find(WorkKey(digits, method));
   return found == digest.counts.end() ? DigitCountDigest{} : found->second;
 }
 
@@ -237,7 +247,7 @@ void NoteAppendedHistoryEntry(const HistoryEntry& entry,
       current.reset();  // another run appended too
       return;
     }
-    current->counts[entry.digits].Add(entry);
+    current->counts[WorkOf(entry)].Add(entry);
     current->stamp = *stamp;
     SaveDigestFile(*current);
   } catch (...) {

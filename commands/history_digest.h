@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "commands/time_statistics.h"
 #include "files/run_history.h"
@@ -22,10 +23,11 @@
 
 namespace dorvane {
 
-// The digest of one digit count of the history in the current folder. Reads
-// the history when the digest is not current. Throws FileError naming the
-// history when it cannot be read.
-DigitCountDigest HistoryDigestOf(std::int32_t digits);
+// The digest of the runs of one digit count by one method ("machin",
+// "chudnovsky") in the history of the current folder: a best compares the
+// same work only. Reads the history when the digest is not current. Throws
+// FileError naming the history when it cannot be read.
+DigitCountDigest HistoryDigestOf(std::int32_t digits, std::string_view method);
 
 // Makes the digest current before this process appends to the history, so
 // that its own line can be added to it afterwards. Never fails: a history

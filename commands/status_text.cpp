@@ -69,8 +69,9 @@ std::string SelectionStatusText(std::int32_t sizeIndex,
 std::string SelectionStatusText(std::int32_t sizeIndex) {
   if (sizeIndex < 0 || sizeIndex >= kSizeCount) return {};
   try {
-    return SelectionStatusText(sizeIndex,
-                               HistoryDigestOf(DigitCountOf(sizeIndex)));
+    return SelectionStatusText(
+        sizeIndex, HistoryDigestOf(DigitCountOf(sizeIndex),
+                                   MethodName(ComputeMethod::Machin)));
   } catch (const FileError& error) {
     return DigitsPrefix(DigitCountOf(sizeIndex)) + "計時の記録を読めません（" +
            error.what() + "）";

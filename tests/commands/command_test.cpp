@@ -373,11 +373,16 @@ TEST_F(ComputeCommand, TheHistoryDigestAgreesWithTheFile) {
   const auto expectAgreement = [](const char* when) {
     const RunHistory whole = testing::ReadWholeRunHistory();
     for (const std::int32_t digits : {10000, 20000}) {
-      DigitCountDigest expected;
-      for (const HistoryEntry& entry : whole.entries) {
-        if (entry.digits == digits) expected.Add(entry);
+      for (const char* method : {"machin", "chudnovsky"}) {
+        DigitCountDigest expected;
+        for (const HistoryEntry& entry : whole.entries) {
+          if (entry.digits == digits && entry.method == method) {
+            expected.Add(entry);
+          }
+        }
+        EXPECT_EQ(HistoryDigestOf(digits, method), expected)
+            << when << ", " << digits << " by " << method;
       }
-      EXPECT_EQ(HistoryDigestOf(digits), expected) << when << ", " << digits;
     }
   };
   RecordingUi ui;
@@ -386,6 +391,12 @@ TEST_F(ComputeCommand, TheHistoryDigestAgreesWithTheFile) {
   expectAgreement("after a run");
   AppendHistoryEntry(Entry(10000, 1, true));  // another process's line
   expectAgreement("after another writer");
+  // A faster run of other work: not the best of these runs.
+  HistoryEntry other = Entry(10000, 0, true);
+  other.method = "chudnovsky";
+  AppendHistoryEntry(other);
+  RunComputeCommand(0, ui);
+  expectAgreement("after other work and a run");
   testing::WriteBytes(kHistoryFileName,
                       *testing::ReadBytes(kHistoryFileName) + "note");
   RunComputeCommand(1, ui);
@@ -433,8 +444,22 @@ TEST_F(ComputeCommand, AForeignFileUnderTheDigestsNameIsKept) {
   RunComputeCommand(0, ui);
   RunComputeCommand(0, ui);
   EXPECT_EQ(testing::ReadBytes(kHistoryDigestFileName), "my notes\r\n");
-  EXPECT_EQ(HistoryDigestOf(10000).latest,
+  EXPECT_EQ(HistoryDigestOf(10000, "machin").latest,
             testing::ReadWholeRunHistory().entries.back());
+}
+
+// A digest of an earlier layout (its best mixed the methods) is the
+// program's: it is made again, not kept.
+TEST_F(ComputeCommand, ADigestOfAnEarlierLayoutIsMadeAgain) {
+  RecordingUi ui;
+  RunComputeCommand(0, ui);
+  testing::WriteBytes(kHistoryDigestFileName,
+                      "dorvane history digest 1\r\n0,0\r\n");
+  RunComputeCommand(0, ui);
+  const std::optional<std::string> text =
+      testing::ReadBytes(kHistoryDigestFileName);
+  ASSERT_TRUE(text);
+  EXPECT_TRUE(text->starts_with("dorvane history digest 2\r\n")) << *text;
 }
 
 TEST_F(ComputeCommand, StatusTextNamesAnUnreadableHistory) {
