@@ -327,8 +327,8 @@ class WindowTest : public QObject {
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("message");
     QTest::newRow("Exception") << 0 << "行を追加できません";
-    QTest::newRow("std::bad_alloc")
-        << 1 << QString::fromUtf8(std::bad_alloc().what());
+    // Memory that runs out is told in Japanese.
+    QTest::newRow("std::bad_alloc") << 1 << "メモリが足りません。";
     QTest::newRow("std::runtime_error") << 2 << "disk full";
   }
   void HandlerExceptionLeavesWindowUsable() {
