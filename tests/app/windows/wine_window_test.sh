@@ -15,7 +15,9 @@
 #                 which shows the first item (10000), clicks "計算", waits for
 #                 the completion box "円周率" and confirms it; the memo shows
 #                 the four lines of a run, pi.dat equals FILE byte for byte,
-#                 pai.dat is gone, and pi.log and kiroku.dat hold the run.
+#                 pai.dat is gone, and pi.log and kiroku.dat hold the run;
+#                 the status line ends with 検証済み, also in a window made
+#                 narrower than the line.
 #   records:      clicks "記録": the memo lists the ten records, no box comes
 #                 up and only kiroku.dat appears (ten lines "-1").
 #   screenshot:   computes 10000 digits as in compute, then saves the screen
@@ -174,6 +176,14 @@ case $mode in
     [ ! -e "$work/run/pai.dat" ] || fail "pai.dat left behind"
     [ "$(wc -l <"$work/run/pi.log")" -eq 1 ] || fail "pi.log"
     grep -Eq $'^[0-9]+\r$' <(head -n1 "$work/run/kiroku.dat") || fail "no record"
+    # The status line (Label3, 40,437 505x12) ends with the verdict, also
+    # once the window is narrower than the line.
+    status_line() { wine "$window_text" control 100 443; }
+    wait_for eval '[[ "$(status_line)" == 10000桁*検証済み ]]' ||
+      fail "status line: $(status_line)"
+    xdotool windowsize --sync "$window" 300 480
+    wait_for eval '[[ "$(status_line)" == *検証済み ]] &&
+      [[ "$(status_line)" != *最速* ]]' || fail "status line: $(status_line)"
     close_and_expect
     ;;
   records)
