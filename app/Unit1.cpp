@@ -1,5 +1,6 @@
 #include "app/Unit1.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <exception>
 #include <optional>

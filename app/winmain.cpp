@@ -22,7 +22,8 @@ const char* const kWindowProgramHelp =
     "端末からは dorvane-cli を使ってください（dorvane-cli --help）。\n";
 
 int WindowProgramMain(const std::vector<std::string>& arguments) {
-  // The boxes of the window are all captioned like the design's.
+  // Every box of the window is captioned 円周率, the application
+  // object's error boxes too.
   Application->SetTitle(std::string(dorvane::messages::kCaption));
   const bool help = std::ranges::any_of(arguments, [](const std::string& a) {
     return a == "/?" || a == "-h" || a == "--help";

@@ -600,7 +600,7 @@ class CommandsTest : public QObject {
     QVERIFY(buttonsWait);
     QCOMPARE(boxes.size(), 1u);
     QCOMPARE(boxes[0].text, QString("計算が終了しました。"));
-    // The run's own lines, byte for byte the design's, replace the
+    // The run's own four lines replace the
     // waiting line.
     QCOMPARE(MemoLines().size(), 4);
     QCOMPARE(MemoLines()[3], QString("計算結果をpi.datに出力しました。"));
