@@ -86,24 +86,33 @@ std::unique_ptr<dorvane::HeldLock> TakeLockWhileHandlingEvents(
   };
   bool told = false;
   std::unique_lock<std::mutex> guard(state->mutex);
-  while (!state->ended) {
-    if (state->waiting && !told) {
-      told = true;
+  try {
+    while (!state->ended) {
+      if (state->waiting && !told) {
+        told = true;
+        guard.unlock();
+        onWait();
+        guard.lock();
+        continue;
+      }
+      const bool waiting = state->waiting;
       guard.unlock();
-      onWait();
+      if (waiting && !form->Visible()) {
+        giveUp();
+        // Still waiting for the other run: the thread ends by itself.
+        thread.detach();
+        return nullptr;
+      }
+      Application->HandleMessage();
       guard.lock();
-      continue;
     }
-    const bool waiting = state->waiting;
-    guard.unlock();
-    if (waiting && !form->Visible()) {
-      giveUp();
-      // Still waiting for the other run: the thread ends by itself.
-      thread.detach();
-      return nullptr;
-    }
-    Application->HandleMessage();
-    guard.lock();
+  } catch (...) {
+    // The window failed while it waited: the lock is not wanted, and the
+    // thread may still be waiting for it.
+    if (guard.owns_lock()) guard.unlock();
+    giveUp();
+    thread.detach();
+    throw;
   }
   const std::exception_ptr error = state->error;
   guard.unlock();
