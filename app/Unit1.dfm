@@ -37,6 +37,7 @@ object Form1: TForm1
     00018000000180000001800000018000000180000001C0000003FFFFFFFF}
   OldCreateOrder = False
   OnCreate = FormCreate
+  OnResize = FormResize
   PixelsPerInch = 96
   TextHeight = 12
   object Label1: TLabel

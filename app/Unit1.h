@@ -3,6 +3,9 @@
 #ifndef DORVANE_APP_UNIT1_H_
 #define DORVANE_APP_UNIT1_H_
 
+#include <string>
+#include <vector>
+
 #include "vcl/vcl.h"
 
 class TForm1 : public TForm {
@@ -22,8 +25,15 @@ class TForm1 : public TForm {
   void Button3Click(TObject* Sender);
   void Button2Click(TObject* Sender);
   void ComboBox1Change(TObject* Sender);
+  void FormResize(TObject* Sender);
 
   explicit TForm1(TComponent* Owner);
+
+ private:
+  void FitStatusLine();
+  // The status line of the selected digit count in its forms, longest
+  // first (commands/status_text.h).
+  std::vector<std::string> statusForms_;
 };
 
 extern TForm1* Form1;

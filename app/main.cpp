@@ -1,3 +1,6 @@
 #include "app/winmain.h"
+#include "platform/console_text.h"
 
-int main() { return WinMain(nullptr, nullptr, nullptr, 0); }
+int main(int argc, char** argv) {
+  return WindowProgramMain(dorvane::CommandLineArguments(argc, argv));
+}

@@ -15,6 +15,7 @@ class MemoCommandUi final : public dorvane::CommandUi {
   void AddLine(std::string_view line) override;
   void ShowBox(std::string_view text, std::string_view caption,
                dorvane::BoxIcon icon) override;
+  void NoteWaiting() override;
 
  private:
   TMemo* memo_;

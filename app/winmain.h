@@ -1,13 +1,29 @@
 // The program's entry point: on Windows the one the run time calls, with the
-// types the Windows API gives it; elsewhere called by main.
+// types the Windows API gives it; elsewhere main calls the program's body
+// with its arguments.
 #ifndef DORVANE_APP_WINMAIN_H_
 #define DORVANE_APP_WINMAIN_H_
 
+#include <string>
+#include <vector>
+
 struct HINSTANCE__;
 
-// Its four arguments are not used. Returns 0 once the main window has been
-// closed (the exit button ends the process from inside its handler instead).
+// Its four arguments are not used: the command line is read as UTF-16
+// where the system has one (dorvane::CommandLineArguments). Returns what
+// WindowProgramMain returns.
 extern "C" int WinMain(HINSTANCE__* hInstance, HINSTANCE__* hPrevInstance,
                        char* lpCmdLine, int nCmdShow);
+
+// The program's usage text, shown for "/?", "-h" and "--help".
+extern const char* const kWindowProgramHelp;
+
+// The program with the arguments after its name (UTF-8). With "/?", "-h"
+// or "--help" among them it shows its usage text (a box on Windows,
+// standard output elsewhere) and returns 0 (1 when the text could not be
+// written); any other argument is passed over, as the window takes none.
+// Otherwise it shows the main window and returns 0 once it has been closed
+// (the exit button ends the process from inside its handler instead).
+int WindowProgramMain(const std::vector<std::string>& arguments);
 
 #endif  // DORVANE_APP_WINMAIN_H_

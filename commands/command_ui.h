@@ -20,7 +20,8 @@ class CommandUi {
   virtual void ShowBox(std::string_view text, std::string_view caption,
                        BoxIcon icon) = 0;
   // Called once when the compute command has to wait because another
-  // computation runs in the same folder. The window waits without a word.
+  // computation runs in the same folder; says so where nothing else shows
+  // it.
   virtual void NoteWaiting() {}
 };
 

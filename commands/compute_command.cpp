@@ -268,7 +268,7 @@ void SaveResult(ComputedPi& computed, CommandUi& ui) {
 // a failed one does not cost the others. Returns the failures, one line
 // each. lock holds the folder until the record is saved.
 std::vector<std::string> SaveRun(
-    DigitCount count, ComputeOutcome& outcome, std::optional<FolderLock>& lock,
+    DigitCount count, ComputeOutcome& outcome, std::unique_ptr<HeldLock>& lock,
     RecordTable& table, const std::optional<FileError>& unreadableRecords) {
   std::vector<std::string> failures;
   const ElapsedTime total = SplitElapsed(outcome.totalSeconds);
@@ -304,7 +304,7 @@ std::vector<std::string> SaveRun(
 }
 
 // The sequence from the start line on. lock holds the folder.
-ComputeOutcome Compute(DigitCount count, std::optional<FolderLock>& lock,
+ComputeOutcome Compute(DigitCount count, std::unique_ptr<HeldLock>& lock,
                        RecordTable& table,
                        const std::optional<FileError>& unreadableRecords,
                        CommandUi& ui, const ComputeEnvironment& environment) {
@@ -348,7 +348,28 @@ ComputeOutcome Compute(DigitCount count, std::optional<FolderLock>& lock,
   return outcome;
 }
 
+// The lock of a run's folders, as the environment takes it.
+std::unique_ptr<HeldLock> TakeRunLock(CommandUi& ui,
+                                      const ComputeEnvironment& environment) {
+  const std::vector<std::string> folders = LinkedFolders(kReplacedFileNames);
+  const auto onWait = [&ui] { ui.NoteWaiting(); };
+  return environment.takeLock ? environment.takeLock(onWait, folders)
+                              : TakeLockInPlace(onWait, folders);
+}
+
 }  // namespace
+
+std::unique_ptr<HeldLock> TakeLockInPlace(
+    const std::function<void()>& onWait,
+    std::span<const std::string> otherFolders) {
+  struct InPlace final : HeldLock {
+    InPlace(const std::function<void()>& onWait,
+            std::span<const std::string> otherFolders)
+        : lock(onWait, otherFolders) {}
+    FolderLock lock;
+  };
+  return std::make_unique<InPlace>(onWait, otherFolders);
+}
 
 std::string_view MethodName(ComputeMethod method) {
   return method == ComputeMethod::Chudnovsky ? "chudnovsky" : "machin";
@@ -401,9 +422,8 @@ ComputeMethod DefaultMethodFor(std::int32_t digitCount) {
 
 ComputeOutcome RunComputeCommand(std::int32_t sizeIndex, CommandUi& ui,
                                  const ComputeEnvironment& environment) {
-  std::optional<FolderLock> lock(
-      std::in_place, [&ui] { ui.NoteWaiting(); },
-      LinkedFolders(kReplacedFileNames));
+  std::unique_ptr<HeldLock> lock = TakeRunLock(ui, environment);
+  if (!lock) return {};
   RemoveStaleTemporaryFiles(kReplacedFileNames);
 
   RecordTable table;
@@ -426,9 +446,8 @@ ComputeOutcome RunComputeCommandForDigits(
     throw std::invalid_argument("digit count out of range: " +
                                 std::to_string(digitCount));
   }
-  std::optional<FolderLock> lock(
-      std::in_place, [&ui] { ui.NoteWaiting(); },
-      LinkedFolders(kReplacedFileNames));
+  std::unique_ptr<HeldLock> lock = TakeRunLock(ui, environment);
+  if (!lock) return {};
   RemoveStaleTemporaryFiles(kReplacedFileNames);
 
   RecordTable table;

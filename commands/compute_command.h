@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -102,6 +104,27 @@ struct ComputeOutcome {
   std::string digitsSha256;
 };
 
+// The folder lock as a run holds it (platform/folder_lock.h): released when
+// destroyed.
+class HeldLock {
+ public:
+  virtual ~HeldLock() = default;
+};
+
+// Takes the folder lock of the working folder and of otherFolders, calling
+// onWait once, on the calling thread, before it waits for another run.
+// Returns null when the wait was given up (the window was closed meanwhile).
+// Throws FileError when the lock cannot be taken at all.
+using LockTaker = std::function<std::unique_ptr<HeldLock>(
+    const std::function<void()>& onWait,
+    std::span<const std::string> otherFolders)>;
+
+// Takes the lock on the calling thread, which waits as long as another run
+// holds it.
+std::unique_ptr<HeldLock> TakeLockInPlace(
+    const std::function<void()>& onWait,
+    std::span<const std::string> otherFolders);
+
 struct ComputeEnvironment {
   CommandClock clock = CommandClock::System();
   // Called once the first pass's line has been shown, before the second
@@ -123,6 +146,9 @@ struct ComputeEnvironment {
   // A test seam: wrong words put into a Chudnovsky run's intermediate
   // results, to see its checks catch them.
   chudnovsky::FaultInjection chudnovskyFaults;
+  // How the folder lock is taken: TakeLockInPlace when empty. The window
+  // takes it where waiting does not stop its events.
+  LockTaker takeLock;
 };
 
 // The files a finished computation could not write after pi.dat: the log
@@ -139,8 +165,10 @@ class RunFailure : public std::runtime_error {
 //
 // One computation at a time per folder: the command holds the folder's lock
 // from before it loads the record table until its record is saved, and
-// waits for it when another run holds it (ui.NoteWaiting() is called once).
-// Temporary files of runs that died are removed first.
+// waits for it when another run holds it (ui.NoteWaiting() is called once;
+// environment.takeLock decides how it waits). A wait given up ends the
+// command at once, with nothing shown and no file touched. Temporary files
+// of runs that died are removed first.
 //
 // Failures are reported, never hidden behind the completion box:
 // - pi.dat or pai.dat cannot be written: FileError, before anything is

@@ -19,6 +19,9 @@ inline constexpr std::string_view kConversionDone = "      十進変換を終了
 inline constexpr std::string_view kResultWritten =
     "計算結果をpi.datに出力しました。";
 inline constexpr std::string_view kNotComputed = "  -- まだ未計算です。";
+// Shown while a computation waits for another one in the same folder.
+inline constexpr std::string_view kWaitingForOtherRun =
+    "同じフォルダの別の計算の終了を待っています。";
 
 // Added to the reason why an existing record file could not be read, which
 // leaves it untouched.

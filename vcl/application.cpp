@@ -10,6 +10,10 @@ TApplication::TApplication() : TComponent(nullptr) {}
 
 TApplication::~TApplication() = default;
 
+std::string TApplication::Title() const {
+  return title_.empty() ? ProgramName() : title_;
+}
+
 void TApplication::FormDestroyed(TForm* form) {
   if (form == main_form_) main_form_ = nullptr;
 }

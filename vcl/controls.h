@@ -24,6 +24,13 @@ class TControl : public TComponent {
   void SetBounds(const vcl::Rect& bounds);
   void SetFont(const vcl::FontSpec& font);
 
+  // Whether the control takes input; a disabled control is drawn greyed.
+  bool Enabled() const;
+  void SetEnabled(bool enabled);
+
+  // The width in pixels of text (UTF-8, one line) in the control's font.
+  int TextWidth(std::string_view text) const;
+
  protected:
   TControl(TComponent* Owner, vcl::NativeWidget* widget);
 

@@ -325,6 +325,8 @@ void TForm::CreateFromDescription(std::string_view description,
       if (!SetIconData(p.Binary())) p.Fail("Icon.Data is not an image");
     } else if (n == "OnCreate") {
       OnCreate = vcl::FindHandler(bindings, p);
+    } else if (n == "OnResize") {
+      OnResize = vcl::FindHandler(bindings, p);
     } else if (n == "OldCreateOrder") {
       // OnCreate always runs once the whole window is built.
       if (p.Boolean()) p.Fail("OldCreateOrder = True is not supported");
@@ -402,5 +404,6 @@ void TForm::CreateFromDescription(std::string_view description,
   for (TControl* label : labels) SendToBack(label);
   SetTabOrder(vcl::TabOrder(std::move(tab_stops)));
 
+  built_ = true;
   Application->HandleEvent(OnCreate, this);
 }

@@ -10,3 +10,7 @@ TForm::~TForm() {
   window_.reset();
   Application->FormDestroyed(this);
 }
+
+void TForm::Resized() {
+  if (built_) Application->HandleEvent(OnResize, this);
+}

@@ -86,11 +86,18 @@ class TForm : public TComponent {
   // Called once, at the end of CreateFromDescription, after the window and
   // all its controls exist and before the window is first shown.
   TNotifyEvent OnCreate;
+  // Called whenever the window's client area changes its size, once the
+  // form has been built.
+  TNotifyEvent OnResize;
 
   // The native window (its client area).
   vcl::NativeWidget* Widget() const noexcept;
   void Show();
   void Close();
+  // Whether the window is shown: false before Show and after Close.
+  bool Visible() const;
+  // The width of the client area in pixels.
+  int ClientWidth() const;
 
  protected:
   explicit TForm(TComponent* Owner);
@@ -117,6 +124,11 @@ class TForm : public TComponent {
   void SetTabOrder(const std::vector<TControl*>& order);
 
   std::unique_ptr<vcl::FormWindow, vcl::FormWindowDeleter> window_;
+  bool built_ = false;  // CreateFromDescription has finished
+
+  friend class vcl::FormWindow;
+  // Raises OnResize once the form has been built.
+  void Resized();
 };
 
 // Message box flags and results, as the Windows API numbers them.
@@ -171,6 +183,15 @@ class TApplication : public TComponent {
   // Shows the main form and dispatches events until it is closed.
   void Run();
 
+  // Waits until an event has come and dispatches it (and, where the
+  // toolkit does so, the others that have come). A handler that waits for
+  // something calls it in a loop, so that the window goes on working
+  // meanwhile.
+  void HandleMessage();
+  // Makes a HandleMessage that waits on the thread of the event loop
+  // return. May be called from any thread.
+  void Wake();
+
   // Shows the exception's message in a modal error box.
   void ShowException(const std::exception& e);
 
@@ -187,8 +208,16 @@ class TApplication : public TComponent {
   void HandleEvent(const TNotifyEvent& handler, TObject* sender);
 
   TForm* MainForm() const noexcept { return main_form_; }
-  // Caption of the error boxes: the program's name.
+  // Caption of the error boxes: the program's name unless SetTitle gave
+  // one.
   std::string Title() const;
+  void SetTitle(std::string title) { title_ = std::move(title); }
+
+  // Shows the program's usage text to a user who asked for it: where a
+  // program started from a terminal writes to it (Qt), on standard output;
+  // where it has none (Win32), in a modal box captioned Title(). Needs no
+  // Initialize. Returns false when the text could not be shown.
+  bool ShowHelpText(std::string_view text);
 
   // Called by a form whose window has been closed, and by a form being
   // destroyed.
@@ -201,8 +230,12 @@ class TApplication : public TComponent {
   int ShowMessageBox(std::string_view text, std::string_view caption,
                      int flags);
 
+  // The program's name, as the back end finds it.
+  std::string ProgramName() const;
+
   TForm* main_form_ = nullptr;
   bool running_ = false;
+  std::string title_;
 };
 
 extern TApplication* const Application;

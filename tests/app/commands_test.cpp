@@ -15,19 +15,26 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <ctime>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/Unit1.h"
 #include "app/memo_command_ui.h"
+#include "commands/messages.h"
+#include "commands/status_text.h"
 #include "engine/machin/kernel.h"
 #include "files/run_history.h"
 #include "files/text.h"
+#include "platform/folder_lock.h"
 #include "tests/app/choose_item.h"
 #include "tests/support/expected_files.h"
 #include "tests/support/pi_reference.h"
@@ -85,6 +92,52 @@ dorvane::CommandClock FixedClock(
             return (*readings)[i];
           }};
 }
+
+// Another copy of the program at work in the working folder: holds the
+// folder's lock on a thread of its own until Release. Should a broken
+// window never let the test release it, it lets go after a minute, so that
+// the test fails instead of hanging.
+class OtherRun {
+ public:
+  OtherRun() : thread_([this] { Hold(); }) {
+    std::unique_lock<std::mutex> guard(mutex_);
+    changed_.wait(guard, [this] { return held_; });
+  }
+  ~OtherRun() {
+    Release();
+    thread_.join();
+  }
+  OtherRun(const OtherRun&) = delete;
+  OtherRun& operator=(const OtherRun&) = delete;
+
+  void Release() {
+    {
+      const std::lock_guard<std::mutex> guard(mutex_);
+      release_ = true;
+    }
+    changed_.notify_all();
+  }
+
+ private:
+  void Hold() {
+    const dorvane::FolderLock lock;
+    std::unique_lock<std::mutex> guard(mutex_);
+    held_ = true;
+    changed_.notify_all();
+    changed_.wait_for(guard, std::chrono::minutes(1),
+                      [this] { return release_; });
+  }
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool held_ = false;
+  bool release_ = false;
+  std::thread thread_;
+};
+
+const QString kWaitingLine =
+    QString::fromUtf8(dorvane::messages::kWaitingForOtherRun.data(),
+                      dorvane::messages::kWaitingForOtherRun.size());
 
 }  // namespace
 
@@ -308,7 +361,10 @@ class CommandsTest : public QObject {
 
     QCOMPARE(boxes.size(), 1u);
     QCOMPARE(boxes[0].icon, QMessageBox::Critical);
-    QVERIFY2(boxes[0].text.startsWith("pi.dat: "), qPrintable(boxes[0].text));
+    QCOMPARE(boxes[0].title, QString("円周率"));
+    QCOMPARE(boxes[0].text,
+             QString("「pi.dat」に計算結果を保存できませんでした。（Is a "
+                     "directory）"));
     QCOMPARE(MemoLines().size(), 3);  // no result line
     QVERIFY(!QFile::exists("pi.log"));
     QCOMPARE(ReadFile("kiroku.dat"), TenNoRecords());
@@ -334,10 +390,15 @@ class CommandsTest : public QObject {
     Choose(0);
     QCOMPARE(Status(), QString("10000桁　計時の記録はまだありません。"));
     Press(form_->Button1);
-    QCOMPARE(Status(),
+    // The whole line is wider than the label, in the window's font: the
+    // kernel gives way.
+    QCOMPARE(dorvane::SelectionStatusText(0),
              "10000桁　前回 1.512 ミリ秒（５の除算まで 0.812 ミリ秒）　最速 "
              "1.512 ミリ秒　" +
-                 kernel + "　検証済み");
+                 kernel.toStdString() + "　検証済み");
+    QCOMPARE(Status(),
+             "10000桁　前回 1.512 ミリ秒（５の除算まで 0.812 ミリ秒）　最速 "
+             "1.512 ミリ秒　検証済み");
     // A slower run: the latest changes, the best stays.
     WindowComputeEnvironment().clock =
         FixedClock({seconds(9), seconds(9) + microseconds(1100),
@@ -345,8 +406,7 @@ class CommandsTest : public QObject {
     Press(form_->Button1);
     QCOMPARE(Status(),
              "10000桁　前回 2.000 ミリ秒（５の除算まで 1.100 ミリ秒）　最速 "
-             "1.512 ミリ秒　" +
-                 kernel + "　検証済み");
+             "1.512 ミリ秒　検証済み");
     // The design's lines are untouched by it.
     QCOMPARE(MemoLines().size(), 4);
     QCOMPARE(MemoLines()[1],
@@ -367,12 +427,12 @@ class CommandsTest : public QObject {
         "1.0.0\r\n";
     dorvane::testing::WriteBytes("pi-history.csv", file);
     Choose(1);
-    QCOMPARE(Status(),
-             QString("20000桁　前回 8.000 ミリ秒（５の除算まで 3.000 "
-                     "ミリ秒）　最速 9.000 ミリ秒　scalar　結果に誤り"));
+    // The kernel gives way to the width of the label.
+    QCOMPARE(Status(), QString("20000桁　前回 8.000 ミリ秒（５の除算まで 3.000 "
+                               "ミリ秒）　最速 9.000 ミリ秒　結果に誤り"));
     Choose(0);
     QCOMPARE(Status(), QString("10000桁　前回 1.400 ミリ秒（５の除算まで 0.700 "
-                               "ミリ秒）　最速 1.400 ミリ秒　avx3　検証済み"));
+                               "ミリ秒）　最速 1.400 ミリ秒　検証済み"));
     // Typing counts too: a number names its item, other text nothing.
     QLineEdit* field = form_->ComboBox1->Widget()->lineEdit();
     field->setFocus();
@@ -442,7 +502,10 @@ class CommandsTest : public QObject {
     auto boxes = Press(form_->Button2);
     QCOMPARE(boxes.size(), 1u);
     QCOMPARE(boxes[0].icon, QMessageBox::Critical);
-    QCOMPARE(boxes[0].text, "kiroku.dat: not a regular file but a named pipe");
+    QCOMPARE(boxes[0].title, QString("円周率"));
+    QCOMPARE(boxes[0].text,
+             "「kiroku.dat」の最速記録を読めませんでした。（not a regular file "
+             "but a named pipe）");
     QCOMPARE(MemoLines(), QStringList{"line from before"});
 
     Choose(0);
@@ -450,8 +513,9 @@ class CommandsTest : public QObject {
     QCOMPARE(boxes.size(), 1u);  // the error, no completion box
     QCOMPARE(boxes[0].icon, QMessageBox::Critical);
     QCOMPARE(boxes[0].text,
-             "kiroku.dat: not a regular file but a named pipe (the time of "
-             "this run was not recorded)");
+             "計算結果はpi.datに出力しましたが、次の保存に失敗しました。\n"
+             "「kiroku.dat」を読めないため、今回の時間は記録していません。"
+             "（not a regular file but a named pipe）");
     QCOMPARE(MemoLines().size(), 4);
     QCOMPARE(ReadFile("pi.dat"), ExpectedResultFile(10000));
     QCOMPARE(ReadFile("pi.log").size(), 75);
@@ -467,11 +531,108 @@ class CommandsTest : public QObject {
     const auto boxes = Press(form_->Button1);
     QCOMPARE(boxes.size(), 1u);
     QCOMPARE(boxes[0].icon, QMessageBox::Critical);
-    QCOMPARE(boxes[0].text, "pi.log: Is a directory");
+    QCOMPARE(boxes[0].title, QString("円周率"));
+    QCOMPARE(boxes[0].text,
+             "計算結果はpi.datに出力しましたが、次の保存に失敗しました。\n"
+             "「pi.log」に実行記録を書き込めませんでした。（Is a directory）");
     QCOMPARE(ReadFile("pi.dat"), ExpectedResultFile(10000));
     QVERIFY(QRegularExpression("^\\d+\r\n(-1\r\n){9}$")
                 .match(QString::fromLatin1(ReadFile("kiroku.dat")))
                 .hasMatch());
+  }
+
+  // In a narrow window the status line gives up its less important parts
+  // and keeps its verdict; widened again, it shows them again.
+  void StatusKeepsItsVerdictInANarrowWindow() {
+    std::string file(dorvane::kHistoryHeader);
+    file +=
+        "1999-06-19T14:21:01+00:00,10000,0.004000,0.009000,sse4,1,cpu,true,1.0."
+        "0\r\n";
+    file +=
+        "1999-06-19T14:21:03+00:00,10000,0.003000,0.008000,scalar,1,cpu,false,"
+        "1.0.0\r\n";
+    dorvane::testing::WriteBytes("pi-history.csv", file);
+    Choose(0);
+    const QString wide = Status();
+    QCOMPARE(wide, QString("10000桁　前回 8.000 ミリ秒（５の除算まで 3.000 "
+                           "ミリ秒）　最速 9.000 ミリ秒　結果に誤り"));
+    QWidget* window = form_->Widget();
+    const QSize size = window->size();
+    const int left = form_->Label3->BoundsRect().left;
+    QStringList shown;
+    for (const int width : {505, 400, 300, 200, 100}) {
+      window->resize(width, size.height());
+      QTRY_COMPARE(form_->ClientWidth(), width);
+      shown << Status();
+      QVERIFY2(Status().endsWith("結果に誤り"), qPrintable(Status()));
+      if (width - left >= form_->Label3->TextWidth("結果に誤り")) {
+        QVERIFY2(
+            form_->Label3->TextWidth(Status().toStdString()) <= width - left,
+            qPrintable(Status()));
+      }
+    }
+    // Each narrower window shows less, down to the verdict alone.
+    QCOMPARE(shown.last(), QString("結果に誤り"));
+    QVERIFY(shown.first().size() < wide.size());
+    window->resize(size);
+    QTRY_COMPARE(Status(), wide);
+  }
+
+  // While another run holds the folder, the window keeps handling events
+  // and says what it waits for; the compute and records buttons wait
+  // meanwhile. Once the other run is over, the computation runs as ever.
+  void WaitsForAnotherRunWithoutFreezing() {
+    Choose(0);
+    OtherRun other;
+    bool waitingShown = false;
+    bool buttonsWait = false;
+    QTimer poll;  // runs only while the window handles events
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      if (waitingShown || !MemoLines().contains(kWaitingLine)) return;
+      waitingShown = true;
+      buttonsWait = !form_->Button1->Enabled() && !form_->Button2->Enabled();
+      other.Release();
+    });
+    poll.start();
+    const auto boxes = Press(form_->Button1);
+    QVERIFY(waitingShown);
+    QVERIFY(buttonsWait);
+    QCOMPARE(boxes.size(), 1u);
+    QCOMPARE(boxes[0].text, QString("計算が終了しました。"));
+    // The run's own four lines replace the
+    // waiting line.
+    QCOMPARE(MemoLines().size(), 4);
+    QCOMPARE(MemoLines()[3], QString("計算結果をpi.datに出力しました。"));
+    QCOMPARE(ReadFile("pi.dat"), ExpectedResultFile(10000));
+    QVERIFY(form_->Button1->Enabled() && form_->Button2->Enabled());
+  }
+
+  // Closing the window while it waits ends the wait and the command: no
+  // file is touched, and the lock is let go of once the other run is over.
+  void ClosingTheWindowEndsTheWait() {
+    form_->Memo1->Lines->Add("line from before");
+    Choose(0);
+    auto other = std::make_unique<OtherRun>();
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      if (MemoLines().contains(kWaitingLine)) form_->Close();
+    });
+    poll.start();
+    const auto boxes = Press(form_->Button1);
+    poll.stop();
+    QVERIFY(boxes.empty());
+    QCOMPARE(MemoLines(), (QStringList{"line from before", kWaitingLine}));
+    QVERIFY(!form_->Visible());
+    for (const char* name :
+         {"kiroku.dat", "pi.dat", "pai.dat", "pi.log", "pi-history.csv"}) {
+      QVERIFY2(!QFile::exists(name), name);
+    }
+    // The window's waiting thread takes the lock when the other run ends
+    // and lets go of it at once: another holder gets it.
+    other.reset();
+    const dorvane::FolderLock again;
   }
 
   void RecordsView_data() {

@@ -16,6 +16,11 @@
 #                 drop-down, presses "計算", confirms the completion box,
 #                 checks the files the computation wrote, then closes the
 #                 window and expects exit status 0.
+#   close-while-waiting: no window manager. Another run holds the folder
+#                 (flock(1) locks it as the program does); chooses the first
+#                 digit count, presses "計算", which waits for the other run,
+#                 asks the window to close and expects exit status 0 while
+#                 the other run still holds the folder.
 # Every other mode also checks that the working directory is still empty.
 set -euo pipefail
 program=$1
@@ -37,6 +42,13 @@ parent_of() {
 # The frame's place and size need a window manager.
 if [ "$mode" = framed ]; then open_display --window-manager; else open_display; fi
 
+if [ "$mode" = close-while-waiting ]; then
+  (cd "$work/run" && exec flock -x . sh -c \
+    'touch ../held; until [ -e ../release ]; do sleep 0.05; done') &
+  holder_pid=$!
+  wait_for test -e "$work/held" || fail "the other run did not start"
+fi
+
 (cd "$work/run" && QT_QPA_PLATFORM=xcb exec timeout 60 "$program") &
 program_pid=$!
 
@@ -44,7 +56,21 @@ window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Dorvane$' |
   head -n1) || true
 [ -n "$window" ] || fail "no visible window named Dorvane"
 
+# Opens the drop-down with its arrow (ComboBox1 is at 456,32 89x20), takes
+# the first item with the keyboard (Home, Enter), then presses Button1
+# (456,88 89x41).
+press_compute_for_10000() {
+  xdotool mousemove --window "$window" 537 42 click 1
+  xdotool key Home Return
+  xdotool mousemove --window "$window" 500 108 click 1
+}
+
 case $mode in
+  close-while-waiting)
+    press_compute_for_10000
+    "$close_window" "$window"
+    expected=0
+    ;;
   close-window)
     geometry=$(geometry_of "$window")
     [ "$geometry" = "223,258 579x480" ] || fail "window at $geometry"
@@ -66,11 +92,7 @@ case $mode in
     expected=0
     ;;
   compute)
-    # Open the drop-down with its arrow (ComboBox1 is at 456,32 89x20), take
-    # the first item with the keyboard (Home, Enter), then press Button1 (456,88 89x41).
-    xdotool mousemove --window "$window" 537 42 click 1
-    xdotool key Home Return
-    xdotool mousemove --window "$window" 500 108 click 1
+    press_compute_for_10000
     box=$(timeout 60 xdotool search --sync --onlyvisible --name '^円周率$' |
       head -n1) || true
     [ -n "$box" ] || fail "no box after pressing 計算"
@@ -98,6 +120,10 @@ status=0
 wait "$program_pid" || status=$?
 program_pid=
 [ "$status" -eq "$expected" ] || fail "exit status $status, expected $expected"
+if [ -n "${holder_pid:-}" ]; then
+  touch "$work/release"
+  wait "$holder_pid" || fail "the other run failed"
+fi
 
 if [ "$mode" = compute ]; then
   echo "ok: $mode, exit status $status, pi.dat, pi.log and kiroku.dat written"

@@ -12,11 +12,16 @@
 #include <QSet>
 #include <QTest>
 #include <QWindow>
+#include <cerrno>
 #include <new>
+#include <optional>
 #include <stdexcept>
 
 #include "app/Unit1.h"
+#include "app/failure_text.h"
 #include "app/memo_command_ui.h"
+#include "commands/compute_command.h"
+#include "platform/file_error.h"
 #include "tests/app/choose_item.h"
 #include "tests/support/scratch_directory.h"
 #include "tests/vcl/box_watcher.h"
@@ -320,6 +325,62 @@ class WindowTest : public QObject {
     }
   }
 
+  // What the error boxes say: what failed with which file, in Japanese,
+  // and the system's reason as it gives it.
+  void FailureBoxTexts() {
+    using dorvane::FileError;
+    const std::string folder = dorvane::kWorkingFolderName;
+    const struct {
+      const char* name;
+      std::function<void()> raise;
+      WindowCommand command;
+      std::optional<std::string> text;
+    } rows[] = {
+        {"result", [] { throw FileError("pi.dat", ENOSPC); },
+         WindowCommand::Compute,
+         "「pi.dat」に計算結果を保存できませんでした。（No space left on "
+         "device）"},
+        {"history", [] { throw FileError("pi-history.csv", EACCES); },
+         WindowCommand::Compute,
+         "「pi-history.csv」に計時の履歴を書き込めませんでした。（Permission "
+         "denied）"},
+        {"records read", [] { throw FileError("kiroku.dat", EISDIR); },
+         WindowCommand::Records,
+         "「kiroku.dat」の最速記録を読めませんでした。（Is a directory）"},
+        {"working folder", [folder] { throw FileError(folder, ENOENT); },
+         WindowCommand::Compute,
+         "作業フォルダを使えませんでした。（No such file or directory）"},
+        {"another folder", [] { throw FileError("/data/run", EACCES); },
+         WindowCommand::Compute,
+         "「/data/run」を使えませんでした。（Permission denied）"},
+        {"saves after the run",
+         [] {
+           throw dorvane::RunFailure(
+               "kiroku.dat: Permission denied\npi-history.csv: Disk quota "
+               "exceeded");
+         },
+         WindowCommand::Compute,
+         "計算結果はpi.datに出力しましたが、次の保存に失敗しました。\n"
+         "「kiroku.dat」に最速記録を保存できませんでした。（Permission "
+         "denied）\n"
+         "「pi-history.csv」に計時の履歴を書き込めませんでした。（Disk quota "
+         "exceeded）"},
+        {"memory", [] { throw std::bad_alloc(); }, WindowCommand::Compute,
+         "メモリが足りません。"},
+        {"anything else", [] { throw std::runtime_error("disk full"); },
+         WindowCommand::Compute, std::nullopt},
+    };
+    for (const auto& row : rows) {
+      std::optional<std::string> text;
+      try {
+        row.raise();
+      } catch (const std::exception& e) {
+        text = FailureBoxText(e, row.command);
+      }
+      QVERIFY2(text == row.text, row.name);
+    }
+  }
+
   // An exception in a handler ends it and is shown in the error box; the
   // window stays open and usable. The compute button's own handler meets
   // each kind after its two passes.
@@ -327,8 +388,8 @@ class WindowTest : public QObject {
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("message");
     QTest::newRow("Exception") << 0 << "行を追加できません";
-    QTest::newRow("std::bad_alloc")
-        << 1 << QString::fromUtf8(std::bad_alloc().what());
+    // Memory that runs out is told in Japanese.
+    QTest::newRow("std::bad_alloc") << 1 << "メモリが足りません。";
     QTest::newRow("std::runtime_error") << 2 << "disk full";
   }
   void HandlerExceptionLeavesWindowUsable() {

@@ -28,6 +28,9 @@ class WinMainTest : public QObject {
     QCOMPARE(Application->MainForm(), static_cast<TForm*>(Form1));
     QVERIFY(was_shown_empty);
     QVERIFY(!Form1->Widget()->isVisible());
+    // Its boxes, the application object's error boxes among them, are
+    // captioned 円周率.
+    QCOMPARE(Application->Title(), std::string("円周率"));
   }
 };
 

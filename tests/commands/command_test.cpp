@@ -366,6 +366,95 @@ TEST(StatusText, ForTheSelectedDigitCount) {
             "最速 1.512 ミリ秒　avx3　検証済み");
 }
 
+// A text's width as a Japanese font draws it, near enough: 6 pixels for a
+// single-byte character, 12 for any other.
+int SixOrTwelvePixels(std::string_view text) {
+  int width = 0;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x80) width += 6;
+    if (byte >= 0xC0) width += 12;  // the first byte of a wider character
+  }
+  return width;
+}
+
+// The status line in a narrow window: less important parts go first, and
+// the verdict stays.
+TEST(StatusText, FitsTheWidthWithTheVerdictKept) {
+  const auto digestOf = [](std::vector<HistoryEntry> entries) {
+    DigitCountDigest digest;
+    for (const HistoryEntry& entry : entries) digest.Add(entry);
+    return digest;
+  };
+  const DigitCountDigest right =
+      digestOf({Entry(10000, 1512, true), Entry(10000, 1800, true)});
+  const DigitCountDigest wrong =
+      digestOf({Entry(10000, 1512, true), Entry(10000, 1700, false, "sse4")});
+  const struct {
+    bool verified;
+    int width;
+    const char* shown;
+  } rows[] = {
+      {true, 600,
+       "10000桁　前回 1.800 ミリ秒（５の除算まで 0.900 ミリ秒）　"
+       "最速 1.512 ミリ秒　avx3　検証済み"},
+      {true, 540,
+       "10000桁　前回 1.800 ミリ秒（５の除算まで 0.900 ミリ秒）　"
+       "最速 1.512 ミリ秒　avx3　検証済み"},
+      {true, 539,
+       "10000桁　前回 1.800 ミリ秒（５の除算まで 0.900 ミリ秒）　"
+       "最速 1.512 ミリ秒　検証済み"},
+      {true, 504,
+       "10000桁　前回 1.800 ミリ秒（５の除算まで 0.900 ミリ秒）　"
+       "最速 1.512 ミリ秒　検証済み"},
+      {true, 503, "10000桁　前回 1.800 ミリ秒　最速 1.512 ミリ秒　検証済み"},
+      {true, 330, "10000桁　前回 1.800 ミリ秒　最速 1.512 ミリ秒　検証済み"},
+      {true, 329, "10000桁　前回 1.800 ミリ秒　検証済み"},
+      {true, 216, "10000桁　前回 1.800 ミリ秒　検証済み"},
+      {true, 215, "前回 1.800 ミリ秒　検証済み"},
+      {true, 161, "検証済み"},
+      {true, 48, "検証済み"},
+      {true, 0, "検証済み"},  // nothing fits: the verdict, cut if need be
+      {false, 552,
+       "10000桁　前回 1.700 ミリ秒（５の除算まで 0.850 ミリ秒）　"
+       "最速 1.512 ミリ秒　sse4　結果に誤り"},
+      {false, 551,
+       "10000桁　前回 1.700 ミリ秒（５の除算まで 0.850 ミリ秒）　"
+       "最速 1.512 ミリ秒　結果に誤り"},
+      {false, 515, "10000桁　前回 1.700 ミリ秒　最速 1.512 ミリ秒　結果に誤り"},
+      {false, 300, "10000桁　前回 1.700 ミリ秒　結果に誤り"},
+      {false, 174, "前回 1.700 ミリ秒　結果に誤り"},
+      {false, 173, "結果に誤り"},
+      {false, 10, "結果に誤り"},
+  };
+  for (const auto& row : rows) {
+    const std::vector<std::string> forms =
+        SelectionStatusForms(0, row.verified ? right : wrong);
+    EXPECT_EQ(FitStatusText(forms, row.width, SixOrTwelvePixels), row.shown)
+        << row.width << (row.verified ? " verified" : " wrong");
+  }
+  // At every width the verdict ends the line, and the line fits wherever
+  // the verdict alone does.
+  for (const auto* digest : {&right, &wrong}) {
+    const std::vector<std::string> forms = SelectionStatusForms(0, *digest);
+    EXPECT_EQ(forms.front(), SelectionStatusText(0, *digest));
+    const std::string verdict = digest == &right ? "検証済み" : "結果に誤り";
+    for (int width = 0; width <= 600; ++width) {
+      const std::string shown = FitStatusText(forms, width, SixOrTwelvePixels);
+      EXPECT_TRUE(shown.ends_with(verdict)) << width << ": " << shown;
+      if (width >= SixOrTwelvePixels(verdict)) {
+        EXPECT_LE(SixOrTwelvePixels(shown), width) << shown;
+      }
+    }
+  }
+  // The lines without a verdict keep their message.
+  EXPECT_EQ(FitStatusText(SelectionStatusForms(9, DigitCountDigest{}), 100,
+                          SixOrTwelvePixels),
+            "計時の記録はまだありません。");
+  EXPECT_TRUE(SelectionStatusForms(-1, right).empty());
+  EXPECT_EQ(FitStatusText({}, 100, SixOrTwelvePixels), "");
+}
+
 // The digest a run keeps of the history agrees with a whole read of the file
 // after the run's own line, after another writer's lines, after a hand-made
 // note, and in a folder of its own.

@@ -4,9 +4,11 @@
 // the ownership of components. What only Qt shows is tested in vcl_test.cpp.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/vcl/native_probe.h"
@@ -274,6 +276,74 @@ TEST(ItemText, ItemIndexOfText) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(vcl::ItemIndexOfText(c.items, c.text), c.expected);
   }
+}
+
+// Text widths come from the control's own font.
+TEST(Controls, MeasureTextInTheirFont) {
+  auto form = NewForm();
+  TControl* log = form->Log;  // 16 pixels high
+  TControl* ok = form->Ok;    // the window's 13
+  EXPECT_EQ(log->TextWidth(""), 0);
+  const int one = log->TextWidth("円");
+  EXPECT_GT(one, 0);
+  EXPECT_GT(log->TextWidth("円周率"), 2 * one);
+  EXPECT_GT(log->TextWidth("円"), ok->TextWidth("円"));
+  EXPECT_GT(log->TextWidth("円周率"), log->TextWidth("abc"));
+}
+
+TEST(Controls, CanBeDisabled) {
+  auto form = NewForm();
+  EXPECT_TRUE(form->Ok->Enabled());
+  form->Ok->SetEnabled(false);
+  EXPECT_FALSE(form->Ok->Enabled());
+  form->Ok->SetEnabled(true);
+  EXPECT_TRUE(form->Ok->Enabled());
+}
+
+// OnResize comes with every new size of the client area, and ClientWidth
+// tells it; not while the form is being built.
+TEST(FormBuilder, CallsOnResizeWithTheNewWidth) {
+  auto form =
+      NewForm(Replace(kDescription, "OnCreate = FormCreate",
+                      "OnCreate = FormCreate\n  OnResize = FormResize"));
+  EXPECT_EQ(form->resizes, 0);
+  form->Show();
+  ASSERT_TRUE(vcl_test::WaitUntilShown(form->Widget()));
+  std::vector<int> widths;
+  form->OnResize = [&](TObject* sender) {
+    EXPECT_EQ(sender, form.get());
+    widths.push_back(form->ClientWidth());
+  };
+  vcl_test::ResizeClient(form->Widget(), 250, 150);
+  while (widths.empty() || widths.back() != 250) {
+    Application->Wake();
+    Application->HandleMessage();
+  }
+  EXPECT_EQ(form->ClientWidth(), 250);
+  EXPECT_TRUE(form->Visible());
+  form->Close();
+  EXPECT_FALSE(form->Visible());
+}
+
+// A handler that waits for another thread handles events meanwhile; the
+// other thread's Wake ends each wait for an event.
+TEST(Application, HandleMessageReturnsWhenWokenFromAnotherThread) {
+  std::atomic<int> done{0};
+  for (int round = 1; round <= 3; ++round) {
+    std::thread other([&done] {
+      done.fetch_add(1);
+      Application->Wake();
+    });
+    while (done.load() < round) Application->HandleMessage();
+    other.join();
+  }
+  EXPECT_EQ(done.load(), 3);
+}
+
+TEST(Application, TitleIsTheProgramsNameUntilSet) {
+  EXPECT_FALSE(Application->Title().empty());
+  Application->SetTitle("円周率");
+  EXPECT_EQ(Application->Title(), "円周率");
 }
 
 // The toolkit is prepared when tests run, not when ctest lists them.

@@ -21,6 +21,8 @@ bool WaitUntilShown(vcl::NativeWidget* widget);
 std::string Text(vcl::NativeWidget* widget);
 // Clicks the button with the mouse's left button.
 void Click(vcl::ButtonWidget* button);
+// Gives the window's client area this size, as a user dragging its frame.
+void ResizeClient(vcl::NativeWidget* window, int width, int height);
 // Returns a test that tells whether the window has since been destroyed.
 std::function<bool()> WatchDestroyed(vcl::NativeWidget* widget);
 

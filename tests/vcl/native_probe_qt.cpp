@@ -25,6 +25,10 @@ std::string Text(QWidget* widget) {
 
 void Click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
 
+void ResizeClient(QWidget* window, int width, int height) {
+  window->resize(width, height);
+}
+
 std::function<bool()> WatchDestroyed(QWidget* widget) {
   return [watched = QPointer<QWidget>(widget)] { return watched.isNull(); };
 }

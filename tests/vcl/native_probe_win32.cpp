@@ -17,6 +17,16 @@ std::string Text(HWND widget) { return vcl::WindowText(widget); }
 // does.
 void Click(HWND button) { SendMessageW(button, BM_CLICK, 0, 0); }
 
+void ResizeClient(HWND window, int width, int height) {
+  RECT frame{0, 0, width, height};
+  AdjustWindowRectEx(
+      &frame, static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE)), FALSE,
+      static_cast<DWORD>(GetWindowLongW(window, GWL_EXSTYLE)));
+  SetWindowPos(window, nullptr, 0, 0, frame.right - frame.left,
+               frame.bottom - frame.top,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 std::function<bool()> WatchDestroyed(HWND widget) {
   return [widget] { return IsWindow(widget) == FALSE; };
 }

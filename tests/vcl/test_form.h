@@ -90,6 +90,7 @@ class TTestForm : public TForm {
     changes.push_back(Choice->ItemIndex());
     last_sender = Sender;
   }
+  void FormResize(TObject* /*Sender*/) { ++resizes; }
   void FormCreate(TObject* Sender) {
     ++creates;
     created_with_controls =
@@ -101,15 +102,16 @@ class TTestForm : public TForm {
   static inline std::function<void()> create_hook;
 
   TTestForm(TComponent* Owner, const std::string& description) : TForm(Owner) {
-    CreateFromDescription(description,
-                          {"TTestForm",
-                           {VCL_FIELD(Ok), VCL_FIELD(Log), VCL_FIELD(Choice)},
-                           {VCL_HANDLER(OkClick), VCL_HANDLER(FormCreate),
-                            VCL_HANDLER(ChoiceChange)}});
+    CreateFromDescription(
+        description, {"TTestForm",
+                      {VCL_FIELD(Ok), VCL_FIELD(Log), VCL_FIELD(Choice)},
+                      {VCL_HANDLER(OkClick), VCL_HANDLER(FormCreate),
+                       VCL_HANDLER(ChoiceChange), VCL_HANDLER(FormResize)}});
   }
 
   int clicks = 0;
   int creates = 0;
+  int resizes = 0;
   std::vector<int> changes;  // ItemIndex at each OnChange
   bool created_with_controls = false;
   bool created_visible = true;

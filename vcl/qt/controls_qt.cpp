@@ -1,5 +1,6 @@
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -70,6 +71,14 @@ void TControl::SetBounds(const vcl::Rect& bounds) {
 
 void TControl::SetFont(const vcl::FontSpec& font) {
   vcl::ApplyFont(widget_, font);
+}
+
+bool TControl::Enabled() const { return widget_->isEnabled(); }
+
+void TControl::SetEnabled(bool enabled) { widget_->setEnabled(enabled); }
+
+int TControl::TextWidth(std::string_view text) const {
+  return widget_->fontMetrics().horizontalAdvance(FromUtf8(text));
 }
 
 TButton::TButton(TComponent* Owner, QWidget* parent)

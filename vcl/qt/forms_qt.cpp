@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QWindow>
 #include <cerrno>
+#include <cstdio>
 
 #include "vcl/forms.h"
 #include "vcl/qt/qt_support.h"
@@ -41,8 +42,11 @@ class FormWindow : public QWidget {
     switch (e->type()) {
       case QEvent::Show:
       case QEvent::Move:
+        FitFrame();
+        break;
       case QEvent::Resize:
         FitFrame();
+        form_->Resized();
         break;
       default:
         break;
@@ -88,6 +92,10 @@ void TForm::Show() {
 }
 
 void TForm::Close() { window_->close(); }
+
+bool TForm::Visible() const { return window_->isVisible(); }
+
+int TForm::ClientWidth() const { return window_->width(); }
 
 void TForm::SetCaption(std::string_view caption) {
   window_->setWindowTitle(vcl::FromUtf8(caption));
@@ -153,6 +161,17 @@ void TApplication::Run() {
   running_ = false;
 }
 
+void TApplication::HandleMessage() {
+  QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+// An event the application object passes over: it only ends the wait.
+void TApplication::Wake() {
+  if (QCoreApplication* application = QCoreApplication::instance()) {
+    QCoreApplication::postEvent(application, new QEvent(QEvent::User));
+  }
+}
+
 void TApplication::FormClosed(TForm* form) {
   if (form == main_form_ && running_) QCoreApplication::exit(0);
 }
@@ -165,12 +184,21 @@ QWidget* TApplication::DialogParent() const {
   return nullptr;
 }
 
-std::string TApplication::Title() const {
-  return QCoreApplication::applicationName().toStdString();
+std::string TApplication::ProgramName() const {
+  if (QCoreApplication::instance() != nullptr) {
+    return QCoreApplication::applicationName().toStdString();
+  }
+  const std::string path = program_invocation_name;
+  return path.substr(path.find_last_of('/') + 1);
+}
+
+bool TApplication::ShowHelpText(std::string_view text) {
+  return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() &&
+         std::fflush(stdout) == 0;
 }
 
 void TApplication::ShowException(const std::exception& e) {
-  QMessageBox box(QMessageBox::Critical, QString::fromStdString(Title()),
+  QMessageBox box(QMessageBox::Critical, vcl::FromUtf8(Title()),
                   QString::fromUtf8(e.what()), QMessageBox::Ok, DialogParent());
   box.setTextFormat(Qt::PlainText);
   box.exec();

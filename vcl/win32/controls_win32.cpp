@@ -85,6 +85,26 @@ void TControl::SetFont(const vcl::FontSpec& font) {
   vcl::ApplyFont(widget_, font);
 }
 
+bool TControl::Enabled() const { return IsWindowEnabled(widget_) != FALSE; }
+
+void TControl::SetEnabled(bool enabled) {
+  EnableWindow(widget_, enabled ? TRUE : FALSE);
+}
+
+int TControl::TextWidth(std::string_view text) const {
+  const std::wstring wide = vcl::Widen(text);
+  HDC dc = GetDC(widget_);
+  if (dc == nullptr) return 0;
+  const auto font =
+      reinterpret_cast<HFONT>(SendMessageW(widget_, WM_GETFONT, 0, 0));
+  const HGDIOBJ old = font != nullptr ? SelectObject(dc, font) : nullptr;
+  SIZE size{};
+  GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
+  if (old != nullptr) SelectObject(dc, old);
+  ReleaseDC(widget_, dc);
+  return size.cx;
+}
+
 TButton::TButton(TComponent* Owner, HWND parent)
     : TControl(Owner, vcl::CreateChild(parent, L"BUTTON",
                                        WS_TABSTOP | BS_PUSHBUTTON)) {}

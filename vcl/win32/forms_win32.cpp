@@ -90,6 +90,9 @@ class FormWindow {
         SetBkColor(dc, GetSysColor(COLOR_WINDOW));
         return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
       }
+      case WM_SIZE:
+        self->form_->Resized();
+        break;
       case WM_COMMAND:
         if (l != 0) Command(reinterpret_cast<HWND>(l), HIWORD(w));
         break;
@@ -150,6 +153,14 @@ void TForm::Show() {
 
 void TForm::Close() { SendMessageW(Widget(), WM_CLOSE, 0, 0); }
 
+bool TForm::Visible() const { return IsWindowVisible(Widget()) != FALSE; }
+
+int TForm::ClientWidth() const {
+  RECT r{};
+  GetClientRect(Widget(), &r);
+  return r.right - r.left;
+}
+
 void TForm::SetCaption(std::string_view caption) {
   vcl::SetWindowText(Widget(), caption);
 }
@@ -203,30 +214,65 @@ void TForm::SetTabOrder(const std::vector<TControl*>& order) {
   if (!order.empty()) SetFocus(order.front()->Handle());
 }
 
+namespace {
+
+// The thread that runs the event loop: the one that prepared the
+// application.
+DWORD event_thread = 0;
+
+// Dispatches one message as the event loop does.
+void Dispatch(MSG& message) {
+  // Enter clicks a focused button, as Space does.
+  if (message.message == WM_KEYDOWN && message.wParam == VK_RETURN &&
+      dynamic_cast<TButton*>(vcl::ControlOf(message.hwnd)) != nullptr) {
+    if ((message.lParam & (1 << 30)) == 0) {
+      SendMessageW(message.hwnd, BM_CLICK, 0, 0);
+    }
+    return;
+  }
+  TForm* main = Application->MainForm();
+  if (main != nullptr && IsWindow(main->Widget()) &&
+      IsDialogMessageW(main->Widget(), &message)) {
+    return;
+  }
+  TranslateMessage(&message);
+  DispatchMessageW(&message);
+}
+
+}  // namespace
+
 void TApplication::Initialize() {
-  // Nothing to prepare: the window class is registered with the first form.
+  // The window class is registered with the first form.
+  event_thread = GetCurrentThreadId();
 }
 
 void TApplication::Run() {
   if (main_form_ == nullptr) return;
-  HWND main = main_form_->Widget();
   main_form_->Show();
   running_ = true;
   MSG message;
   while (running_ && GetMessageW(&message, nullptr, 0, 0) > 0) {
-    // Enter clicks a focused button, as Space does.
-    if (message.message == WM_KEYDOWN && message.wParam == VK_RETURN &&
-        dynamic_cast<TButton*>(vcl::ControlOf(message.hwnd)) != nullptr) {
-      if ((message.lParam & (1 << 30)) == 0) {
-        SendMessageW(message.hwnd, BM_CLICK, 0, 0);
-      }
-      continue;
-    }
-    if (IsWindow(main) && IsDialogMessageW(main, &message)) continue;
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
+    Dispatch(message);
   }
   running_ = false;
+}
+
+void TApplication::HandleMessage() {
+  MSG message;
+  const BOOL got = GetMessageW(&message, nullptr, 0, 0);
+  if (got == 0) {
+    // The loop that ends on it is the outer one.
+    PostQuitMessage(static_cast<int>(message.wParam));
+    return;
+  }
+  if (got > 0) Dispatch(message);
+}
+
+// A thread message with no window: GetMessage returns it, and nothing
+// handles it.
+void TApplication::Wake() {
+  const DWORD thread = event_thread != 0 ? event_thread : GetCurrentThreadId();
+  PostThreadMessageW(thread, WM_NULL, 0, 0);
 }
 
 void TApplication::FormClosed(TForm* form) {
@@ -245,7 +291,7 @@ HWND TApplication::DialogParent() const {
   return nullptr;
 }
 
-std::string TApplication::Title() const {
+std::string TApplication::ProgramName() const {
   // The program's file name without its folder and extension.
   std::wstring path(MAX_PATH, L'\0');
   const DWORD n = GetModuleFileNameW(nullptr, path.data(), MAX_PATH);
@@ -255,6 +301,12 @@ std::string TApplication::Title() const {
   const std::size_t dot = path.rfind(L'.');
   if (dot != std::wstring::npos) path.erase(dot);
   return vcl::Narrow(path);
+}
+
+bool TApplication::ShowHelpText(std::string_view text) {
+  return MessageBoxW(nullptr, vcl::Widen(text).c_str(),
+                     vcl::Widen(Title()).c_str(),
+                     MB_OK | MB_ICONINFORMATION) != 0;
 }
 
 void TApplication::ShowException(const std::exception& e) {

@@ -4,6 +4,8 @@
 //                             window's client area
 //   window_text box           the caption of the box the window has open,
 //                             a line end, then the box's text
+//   window_text lone-box      the same of a box that no window owns (one a
+//                             program shows without a window of its own)
 // Exits with 1 when there is no such window or box.
 #include <fcntl.h>
 #include <io.h>
@@ -57,11 +59,24 @@ int Print(const std::string& text) {
   return 0;
 }
 
+// The caption of a message box, a line end and its text.
+int PrintBox(HWND box) {
+  if (box == nullptr) return 1;
+  HWND message = GetDlgItem(box, kMessageBoxTextId);
+  if (message == nullptr) return 1;
+  return Print(TextOf(box) + "\n" + TextOf(message));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   // The bytes as they are: no CR added before each LF.
   _setmode(_fileno(stdout), _O_BINARY);
+  if (argc == 2 && std::strcmp(argv[1], "lone-box") == 0) {
+    BoxSearch search{nullptr, nullptr};
+    EnumWindows(FindBox, reinterpret_cast<LPARAM>(&search));
+    return PrintBox(search.box);
+  }
   HWND main = FindWindowW(nullptr, L"Dorvane");
   if (main == nullptr) return 1;
   if (argc == 4 && std::strcmp(argv[1], "control") == 0) {
@@ -73,12 +88,11 @@ int main(int argc, char** argv) {
   if (argc == 2 && std::strcmp(argv[1], "box") == 0) {
     BoxSearch search{main, nullptr};
     EnumWindows(FindBox, reinterpret_cast<LPARAM>(&search));
-    HWND box = search.box;
-    if (box == nullptr) return 1;
-    HWND message = GetDlgItem(box, kMessageBoxTextId);
-    if (message == nullptr) return 1;
-    return Print(TextOf(box) + "\n" + TextOf(message));
+    return PrintBox(search.box);
   }
-  std::fputs("usage: window_text control X Y | window_text box\n", stderr);
+  std::fputs(
+      "usage: window_text control X Y | window_text box | window_text "
+      "lone-box\n",
+      stderr);
   return 2;
 }

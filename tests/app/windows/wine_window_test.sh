@@ -15,11 +15,24 @@
 #                 which shows the first item (10000), clicks "計算", waits for
 #                 the completion box "円周率" and confirms it; the memo shows
 #                 the four lines of a run, pi.dat equals FILE byte for byte,
-#                 pai.dat is gone, and pi.log and kiroku.dat hold the run.
+#                 pai.dat is gone, and pi.log and kiroku.dat hold the run;
+#                 the status line ends with 検証済み, also in a window made
+#                 narrower than the line.
 #   records:      clicks "記録": the memo lists the ten records, no box comes
 #                 up and only kiroku.dat appears (ten lines "-1").
 #   screenshot:   computes 10000 digits as in compute, then saves the screen
 #                 around the window to FILE (a PNG).
+#   help:         starts the program with "/?", "-h" and "--help" in turn:
+#                 each time a box "円周率" shows the usage text, and once it is
+#                 confirmed the program ends with status 0; no file appears.
+#   wait-for-lock: FILE is hold_folder_lock.exe, which holds the folder's
+#                 lock as another run would. Computes as in compute: the
+#                 window goes on answering and its memo says that it waits
+#                 for another run; once the holder lets go, the computation
+#                 runs and ends with the completion box.
+#   close-while-waiting: as wait-for-lock up to the waiting line, then
+#                 closes the window with Alt+F4: status 0 while the other
+#                 run still holds the lock, and no file of the program.
 # WINEPREFIX names the prefix these tests use (see start_wine in
 # tests/support/x_display.sh); the registry file (the font replacements and
 # FontLink entries) is imported into it.
@@ -37,6 +50,40 @@ source "$(dirname "$0")/../../support/x_display.sh"
 open_display --window-manager
 start_wine
 wine regedit /S "$(winepath -w "$reg")"
+
+files() { (cd "$work/run" && ls); }
+expect_exit() {
+  local status=0
+  wait "$program_pid" || status=$?
+  program_pid=
+  [ "$status" -eq "$1" ] || fail "exit status $status, expected $1"
+}
+
+if [ "$mode" = help ]; then
+  for option in '/?' -h --help; do
+    (cd "$work/run" && exec timeout 60 wine "$program" "$option") &
+    program_pid=$!
+    box=$(timeout 60 xdotool search --sync --onlyvisible --name '^円周率$' |
+      head -n1) || true
+    [ -n "$box" ] || fail "$option: no box titled 円周率"
+    text=$(wine "$window_text" lone-box) || fail "$option: cannot read the box"
+    grep -q '^使い方: dorvane \[/? | -h | --help\]$' <<<"$text" ||
+      fail "$option: the box shows: $text"
+    grep -q 'dorvane-cli --help' <<<"$text" || fail "$option: $text"
+    xdotool windowfocus --sync "$box" key Return
+    expect_exit 0
+  done
+  [ -z "$(files)" ] || fail "files: $(files)"
+  echo "PASS: $mode"
+  exit 0
+fi
+
+# Another run that holds the folder's lock.
+if [ "$mode" = wait-for-lock ] || [ "$mode" = close-while-waiting ]; then
+  (cd "$work/run" && exec timeout 120 wine "$file") &
+  holder_pid=$!
+  wait_for test -e "$work/run/held" || fail "the lock holder did not start"
+fi
 
 (cd "$work/run" && exec timeout 120 wine "$program") &
 program_pid=$!
@@ -73,18 +120,27 @@ close_and_expect() {
   xdotool windowfocus --sync "$window" key alt+F4
   expect_exit 0
 }
-expect_exit() {
-  local status=0
-  wait "$program_pid" || status=$?
-  program_pid=
-  [ "$status" -eq "$1" ] || fail "exit status $status, expected $1"
-}
-files() { (cd "$work/run" && ls); }
-compute_10000() {
+start_10000() {
   click_at 480 42
   xdotool key Down
   click_compute
+}
+compute_10000() {
+  start_10000
   confirm_box "計算が終了しました。"
+}
+# Reading the memo is a message to the window: a window that waits by
+# blocking its thread would not answer.
+waiting_line="同じフォルダの別の計算の終了を待っています。"
+await_waiting_line() {
+  start_10000
+  wait_for memo_is "$waiting_line" || fail "memo: $(memo_lines)"
+  ! box_shown || fail "a box came up"
+  [ "$(files)" = held ] || fail "files: $(files)"
+}
+release_holder() {
+  touch "$work/run/release"
+  wait "$holder_pid" || fail "the lock holder failed"
 }
 
 case $mode in
@@ -120,6 +176,14 @@ case $mode in
     [ ! -e "$work/run/pai.dat" ] || fail "pai.dat left behind"
     [ "$(wc -l <"$work/run/pi.log")" -eq 1 ] || fail "pi.log"
     grep -Eq $'^[0-9]+\r$' <(head -n1 "$work/run/kiroku.dat") || fail "no record"
+    # The status line (Label3, 40,437 505x12) ends with the verdict, also
+    # once the window is narrower than the line.
+    status_line() { wine "$window_text" control 100 443; }
+    wait_for eval '[[ "$(status_line)" == 10000桁*検証済み ]]' ||
+      fail "status line: $(status_line)"
+    xdotool windowsize --sync "$window" 300 480
+    wait_for eval '[[ "$(status_line)" == *検証済み ]] &&
+      [[ "$(status_line)" != *最速* ]]' || fail "status line: $(status_line)"
     close_and_expect
     ;;
   records)
@@ -142,6 +206,22 @@ case $mode in
     sleep 1
     import -window root -crop 600x500+213+248 "$file"
     close_and_expect
+    ;;
+  wait-for-lock)
+    await_waiting_line
+    release_holder
+    confirm_box "計算が終了しました。"
+    wait_for memo_has_line 4 "計算結果をpi.datに出力しました。" ||
+      fail "memo: $(memo_lines)"
+    [ "$(wc -l <<<"$(memo_lines)")" -eq 4 ] || fail "memo: $(memo_lines)"
+    cmp -s "$work/run/pi.dat" /dev/null && fail "empty pi.dat"
+    close_and_expect
+    ;;
+  close-while-waiting)
+    await_waiting_line
+    close_and_expect
+    [ "$(files)" = held ] || fail "files: $(files)"
+    release_holder
     ;;
   *)
     fail "unknown mode $mode"
