@@ -1,5 +1,4 @@
 #include <cmath>
-#include <thread>
 
 #include "engine/machin/kernel.h"
 #include "engine/machin/series.h"
@@ -14,11 +13,6 @@ void ArctanPass(SeriesArrays& arrays, const PassParameters& pass,
 void ArctanPass(SeriesArrays& arrays, const PassParameters& pass,
                 const PassOptions& options, PassTrace* trace) {
   ArctanPassWithKernel(ActiveKernelName(), arrays, pass, options, trace);
-}
-
-std::int32_t AvailableCores() {
-  const unsigned cores = std::thread::hardware_concurrency();
-  return cores == 0 ? 1 : static_cast<std::int32_t>(cores);
 }
 
 std::int32_t ExpectedHalfSteps(std::int32_t digitCount,

@@ -118,9 +118,6 @@ struct PassOptions {
 void ArctanPass(SeriesArrays& arrays, const PassParameters& pass,
                 const PassOptions& options, PassTrace* trace = nullptr);
 
-// The threads that "every core" means: the hardware's count, at least 1.
-std::int32_t AvailableCores();
-
 // About how many half-steps a pass takes at a digit count, for a progress
 // display: the term shrinks by the squared divisor each half-step until it
 // is below a unit of the word before the last.

@@ -238,7 +238,6 @@ void RunSegment(const PassRun& run, std::int64_t number, std::int64_t begin,
   block.ahead = shared && before != nullptr ? &before->progress : nullptr;
   block.progress = shared ? &slot.progress : nullptr;
   block.stop = shared ? run.stop : nullptr;
-  block.headSequence = number;
   block.segmentBegin = begin;
   block.segmentEnd = end;
   block.state = begin == 0 && end == kToTheEnd ? nullptr : slot.state;

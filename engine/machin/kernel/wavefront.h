@@ -15,7 +15,6 @@
 // 2 H < last, so that no end test of the pass can fire inside it.
 #pragma once
 
-#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -73,10 +72,6 @@ struct Block {
   // unfinished, when the pass stops while it waits for ahead or as it
   // raises its progress.
   const PassStop* stop;
-  // headDone: set to headSequence once firstNonZero is complete, early in
-  // the block, so that the next block can be planned while this one runs.
-  std::atomic<std::int64_t>* headDone;
-  std::int64_t headSequence;
   // The segment of the block this call runs: the time steps that feed in
   // the term pairs segmentBegin..segmentEnd - 1 (pair 0 is the block's
   // first), the last segment (segmentEnd = kToTheEnd) also those that bring

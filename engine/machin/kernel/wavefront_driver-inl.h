@@ -133,9 +133,6 @@ HWY_INLINE void RunWavefront(const Block& b) {
       b.firstNonZero[h] = static_cast<std::int32_t>(
           start + static_cast<std::int64_t>(keys[h]) - 2 * h);
     }
-    if (b.headDone != nullptr) {
-      b.headDone->store(b.headSequence, std::memory_order_release);
-    }
   }
   // From here on t >= head >= kDelay.
   for (const std::int64_t feedEnd = std::min(pairs, end); t < feedEnd; ++t) {
