@@ -26,12 +26,15 @@
 #include "tests/support/expected_files.h"
 #include "tests/support/pi_reference.h"
 #include "tests/support/recording_ui.h"
+#include "tests/support/row_name.h"
 #include "tests/support/scratch_directory.h"
+#include "tests/support/system_readings.h"
 
 namespace dorvane {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::CommandOutput;
 using testing::RunProcess;
 
 const std::string kCli = DORVANE_CLI_PATH;
@@ -136,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"MethodTwice",
                   {"--method", "machin", "--method", "machin", "10000"}},
         UsageCase{"HistoryWithMethod", {"--history", "--method", "machin"}}),
-    [](const auto& row) { return row.param.name; });
+    testing::RowName);
 
 // What the message names, for command lines that scripts and people get
 // wrong.
@@ -216,7 +219,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {"１００００"},
                     "DIGITS must be a whole number from 1000 to 1000000000, "
                     "not '１００００'"}),
-    [](const auto& row) { return row.param.name; });
+    testing::RowName);
 
 TEST(Cli, HelpPrintsTheUsage) {
   for (const char* help : {"--help", "-h", "/?"}) {
@@ -364,30 +367,9 @@ TEST(Cli, AnyCountIsVerifiedByChudnovskysSeries) {
   EXPECT_TRUE(o["best_seconds"].is_null());
 }
 
-// What a shell command prints, without its last line end.
-std::string CommandOutput(const std::string& command) {
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return {};
-  std::string output;
-  char buffer[256];
-  while (const std::size_t n = std::fread(buffer, 1, sizeof(buffer), pipe)) {
-    output.append(buffer, n);
-  }
-  pclose(pipe);
-  if (!output.empty() && output.back() == '\n') output.pop_back();
-  return output;
-}
-
 // MemTotal of /proc/meminfo, in bytes.
 std::uint64_t MemTotalBytes() {
-  std::ifstream in("/proc/meminfo");
-  std::string name;
-  std::string rest;
-  while (in >> name && std::getline(in, rest)) {
-    if (name == "MemTotal:") return std::stoull(rest) * 1024;
-  }
-  ADD_FAILURE() << "no MemTotal in /proc/meminfo";
-  return 0;
+  return testing::FileField("/proc/meminfo", "MemTotal") * 1024;
 }
 
 // A run's JSON carries the checksum of its digits and the machine it ran

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "tests/cli/run_process.h"
+#include "tests/support/row_name.h"
 #include "tests/support/scratch_directory.h"
 
 namespace dorvane {
@@ -179,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, Interrupted,
                          ::testing::Values(SignalCase{"SIGINT", SIGINT, 130},
                                            SignalCase{"SIGTERM", SIGTERM, 143},
                                            SignalCase{"SIGHUP", SIGHUP, 129}),
-                         [](const auto& row) { return row.param.name; });
+                         testing::RowName);
 
 }  // namespace
 }  // namespace dorvane

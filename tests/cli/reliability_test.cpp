@@ -18,6 +18,7 @@
 
 #include "files/temporary_files.h"
 #include "tests/cli/run_process.h"
+#include "tests/support/row_name.h"
 #include "tests/support/scratch_directory.h"
 
 namespace dorvane {
@@ -214,8 +215,7 @@ TEST_P(HostileRecordFile, RecordsViewAndFileAfterwards) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, HostileRecordFile,
-                         ::testing::ValuesIn(kHostileCases),
-                         [](const auto& row) { return row.param.name; });
+                         ::testing::ValuesIn(kHostileCases), testing::RowName);
 
 // A computation keeps every readable value of a damaged file and writes -1
 // only in place of the damaged lines.
@@ -345,7 +345,7 @@ TEST_P(FailedWrite, IsReportedAndCostsNothingElse) {
 
 INSTANTIATE_TEST_SUITE_P(Injected, FailedWrite,
                          ::testing::ValuesIn(kFailedWriteCases),
-                         [](const auto& row) { return row.param.name; });
+                         testing::RowName);
 
 // A run under a file-size limit too small for pi.dat dies of nothing: it
 // reports the file, keeps the old one and leaves no temporary file.
@@ -512,8 +512,7 @@ TEST_P(UnwritableOutput, CompletesTheFilesAndExitsWithOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, UnwritableOutput,
-                         ::testing::ValuesIn(kOutputCases),
-                         [](const auto& row) { return row.param.name; });
+                         ::testing::ValuesIn(kOutputCases), testing::RowName);
 
 // The pipe as a shell builds it: head leaves after two lines, whenever the
 // run writes its third. Whether the run still meets the reader or not, it is

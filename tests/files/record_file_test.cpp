@@ -12,6 +12,7 @@
 #include "platform/file_error.h"
 #include "tests/files/record_line_model.h"
 #include "tests/support/expected_files.h"
+#include "tests/support/row_name.h"
 #include "tests/support/scratch_directory_fixture.h"
 
 namespace dorvane::testing {
@@ -247,8 +248,7 @@ TEST_P(RecordLoadTest, TableAndFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Contents, RecordLoadTest,
-                         ::testing::ValuesIn(kLoadCases),
-                         [](const auto& row) { return row.param.name; });
+                         ::testing::ValuesIn(kLoadCases), testing::RowName);
 
 using RecordFileTest = ScratchDirectoryTest;
 
@@ -378,8 +378,7 @@ TEST_P(UpdateBestTimeTest, StoresAndSavesOnlyABetterTime) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Entries, UpdateBestTimeTest,
-                         ::testing::ValuesIn(kUpdateCases),
-                         [](const auto& row) { return row.param.name; });
+                         ::testing::ValuesIn(kUpdateCases), testing::RowName);
 
 TEST_F(RecordFileTest, UpdateRejectsASizeIndexOutsideTheTable) {
   RecordTable table;

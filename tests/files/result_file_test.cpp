@@ -16,6 +16,7 @@
 #include "tests/support/scratch_directory_fixture.h"
 #ifdef DORVANE_HAVE_PI_REFERENCE
 #include "tests/support/pi_reference.h"
+#include "tests/support/row_name.h"
 #endif
 
 namespace dorvane::testing {
@@ -71,7 +72,7 @@ TEST_P(LayoutTest, PiDatBytes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, LayoutTest, ::testing::ValuesIn(kLayoutCases),
-                         [](const auto& row) { return row.param.name; });
+                         testing::RowName);
 
 std::vector<std::string> SplitLines(const std::string& bytes) {
   std::vector<std::string> lines;
