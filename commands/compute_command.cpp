@@ -264,12 +264,30 @@ void SaveResult(ComputedPi& computed, CommandUi& ui) {
   ui.AddLine(messages::kResultWritten);
 }
 
+// The folder a command works in, from its start on: locked against other
+// runs (the ui told while it waits), cleared of the temporary files a killed
+// run left, and its records loaded.
+struct HeldFolder {
+  explicit HeldFolder(CommandUi& ui)
+      : lock(
+            std::in_place, [&ui] { ui.NoteWaiting(); },
+            LinkedFolders(kReplacedFileNames)) {
+    RemoveStaleTemporaryFiles(kReplacedFileNames);
+    unreadableRecords = LoadRecordTable(table);
+  }
+
+  std::optional<FolderLock> lock;
+  RecordTable table;
+  std::optional<FileError> unreadableRecords;
+};
+
 // Writes the log line, the record and the history line of a true result;
 // a failed one does not cost the others. Returns the failures, one line
-// each. lock holds the folder until the record is saved.
-std::vector<std::string> SaveRun(
-    DigitCount count, ComputeOutcome& outcome, std::optional<FolderLock>& lock,
-    RecordTable& table, const std::optional<FileError>& unreadableRecords) {
+// each. The folder stays locked until the record is saved.
+std::vector<std::string> SaveRun(DigitCount count, ComputeOutcome& outcome,
+                                 HeldFolder& folder) {
+  RecordTable& table = folder.table;
+  const std::optional<FileError>& unreadableRecords = folder.unreadableRecords;
   std::vector<std::string> failures;
   const ElapsedTime total = SplitElapsed(outcome.totalSeconds);
   try {
@@ -294,7 +312,7 @@ std::vector<std::string> SaveRun(
       failures.push_back(error.what());
     }
   }
-  lock.reset();
+  folder.lock.reset();
   try {
     AppendToHistory(HistoryEntryOf(outcome));
   } catch (const FileError& error) {
@@ -303,11 +321,9 @@ std::vector<std::string> SaveRun(
   return failures;
 }
 
-// The sequence from the start line on. lock holds the folder.
-ComputeOutcome Compute(DigitCount count, std::optional<FolderLock>& lock,
-                       RecordTable& table,
-                       const std::optional<FileError>& unreadableRecords,
-                       CommandUi& ui, const ComputeEnvironment& environment) {
+// The sequence from the start line on, in the held folder.
+ComputeOutcome Compute(DigitCount count, HeldFolder& folder, CommandUi& ui,
+                       const ComputeEnvironment& environment) {
   ComputeOutcome outcome;
   outcome.ran = true;
   outcome.digitCount = count.digits();
@@ -324,18 +340,17 @@ ComputeOutcome Compute(DigitCount count, std::optional<FolderLock>& lock,
     // A machine that miscomputes gets neither a log line nor a record; the
     // result stays in pi.dat for inspection.
     if (count.listed() && outcome.method == ComputeMethod::Machin &&
-        table[count.sizeIndex()] != NoRecord) {
-      outcome.bestSeconds = table[count.sizeIndex()];
+        folder.table[count.sizeIndex()] != NoRecord) {
+      outcome.bestSeconds = folder.table[count.sizeIndex()];
     }
-    lock.reset();
+    folder.lock.reset();
     // The history file has its own lock: appended after the folder is free.
     AppendToHistory(HistoryEntryOf(outcome));
     ui.ShowBox(messages::kWrongResult, messages::kCaption, BoxIcon::Error);
     return outcome;
   }
 
-  const std::vector<std::string> failures =
-      SaveRun(count, outcome, lock, table, unreadableRecords);
+  const std::vector<std::string> failures = SaveRun(count, outcome, folder);
   if (!failures.empty()) {
     std::string text;
     for (const std::string& failure : failures) {
@@ -401,21 +416,13 @@ ComputeMethod DefaultMethodFor(std::int32_t digitCount) {
 
 ComputeOutcome RunComputeCommand(std::int32_t sizeIndex, CommandUi& ui,
                                  const ComputeEnvironment& environment) {
-  std::optional<FolderLock> lock(
-      std::in_place, [&ui] { ui.NoteWaiting(); },
-      LinkedFolders(kReplacedFileNames));
-  RemoveStaleTemporaryFiles(kReplacedFileNames);
-
-  RecordTable table;
-  const std::optional<FileError> unreadableRecords = LoadRecordTable(table);
-
+  HeldFolder folder(ui);
   if (sizeIndex < 0 || sizeIndex >= kSizeCount) {
-    lock.reset();
+    folder.lock.reset();
     ui.ShowBox(messages::kSelectDigits, messages::kCaption, BoxIcon::Warning);
     return {};
   }
-  return Compute(DigitCount::OfSizeIndex(sizeIndex), lock, table,
-                 unreadableRecords, ui, environment);
+  return Compute(DigitCount::OfSizeIndex(sizeIndex), folder, ui, environment);
 }
 
 ComputeOutcome RunComputeCommandForDigits(
@@ -426,15 +433,8 @@ ComputeOutcome RunComputeCommandForDigits(
     throw std::invalid_argument("digit count out of range: " +
                                 std::to_string(digitCount));
   }
-  std::optional<FolderLock> lock(
-      std::in_place, [&ui] { ui.NoteWaiting(); },
-      LinkedFolders(kReplacedFileNames));
-  RemoveStaleTemporaryFiles(kReplacedFileNames);
-
-  RecordTable table;
-  const std::optional<FileError> unreadableRecords = LoadRecordTable(table);
-  return Compute(DigitCount(digitCount), lock, table, unreadableRecords, ui,
-                 environment);
+  HeldFolder folder(ui);
+  return Compute(DigitCount(digitCount), folder, ui, environment);
 }
 
 }  // namespace dorvane
