@@ -11,21 +11,16 @@
 #include <vector>
 
 #include "files/run_history.h"
+#include "tests/cli/cli_path.h"
 #include "tests/cli/run_process.h"
 #include "tests/support/expected_files.h"
 #include "tests/support/pi_reference.h"
 #include "tests/support/scratch_directory.h"
 
-namespace dorvane {
+namespace dorvane::testing {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::DirectoryEntries;
-using testing::ReadBytes;
-using testing::RunProcess;
-using testing::ScratchDirectory;
-
-const std::string kCli = DORVANE_CLI_PATH;
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -165,4 +160,4 @@ TEST(Chudnovsky, ARunTooLargeForTheMemoryIsRefused) {
 }
 
 }  // namespace
-}  // namespace dorvane
+}  // namespace dorvane::testing

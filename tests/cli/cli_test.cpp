@@ -22,6 +22,7 @@
 #include "files/record_file.h"
 #include "files/run_history.h"
 #include "platform/sha256.h"
+#include "tests/cli/cli_path.h"
 #include "tests/cli/run_process.h"
 #include "tests/support/expected_files.h"
 #include "tests/support/pi_reference.h"
@@ -30,19 +31,11 @@
 #include "tests/support/scratch_directory.h"
 #include "tests/support/system_readings.h"
 
-namespace dorvane {
+namespace dorvane::testing {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::CommandOutput;
-using testing::RunProcess;
 
-const std::string kCli = DORVANE_CLI_PATH;
-
-using testing::DirectoryEntries;
-using testing::ReadBytes;
-using testing::RecordLines;
-using testing::ScratchDirectory;
 using Json = nlohmann::json;
 
 // The lines of the text, without their line ends and without empty lines.
@@ -754,4 +747,4 @@ TEST(Cli, AnUnwritableHistoryFailsWithOne) {
 }
 
 }  // namespace
-}  // namespace dorvane
+}  // namespace dorvane::testing

@@ -17,36 +17,24 @@
 #include <thread>
 #include <vector>
 
+#include "tests/cli/cli_path.h"
 #include "tests/cli/run_process.h"
 #include "tests/support/row_name.h"
 #include "tests/support/scratch_directory.h"
 
-namespace dorvane {
+namespace dorvane::testing {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ProcessOptions;
-using testing::RunProcess;
-using testing::ScratchDirectory;
-using testing::TemporaryFiles;
-
-const std::string kCli = DORVANE_CLI_PATH;
-
-std::string FileText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 std::size_t LineCount(const fs::path& path) {
-  const std::string text = FileText(path);
+  const std::string text = BytesOf(path);
   return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
 }
 
 // Whether the process has not exited yet (a zombie has).
 bool Running(pid_t pid) {
-  const std::string stat = FileText("/proc/" + std::to_string(pid) + "/stat");
+  const std::string stat = BytesOf("/proc/" + std::to_string(pid) + "/stat");
   const std::size_t end = stat.rfind(')');
   return end != std::string::npos && end + 2 < stat.size() &&
          stat[end + 2] != 'Z';
@@ -55,7 +43,7 @@ bool Running(pid_t pid) {
 // Whether the process catches the signal (its handlers are installed).
 bool Catches(pid_t pid, int signal) {
   std::istringstream status(
-      FileText("/proc/" + std::to_string(pid) + "/status"));
+      BytesOf("/proc/" + std::to_string(pid) + "/status"));
   for (std::string line; std::getline(status, line);) {
     if (line.starts_with("SigCgt:")) {
       const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
@@ -183,4 +171,4 @@ INSTANTIATE_TEST_SUITE_P(Signals, Interrupted,
                          testing::RowName);
 
 }  // namespace
-}  // namespace dorvane
+}  // namespace dorvane::testing

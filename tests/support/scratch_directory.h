@@ -79,6 +79,11 @@ inline std::optional<std::string> ReadBytes(const std::filesystem::path& name) {
   return bytes.str();
 }
 
+// The bytes of a file, empty when it cannot be opened.
+inline std::string BytesOf(const std::filesystem::path& name) {
+  return ReadBytes(name).value_or("");
+}
+
 // Replaces the content of a file with bytes; throws when that fails.
 inline void WriteBytes(const std::filesystem::path& name,
                        const std::string& bytes) {
