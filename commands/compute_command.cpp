@@ -59,14 +59,15 @@ HistoryEntry HistoryEntryOf(const ComputeOutcome& outcome) {
   entry.verified = outcome.verified;
   entry.version = ProgramVersion();
   const MachineFacts facts = GatherMachineFacts();
-  entry.os = facts.osRelease.empty() ? facts.osName
-                                     : facts.osName + " " + facts.osRelease;
-  entry.logicalProcessors = facts.logicalProcessors;
-  entry.physicalCores = facts.physicalCores;
-  entry.memoryBytes = facts.installedMemoryBytes;
-  entry.peakMemoryBytes = facts.peakResidentBytes;
-  entry.timer = facts.timerName;
-  entry.timerResolutionSeconds = facts.timerResolutionSeconds;
+  entry.machine = {.os = facts.osRelease.empty()
+                             ? facts.osName
+                             : facts.osName + " " + facts.osRelease,
+                   .logicalProcessors = facts.logicalProcessors,
+                   .physicalCores = facts.physicalCores,
+                   .memoryBytes = facts.installedMemoryBytes,
+                   .peakMemoryBytes = facts.peakResidentBytes,
+                   .timer = facts.timerName,
+                   .timerResolutionSeconds = facts.timerResolutionSeconds};
   entry.method = std::string(MethodName(outcome.method));
   return entry;
 }

@@ -587,14 +587,15 @@ TEST(Cli, EveryRunAddsOneHistoryLineWithItsPreciseTimes) {
   EXPECT_EQ(Microseconds(o["best_precise_seconds"]), entry.total.count());
   EXPECT_TRUE(bytes.starts_with(kHistoryHeader));
   // The machine, as the system's own tools see it and as the JSON says.
-  EXPECT_EQ(entry.os,
+  EXPECT_EQ(entry.machine.os,
             CommandOutput("uname -s") + " " + CommandOutput("uname -r"));
-  EXPECT_EQ(entry.logicalProcessors, std::stoi(CommandOutput("nproc")));
-  EXPECT_EQ(entry.physicalCores, o["machine"].value("physical_cores", -1));
-  EXPECT_EQ(entry.memoryBytes, MemTotalBytes());
-  EXPECT_GT(entry.peakMemoryBytes, std::uint64_t{1} << 20);
-  EXPECT_EQ(entry.timer, "steady_clock (CLOCK_MONOTONIC)");
-  EXPECT_EQ(entry.timerResolutionSeconds,
+  EXPECT_EQ(entry.machine.logicalProcessors, std::stoi(CommandOutput("nproc")));
+  EXPECT_EQ(entry.machine.physicalCores,
+            o["machine"].value("physical_cores", -1));
+  EXPECT_EQ(entry.machine.memoryBytes, MemTotalBytes());
+  EXPECT_GT(entry.machine.peakMemoryBytes, std::uint64_t{1} << 20);
+  EXPECT_EQ(entry.machine.timer, "steady_clock (CLOCK_MONOTONIC)");
+  EXPECT_EQ(entry.machine.timerResolutionSeconds,
             o["machine"].value("timer_resolution_seconds", -1.0));
 
   result = RunProcess(kCli, {"10000"}, dir.path().string());
