@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/file_error.h"
 
@@ -29,15 +30,15 @@ std::string_view BytesBeforeLine(std::uint64_t size, int lastByte,
 // Opens a file to append to with open(true), which asks for read access
 // too, to see how the file ends; a file that may be written but not read
 // (EACCES) is opened with open(false) and appended to all the same, as it
-// ends, and readable is set to false.
+// ends. Returns what open returned and whether the file may be read.
 template <class Open>
-auto OpenToAppend(const Open& open, bool& readable) {
+auto OpenToAppend(const Open& open) {
+  using Opened = decltype(open(true));
   try {
-    return open(true);
+    return std::pair<Opened, bool>(open(true), true);
   } catch (const FileError& error) {
     if (error.errorNumber() != EACCES) throw;
-    readable = false;
-    return open(false);
+    return std::pair<Opened, bool>(open(false), false);
   }
 }
 

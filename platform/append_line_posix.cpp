@@ -38,14 +38,12 @@ class Descriptor {
 
 AppendedLine AppendWholeLine(const std::string& fileName, std::string_view line,
                              std::string_view headerOfEmptyFile) {
-  bool readable = true;
-  const Descriptor file(OpenToAppend(
-      [&](bool read) {
-        return posix::OpenRegularFile(
-            fileName, (read ? O_RDWR : O_WRONLY) | O_APPEND | O_CREAT, 0666,
-            fileName);
-      },
-      readable));
+  const auto [descriptor, readable] = OpenToAppend([&](bool read) {
+    return posix::OpenRegularFile(
+        fileName, (read ? O_RDWR : O_WRONLY) | O_APPEND | O_CREAT, 0666,
+        fileName);
+  });
+  const Descriptor file(descriptor);
   if (file.get() < 0) throw MissingFolderError(fileName, fileName);
   while (::flock(file.get(), LOCK_EX) != 0) {
     if (errno != EINTR) throw FileError(fileName, errno);

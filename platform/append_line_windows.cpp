@@ -34,14 +34,12 @@ using windows::Handle;
 AppendedLine AppendWholeLine(const std::string& fileName, std::string_view line,
                              std::string_view headerOfEmptyFile) {
   // A folder, a device or a pipe under the name is refused without waiting.
-  bool readable = true;
-  const Handle file(OpenToAppend(
-      [&](bool read) {
-        return windows::OpenRegularFile(
-            fileName, read ? GENERIC_READ | GENERIC_WRITE : GENERIC_WRITE,
-            OPEN_ALWAYS, fileName);
-      },
-      readable));
+  const auto [handle, readable] = OpenToAppend([&](bool read) {
+    return windows::OpenRegularFile(
+        fileName, read ? GENERIC_READ | GENERIC_WRITE : GENERIC_WRITE,
+        OPEN_ALWAYS, fileName);
+  });
+  const Handle file(handle);
   if (file.get() == INVALID_HANDLE_VALUE)
     throw MissingFolderError(fileName, fileName);
 
