@@ -89,10 +89,16 @@ ProcessOptions AsOrdinaryUser(ProcessOptions options = {}) {
   return options;
 }
 
-// The folder, open to the ordinary user of AsOrdinaryUser.
-void OpenToEveryone(const fs::path& dir) {
-  fs::permissions(dir, fs::perms::all);
-}
+// A scratch folder open to the ordinary user of AsOrdinaryUser, holding
+// what make puts in it.
+class OpenFolder : public ScratchDirectory {
+ public:
+  explicit OpenFolder(
+      const std::function<void(const fs::path&)>& make = nullptr) {
+    fs::permissions(path(), fs::perms::all);
+    if (make) make(path());
+  }
+};
 
 // ---------------------------------------------------------------------------
 // Hostile record files, as the records view meets them.
@@ -182,9 +188,7 @@ class HostileRecordFile : public ::testing::TestWithParam<HostileCase> {};
 
 TEST_P(HostileRecordFile, RecordsViewAndFileAfterwards) {
   const HostileCase& c = GetParam();
-  const ScratchDirectory dir;
-  OpenToEveryone(dir.path());
-  c.make(dir.path());
+  const OpenFolder dir(c.make);
   const std::string before = RegularFileBytes(dir.path() / "kiroku.dat");
   const bool wasLink = fs::is_symlink(dir.path() / "kiroku.dat");
 
@@ -225,8 +229,7 @@ TEST(HostileRecordFileRun, KeepsEveryReadableValue) {
 
 // An unreadable record file does not stop the computation, and is kept.
 TEST(HostileRecordFileRun, UnreadableFileIsKeptAndTheRunSaysSo) {
-  const ScratchDirectory dir;
-  OpenToEveryone(dir.path());
+  const OpenFolder dir;
   WriteBytes(dir.path() / "kiroku.dat", kTen);
   fs::permissions(dir.path() / "kiroku.dat", fs::perms::none);
   const auto result =
@@ -305,9 +308,7 @@ class FailedWrite : public ::testing::TestWithParam<FailedWriteCase> {};
 
 TEST_P(FailedWrite, IsReportedAndCostsNothingElse) {
   const FailedWriteCase& c = GetParam();
-  const ScratchDirectory dir;
-  OpenToEveryone(dir.path());
-  c.make(dir.path());
+  const OpenFolder dir(c.make);
   const std::string oldLog = RegularFileBytes(dir.path() / "pi.log");
   const std::string oldRecords = RegularFileBytes(dir.path() / "kiroku.dat");
 
