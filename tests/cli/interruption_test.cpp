@@ -8,13 +8,13 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "tests/cli/cli_path.h"
@@ -77,21 +77,30 @@ struct SignalCase {
   int exitStatus;
 };
 
-class Interrupted : public ::testing::TestWithParam<SignalCase> {};
+class Interrupted : public ::testing::TestWithParam<SignalCase> {
+ protected:
+  // dorvane-cli with args in dir; whileRunning is called with its process id
+  // while it runs, to signal it.
+  ProcessResult Run(const std::vector<std::string>& args,
+                    std::function<void(pid_t)> whileRunning) const {
+    ProcessOptions options;
+    options.whileRunning = std::move(whileRunning);
+    return RunProcess(kCli, args, dir.path().string(), options);
+  }
+
+  const ScratchDirectory dir;
+};
 
 // --repeat with --json: the finished runs' object is printed, and every
 // finished run is in the files.
 TEST_P(Interrupted, RepeatPrintsTheFinishedRunsAndKeepsTheFilesWhole) {
   const SignalCase& c = GetParam();
-  ScratchDirectory dir;
   const fs::path history = dir.path() / "pi-history.csv";
-  ProcessOptions options;
-  options.whileRunning = [&](pid_t pid) {
-    // The header and three runs.
-    SignalWhen(pid, c.signal, [&] { return LineCount(history) >= 4; });
-  };
-  const auto result = RunProcess(kCli, {"--repeat", "1000", "--json", "20000"},
-                                 dir.path().string(), options);
+  const auto result =
+      Run({"--repeat", "1000", "--json", "20000"}, [&](pid_t pid) {
+        // The header and three runs.
+        SignalWhen(pid, c.signal, [&] { return LineCount(history) >= 4; });
+      });
   EXPECT_EQ(result.signal, 0);
   ASSERT_EQ(result.exitStatus, c.exitStatus) << result.err;
   EXPECT_TRUE(std::regex_match(
@@ -117,14 +126,10 @@ TEST_P(Interrupted, RepeatPrintsTheFinishedRunsAndKeepsTheFilesWhole) {
 // A single run in its passes is abandoned before it writes anything.
 TEST_P(Interrupted, ARunInItsPassesWritesNothing) {
   const SignalCase& c = GetParam();
-  ScratchDirectory dir;
-  ProcessOptions options;
-  options.whileRunning = [&](pid_t pid) {
-    SignalWhen(pid, c.signal, [&] { return Catches(pid, c.signal); });
-  };
   // Ten million digits: hours of passes, stopped at once.
-  const auto result = RunProcess(kCli, {"--method", "machin", "10000000"},
-                                 dir.path().string(), options);
+  const auto result = Run({"--method", "machin", "10000000"}, [&](pid_t pid) {
+    SignalWhen(pid, c.signal, [&] { return Catches(pid, c.signal); });
+  });
   EXPECT_EQ(result.signal, 0);
   ASSERT_EQ(result.exitStatus, c.exitStatus) << result.err;
   EXPECT_EQ(result.err, "dorvane-cli: interrupted by " + std::string(c.name) +
@@ -141,17 +146,13 @@ TEST_P(Interrupted, ARunInItsPassesWritesNothing) {
 // summary, every thread's runs counted, and no file anywhere.
 TEST_P(Interrupted, AStressTestPrintsItsSummary) {
   const SignalCase& c = GetParam();
-  ScratchDirectory dir;
-  ProcessOptions options;
-  options.whileRunning = [&](pid_t pid) {
-    // Handlers in place, then a moment of runs.
-    SignalWhen(pid, 0, [&] { return Catches(pid, c.signal); });
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    ::kill(pid, c.signal);
-  };
   const auto result =
-      RunProcess(kCli, {"--stress", "10h", "--threads", "2", "1000"},
-                 dir.path().string(), options);
+      Run({"--stress", "10h", "--threads", "2", "1000"}, [&](pid_t pid) {
+        // Handlers in place, then a moment of runs.
+        SignalWhen(pid, 0, [&] { return Catches(pid, c.signal); });
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        ::kill(pid, c.signal);
+      });
   EXPECT_EQ(result.signal, 0);
   ASSERT_EQ(result.exitStatus, c.exitStatus) << result.err;
   EXPECT_TRUE(std::regex_search(
