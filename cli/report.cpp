@@ -13,29 +13,23 @@ namespace {
 
 using std::chrono::microseconds;
 
-// How the fifth line says what checked a run, and the JSON's "check".
-std::string_view CheckWords(CheckMethod check) {
-  switch (check) {
-    case CheckMethod::Fingerprint:
-      return "";
-    case CheckMethod::Chudnovsky:
-      return "Chudnovsky's series";
-    case CheckMethod::OwnChecks:
-      return "its own checks";
-  }
-  return "";
-}
+// How a run's check is named: in words on the fifth line, and as the JSON's
+// "check".
+struct CheckNames {
+  std::string_view words;
+  std::string_view key;
+};
 
-std::string_view CheckKey(CheckMethod check) {
+CheckNames NamesOf(CheckMethod check) {
   switch (check) {
     case CheckMethod::Fingerprint:
-      return "fingerprint";
+      return {"", "fingerprint"};
     case CheckMethod::Chudnovsky:
-      return "chudnovsky";
+      return {"Chudnovsky's series", "chudnovsky"};
     case CheckMethod::OwnChecks:
-      return "bbp and residues";
+      return {"its own checks", "bbp and residues"};
   }
-  return "";
+  return {"", ""};
 }
 
 std::string SecondsText(microseconds time) { return PreciseSecondsText(time); }
@@ -87,7 +81,7 @@ std::string PreciseLine(const FinishedRun& run) {
       ", method " + std::string(MethodName(o.method)) + ", kernel " + o.kernel +
       (o.verified ? ", verified" : ", result wrong");
   if (o.check != CheckMethod::Fingerprint) {
-    line += " by " + std::string(CheckWords(o.check)) + ", check " +
+    line += " by " + std::string(NamesOf(o.check).words) + ", check " +
             SecondsText(PreciseTime(o.checkTime)) + " s";
   }
   return line;
@@ -157,7 +151,7 @@ Json RunJson(const FinishedRun& run) {
   json["kernel"] = o.kernel;
   json["threads"] = o.threads;
   json["verified"] = o.verified;
-  json["check"] = CheckKey(o.check);
+  json["check"] = NamesOf(o.check).key;
   json["method"] = MethodName(o.method);
   json["check_seconds"] = SecondsJson(PreciseTime(o.checkTime));
   json["best_seconds"] = o.bestSeconds ? Json(*o.bestSeconds) : Json(nullptr);

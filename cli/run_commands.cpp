@@ -293,14 +293,7 @@ int PlotCommand(const std::string& fileName,
   std::vector<PlotRun> runs;
   ReadRunHistory([&](const HistoryEntry& entry) {
     if (digits ? entry.digits != *digits : !entry.verified) return;
-    PlotRun run;
-    run.start = entry.start;
-    run.digits = entry.digits;
-    run.total = entry.total;
-    run.kernel = entry.kernel;
-    run.threads = entry.threads;
-    run.method = entry.method;
-    run.verified = entry.verified;
+    PlotRun run = PlotRunOf(entry);
     if (!digits) {
       const auto same = std::ranges::find_if(runs, [&](const PlotRun& r) {
         return r.digits == run.digits && r.method == run.method;

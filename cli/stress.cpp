@@ -20,18 +20,6 @@ double Seconds(std::chrono::steady_clock::duration time) {
   return std::chrono::duration<double>(time).count();
 }
 
-const char* EndName(StressEnd end) {
-  switch (end) {
-    case StressEnd::TimeUp:
-      return "time up";
-    case StressEnd::FirstError:
-      return "first error";
-    case StressEnd::Stopped:
-      return "stopped";
-  }
-  return "stopped";
-}
-
 // The live line is redrawn in place with a carriage return; an error line
 // or the end clears it first.
 class TerminalStressReport : public StressReport {
@@ -83,7 +71,7 @@ Json SummaryJson(const StressSummary& summary,
   Json json;
   json["stress"] = summary.method;
   json["digits"] = summary.digitCount;
-  json["end"] = EndName(summary.end);
+  json["end"] = NamesOf(summary.end).key;
   json["seconds"] = Seconds(summary.elapsed);
   json["runs"] = summary.runs;
   json["errors"] = summary.errors;

@@ -59,14 +59,15 @@ HistoryEntry HistoryEntryOf(const ComputeOutcome& outcome) {
   entry.verified = outcome.verified;
   entry.version = ProgramVersion();
   const MachineFacts facts = GatherMachineFacts();
-  entry.os = facts.osRelease.empty() ? facts.osName
-                                     : facts.osName + " " + facts.osRelease;
-  entry.logicalProcessors = facts.logicalProcessors;
-  entry.physicalCores = facts.physicalCores;
-  entry.memoryBytes = facts.installedMemoryBytes;
-  entry.peakMemoryBytes = facts.peakResidentBytes;
-  entry.timer = facts.timerName;
-  entry.timerResolutionSeconds = facts.timerResolutionSeconds;
+  entry.machine = {.os = facts.osRelease.empty()
+                             ? facts.osName
+                             : facts.osName + " " + facts.osRelease,
+                   .logicalProcessors = facts.logicalProcessors,
+                   .physicalCores = facts.physicalCores,
+                   .memoryBytes = facts.installedMemoryBytes,
+                   .peakMemoryBytes = facts.peakResidentBytes,
+                   .timer = facts.timerName,
+                   .timerResolutionSeconds = facts.timerResolutionSeconds};
   entry.method = std::string(MethodName(outcome.method));
   return entry;
 }
@@ -264,12 +265,22 @@ void SaveResult(ComputedPi& computed, CommandUi& ui) {
   ui.AddLine(messages::kResultWritten);
 }
 
+// The folder a command works in, from its start on: locked against other
+// runs, cleared of the temporary files a killed run left, and its records
+// loaded (HoldFolder).
+struct HeldFolder {
+  std::unique_ptr<HeldLock> lock;
+  RecordTable table;
+  std::optional<FileError> unreadableRecords;
+};
+
 // Writes the log line, the record and the history line of a true result;
 // a failed one does not cost the others. Returns the failures, one line
-// each. lock holds the folder until the record is saved.
-std::vector<std::string> SaveRun(
-    DigitCount count, ComputeOutcome& outcome, std::unique_ptr<HeldLock>& lock,
-    RecordTable& table, const std::optional<FileError>& unreadableRecords) {
+// each. The folder stays locked until the record is saved.
+std::vector<std::string> SaveRun(DigitCount count, ComputeOutcome& outcome,
+                                 HeldFolder& folder) {
+  RecordTable& table = folder.table;
+  const std::optional<FileError>& unreadableRecords = folder.unreadableRecords;
   std::vector<std::string> failures;
   const ElapsedTime total = SplitElapsed(outcome.totalSeconds);
   try {
@@ -294,7 +305,7 @@ std::vector<std::string> SaveRun(
       failures.push_back(error.what());
     }
   }
-  lock.reset();
+  folder.lock.reset();
   try {
     AppendToHistory(HistoryEntryOf(outcome));
   } catch (const FileError& error) {
@@ -303,11 +314,9 @@ std::vector<std::string> SaveRun(
   return failures;
 }
 
-// The sequence from the start line on. lock holds the folder.
-ComputeOutcome Compute(DigitCount count, std::unique_ptr<HeldLock>& lock,
-                       RecordTable& table,
-                       const std::optional<FileError>& unreadableRecords,
-                       CommandUi& ui, const ComputeEnvironment& environment) {
+// The sequence from the start line on, in the held folder.
+ComputeOutcome Compute(DigitCount count, HeldFolder& folder, CommandUi& ui,
+                       const ComputeEnvironment& environment) {
   ComputeOutcome outcome;
   outcome.ran = true;
   outcome.digitCount = count.digits();
@@ -324,18 +333,17 @@ ComputeOutcome Compute(DigitCount count, std::unique_ptr<HeldLock>& lock,
     // A machine that miscomputes gets neither a log line nor a record; the
     // result stays in pi.dat for inspection.
     if (count.listed() && outcome.method == ComputeMethod::Machin &&
-        table[count.sizeIndex()] != NoRecord) {
-      outcome.bestSeconds = table[count.sizeIndex()];
+        folder.table[count.sizeIndex()] != NoRecord) {
+      outcome.bestSeconds = folder.table[count.sizeIndex()];
     }
-    lock.reset();
+    folder.lock.reset();
     // The history file has its own lock: appended after the folder is free.
     AppendToHistory(HistoryEntryOf(outcome));
     ui.ShowBox(messages::kWrongResult, messages::kCaption, BoxIcon::Error);
     return outcome;
   }
 
-  const std::vector<std::string> failures =
-      SaveRun(count, outcome, lock, table, unreadableRecords);
+  const std::vector<std::string> failures = SaveRun(count, outcome, folder);
   if (!failures.empty()) {
     std::string text;
     for (const std::string& failure : failures) {
@@ -355,6 +363,18 @@ std::unique_ptr<HeldLock> TakeRunLock(CommandUi& ui,
   const auto onWait = [&ui] { ui.NoteWaiting(); };
   return environment.takeLock ? environment.takeLock(onWait, folders)
                               : TakeLockInPlace(onWait, folders);
+}
+
+// Holds the working folder for a command; nothing when the wait for another
+// run was given up.
+std::optional<HeldFolder> HoldFolder(CommandUi& ui,
+                                     const ComputeEnvironment& environment) {
+  HeldFolder folder;
+  folder.lock = TakeRunLock(ui, environment);
+  if (!folder.lock) return std::nullopt;
+  RemoveStaleTemporaryFiles(kReplacedFileNames);
+  folder.unreadableRecords = LoadRecordTable(folder.table);
+  return folder;
 }
 
 }  // namespace
@@ -422,20 +442,14 @@ ComputeMethod DefaultMethodFor(std::int32_t digitCount) {
 
 ComputeOutcome RunComputeCommand(std::int32_t sizeIndex, CommandUi& ui,
                                  const ComputeEnvironment& environment) {
-  std::unique_ptr<HeldLock> lock = TakeRunLock(ui, environment);
-  if (!lock) return {};
-  RemoveStaleTemporaryFiles(kReplacedFileNames);
-
-  RecordTable table;
-  const std::optional<FileError> unreadableRecords = LoadRecordTable(table);
-
+  std::optional<HeldFolder> folder = HoldFolder(ui, environment);
+  if (!folder) return {};
   if (sizeIndex < 0 || sizeIndex >= kSizeCount) {
-    lock.reset();
+    folder->lock.reset();
     ui.ShowBox(messages::kSelectDigits, messages::kCaption, BoxIcon::Warning);
     return {};
   }
-  return Compute(DigitCount::OfSizeIndex(sizeIndex), lock, table,
-                 unreadableRecords, ui, environment);
+  return Compute(DigitCount::OfSizeIndex(sizeIndex), *folder, ui, environment);
 }
 
 ComputeOutcome RunComputeCommandForDigits(
@@ -446,14 +460,9 @@ ComputeOutcome RunComputeCommandForDigits(
     throw std::invalid_argument("digit count out of range: " +
                                 std::to_string(digitCount));
   }
-  std::unique_ptr<HeldLock> lock = TakeRunLock(ui, environment);
-  if (!lock) return {};
-  RemoveStaleTemporaryFiles(kReplacedFileNames);
-
-  RecordTable table;
-  const std::optional<FileError> unreadableRecords = LoadRecordTable(table);
-  return Compute(DigitCount(digitCount), lock, table, unreadableRecords, ui,
-                 environment);
+  std::optional<HeldFolder> folder = HoldFolder(ui, environment);
+  if (!folder) return {};
+  return Compute(DigitCount(digitCount), *folder, ui, environment);
 }
 
 }  // namespace dorvane

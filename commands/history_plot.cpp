@@ -280,6 +280,16 @@ struct SeriesKey {
 
 }  // namespace
 
+PlotRun PlotRunOf(const HistoryEntry& entry) {
+  return {.start = entry.start,
+          .digits = entry.digits,
+          .total = entry.total,
+          .kernel = entry.kernel,
+          .threads = entry.threads,
+          .method = entry.method,
+          .verified = entry.verified};
+}
+
 std::string RunTimesSvg(std::span<const PlotRun> runs,
                         std::int32_t digitCount) {
   Svg svg(Grouped(digitCount) + " digits: total time of every run");

@@ -8,6 +8,8 @@
 #include <span>
 #include <string>
 
+#include "files/run_history.h"
+
 namespace dorvane {
 
 // One run as the pictures need it (a line of the run history).
@@ -20,6 +22,9 @@ struct PlotRun {
   std::string method = "machin";
   bool verified = false;
 };
+
+// The run as the history holds it.
+PlotRun PlotRunOf(const HistoryEntry& entry);
 
 // The total time of every run of digitCount, in the list's order (the
 // history's: oldest first), one series per kernel, threads and method, the

@@ -19,19 +19,19 @@ std::string Counted(std::int64_t count, const char* one, const char* many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
-const char* EndText(StressEnd end) {
+}  // namespace
+
+StressEndNames NamesOf(StressEnd end) {
   switch (end) {
     case StressEnd::TimeUp:
-      return "time up";
+      return {"time up", "time up"};
     case StressEnd::FirstError:
-      return "stopped at the first error";
+      return {"stopped at the first error", "first error"};
     case StressEnd::Stopped:
-      return "interrupted";
+      return {"interrupted", "stopped"};
   }
-  return "";
+  return {"", "stopped"};
 }
-
-}  // namespace
 
 std::string StressClockText(std::chrono::steady_clock::duration elapsed) {
   const auto seconds =
@@ -76,7 +76,7 @@ std::vector<std::string> StressSummaryLines(const StressSummary& summary) {
   lines.push_back("stress test: " + summary.method + ", " +
                   std::to_string(summary.digitCount) + " digits, " +
                   StressClockText(summary.elapsed) + ", " +
-                  EndText(summary.end));
+                  NamesOf(summary.end).heading);
   for (std::size_t i = 0; i < summary.threads.size(); ++i) {
     const StressThreadSummary& thread = summary.threads[i];
     lines.push_back("thread " + std::to_string(i) + ": " +

@@ -10,6 +10,14 @@
 
 namespace dorvane {
 
+// How a stress test's end is named: in words in the summary's heading, and
+// by a short key for machine-readable output.
+struct StressEndNames {
+  const char* heading;  // "stopped at the first error"
+  const char* key;      // "first error"
+};
+StressEndNames NamesOf(StressEnd end);
+
 // "0:01:02" (hours unpadded): a duration cut to the whole second.
 std::string StressClockText(std::chrono::steady_clock::duration elapsed);
 

@@ -15,14 +15,6 @@
 
 namespace dorvane {
 
-namespace {
-
-constexpr int kDigitsPerGroup = 10;
-constexpr int kGroupsPerLine = 10;
-constexpr int kLinesPerBlock = 10;
-
-}  // namespace
-
 ResultTextWriter::ResultTextWriter() : file_(kTextFileName) {}
 
 void ResultTextWriter::Write(std::string_view piece) { file_.Write(piece); }
@@ -54,6 +46,9 @@ void RemoveResultText() {
 
 // Lays input out into a new "pi.dat".
 void LayOut(InputFile& input) {
+  constexpr int kDigitsPerGroup = 10;
+  constexpr int kGroupsPerLine = 10;
+  constexpr int kLinesPerBlock = 10;
   AtomicFile output(kResultFileName);
   // Digits written since the current group began, groups completed on the
   // current line, digit lines completed in the current block.

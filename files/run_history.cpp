@@ -204,13 +204,7 @@ bool ParseLine(std::string_view line, std::vector<std::string>& fields,
                      : f[9];
   entry.verified = f[7] == "true";
   if (fields.size() != kFieldCount) {
-    entry.os.clear();
-    entry.logicalProcessors = 0;
-    entry.physicalCores = 0;
-    entry.memoryBytes = 0;
-    entry.peakMemoryBytes = 0;
-    entry.timer.clear();
-    entry.timerResolutionSeconds = 0;
+    entry.machine = {};
     return true;
   }
   const auto logical = Count<std::int32_t>(f[11]);
@@ -219,13 +213,13 @@ bool ParseLine(std::string_view line, std::vector<std::string>& fields,
   const auto peak = Count<std::uint64_t>(f[14]);
   const auto resolution = Resolution(f[16]);
   if (!logical || !cores || !memory || !peak || !resolution) return false;
-  entry.os = f[10];
-  entry.logicalProcessors = *logical;
-  entry.physicalCores = *cores;
-  entry.memoryBytes = *memory;
-  entry.peakMemoryBytes = *peak;
-  entry.timer = f[15];
-  entry.timerResolutionSeconds = *resolution;
+  entry.machine = {.os = f[10],
+                   .logicalProcessors = *logical,
+                   .physicalCores = *cores,
+                   .memoryBytes = *memory,
+                   .peakMemoryBytes = *peak,
+                   .timer = f[15],
+                   .timerResolutionSeconds = *resolution};
   return true;
 }
 
@@ -270,13 +264,14 @@ std::string HistoryLine(const HistoryEntry& entry) {
   line += entry.verified ? ",true" : ",false";
   line += ',' + CsvField(entry.version);
   line += ',' + CsvField(entry.method);
-  line += ',' + CsvField(entry.os);
-  line += ',' + std::to_string(entry.logicalProcessors);
-  line += ',' + std::to_string(entry.physicalCores);
-  line += ',' + std::to_string(entry.memoryBytes);
-  line += ',' + std::to_string(entry.peakMemoryBytes);
-  line += ',' + CsvField(entry.timer);
-  line += ',' + ResolutionText(entry.timerResolutionSeconds);
+  const HistoryMachine& machine = entry.machine;
+  line += ',' + CsvField(machine.os);
+  line += ',' + std::to_string(machine.logicalProcessors);
+  line += ',' + std::to_string(machine.physicalCores);
+  line += ',' + std::to_string(machine.memoryBytes);
+  line += ',' + std::to_string(machine.peakMemoryBytes);
+  line += ',' + CsvField(machine.timer);
+  line += ',' + ResolutionText(machine.timerResolutionSeconds);
   line += kLineEnd;
   return line;
 }

@@ -40,6 +40,20 @@ inline constexpr std::string_view kHistoryHeader =
 // The method of a line written before the method column.
 inline constexpr std::string_view kHistoryDefaultMethod = "machin";
 
+// The machine a run ran on (platform/machine_facts.h); empty or 0 when
+// unknown, as in the lines written before these columns.
+struct HistoryMachine {
+  std::string os;  // name and release: "Linux 6.1.0-18-amd64"
+  std::int32_t logicalProcessors = 0;
+  std::int32_t physicalCores = 0;
+  std::uint64_t memoryBytes = 0;
+  std::uint64_t peakMemoryBytes = 0;
+  std::string timer;
+  double timerResolutionSeconds = 0;
+
+  bool operator==(const HistoryMachine&) const = default;
+};
+
 // One finished computation.
 struct HistoryEntry {
   std::string start;  // ISO 8601 local time with its UTC offset
@@ -53,15 +67,7 @@ struct HistoryEntry {
   bool verified = false;
   std::string version;
   std::string method{kHistoryDefaultMethod};  // "machin", "chudnovsky"
-  // The machine (platform/machine_facts.h); empty or 0 when unknown, as in
-  // the lines written before these columns.
-  std::string os;  // name and release: "Linux 6.1.0-18-amd64"
-  std::int32_t logicalProcessors = 0;
-  std::int32_t physicalCores = 0;
-  std::uint64_t memoryBytes = 0;
-  std::uint64_t peakMemoryBytes = 0;
-  std::string timer;
-  double timerResolutionSeconds = 0;
+  HistoryMachine machine;
 
   bool operator==(const HistoryEntry&) const = default;
 };

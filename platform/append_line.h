@@ -2,9 +2,13 @@
 // the same time (the run log, the run history).
 #pragma once
 
+#include <cerrno>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+
+#include "platform/file_error.h"
 
 namespace dorvane {
 
@@ -22,6 +26,21 @@ struct AppendedLine {
 // is missing.
 std::string_view BytesBeforeLine(std::uint64_t size, int lastByte,
                                  std::string_view headerOfEmptyFile);
+
+// Opens a file to append to with open(true), which asks for read access
+// too, to see how the file ends; a file that may be written but not read
+// (EACCES) is opened with open(false) and appended to all the same, as it
+// ends. Returns what open returned and whether the file may be read.
+template <class Open>
+auto OpenToAppend(const Open& open) {
+  using Opened = decltype(open(true));
+  try {
+    return std::pair<Opened, bool>(open(true), true);
+  } catch (const FileError& error) {
+    if (error.errorNumber() != EACCES) throw;
+    return std::pair<Opened, bool>(open(false), false);
+  }
+}
 
 // Appends line (which carries its own line end) to fileName, creating the
 // file when it is missing. The line lands whole or not at all:

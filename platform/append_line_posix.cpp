@@ -38,20 +38,12 @@ class Descriptor {
 
 AppendedLine AppendWholeLine(const std::string& fileName, std::string_view line,
                              std::string_view headerOfEmptyFile) {
-  // Read access too, to see how the file ends; a file that may be written but
-  // not read is appended to all the same, as it ends.
-  bool readable = true;
-  const Descriptor file([&] {
-    try {
-      return posix::OpenRegularFile(fileName, O_RDWR | O_APPEND | O_CREAT, 0666,
-                                    fileName);
-    } catch (const FileError& error) {
-      if (error.errorNumber() != EACCES) throw;
-      readable = false;
-      return posix::OpenRegularFile(fileName, O_WRONLY | O_APPEND | O_CREAT,
-                                    0666, fileName);
-    }
-  }());
+  const auto [descriptor, readable] = OpenToAppend([&](bool read) {
+    return posix::OpenRegularFile(
+        fileName, (read ? O_RDWR : O_WRONLY) | O_APPEND | O_CREAT, 0666,
+        fileName);
+  });
+  const Descriptor file(descriptor);
   if (file.get() < 0) throw MissingFolderError(fileName, fileName);
   while (::flock(file.get(), LOCK_EX) != 0) {
     if (errno != EINTR) throw FileError(fileName, errno);

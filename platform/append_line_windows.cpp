@@ -34,20 +34,12 @@ using windows::Handle;
 AppendedLine AppendWholeLine(const std::string& fileName, std::string_view line,
                              std::string_view headerOfEmptyFile) {
   // A folder, a device or a pipe under the name is refused without waiting.
-  // Read access too, to see how the file ends; a file that may be written but
-  // not read is appended to all the same, as it ends.
-  bool readable = true;
-  const Handle file([&] {
-    try {
-      return windows::OpenRegularFile(fileName, GENERIC_READ | GENERIC_WRITE,
-                                      OPEN_ALWAYS, fileName);
-    } catch (const FileError& error) {
-      if (error.errorNumber() != EACCES) throw;
-      readable = false;
-      return windows::OpenRegularFile(fileName, GENERIC_WRITE, OPEN_ALWAYS,
-                                      fileName);
-    }
-  }());
+  const auto [handle, readable] = OpenToAppend([&](bool read) {
+    return windows::OpenRegularFile(
+        fileName, read ? GENERIC_READ | GENERIC_WRITE : GENERIC_WRITE,
+        OPEN_ALWAYS, fileName);
+  });
+  const Handle file(handle);
   if (file.get() == INVALID_HANDLE_VALUE)
     throw MissingFolderError(fileName, fileName);
 

@@ -4,7 +4,8 @@
 // terminal front end finishes or abandons what it does safely, prints what
 // was finished and exits with 128 + the signal's number. A second request
 // while the first is being handled ends the process at once, as it would
-// have ended without these handlers. One file per platform implements it.
+// have ended without these handlers. One file per platform installs the
+// handlers; interrupts.cpp keeps the flag.
 #pragma once
 
 #include <string_view>
@@ -18,6 +19,10 @@ void CatchInterrupts();
 // 2 (SIGINT: Ctrl-C, Ctrl-Break), 15 (SIGTERM) or 1 (SIGHUP: the terminal
 // or console closed, logoff, shutdown). Safe to call from any thread.
 int InterruptSignal();
+
+// Notes a request with its signal's number, as the handlers do; false when
+// one was noted before (a second request). Safe in a signal handler.
+bool NoteInterrupt(int signal);
 
 // What the request was, for a message: "SIGINT", "SIGTERM", "SIGHUP".
 std::string_view InterruptName(int signal);

@@ -3,22 +3,16 @@
 // with EINTR), so a save under way finishes whole.
 #include <signal.h>
 
-#include <atomic>
-
 #include "platform/interrupts.h"
 
 namespace dorvane {
 
 namespace {
 
-std::atomic<int> received{0};
-static_assert(std::atomic<int>::is_always_lock_free);
-
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 extern "C" void OnInterrupt(int signal) {
-  int none = 0;
-  if (!received.compare_exchange_strong(none, signal)) {
+  if (!NoteInterrupt(signal)) {
     // A second request: the default action, as if nobody had asked.
     ::signal(signal, SIG_DFL);
     ::raise(signal);
@@ -42,8 +36,6 @@ void CatchInterrupts() {
     ::sigaction(signal, &action, nullptr);
   }
 }
-
-int InterruptSignal() { return received.load(); }
 
 std::string_view InterruptName(int signal) {
   switch (signal) {

@@ -5,8 +5,6 @@
 // few seconds).
 #include <windows.h>
 
-#include <atomic>
-
 #include "platform/interrupts.h"
 
 namespace dorvane {
@@ -17,16 +15,13 @@ constexpr int kSigHup = 1;
 constexpr int kSigInt = 2;
 constexpr int kSigTerm = 15;
 
-std::atomic<int> received{0};
-
 BOOL WINAPI OnControl(DWORD type) {
   const bool closing = type == CTRL_CLOSE_EVENT || type == CTRL_LOGOFF_EVENT ||
                        type == CTRL_SHUTDOWN_EVENT;
   if (!closing && type != CTRL_C_EVENT && type != CTRL_BREAK_EVENT) {
     return FALSE;
   }
-  int none = 0;
-  if (!received.compare_exchange_strong(none, closing ? kSigHup : kSigInt)) {
+  if (!NoteInterrupt(closing ? kSigHup : kSigInt)) {
     return FALSE;  // a second request: the default handler ends the process
   }
   if (closing) Sleep(INFINITE);  // the program's exit ends this thread
@@ -36,8 +31,6 @@ BOOL WINAPI OnControl(DWORD type) {
 }  // namespace
 
 void CatchInterrupts() { SetConsoleCtrlHandler(OnControl, TRUE); }
-
-int InterruptSignal() { return received.load(); }
 
 std::string_view InterruptName(int signal) {
   switch (signal) {

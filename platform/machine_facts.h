@@ -42,4 +42,15 @@ MachineFacts GatherMachineFacts();
 // The most memory this process has held resident so far, in bytes.
 std::uint64_t PeakResidentBytes();
 
+// The facts each platform reads its own way (machine_facts_posix.cpp,
+// machine_facts_windows.cpp), which GatherMachineFacts puts together.
+// osName, osRelease and osVersion.
+void ReadOperatingSystem(MachineFacts& facts);
+// The machine's physical cores; 0 when unknown.
+std::int32_t PhysicalCores();
+// The memory the operating system manages, in bytes; 0 when unknown.
+std::uint64_t InstalledMemoryBytes();
+// timerName and timerResolutionSeconds.
+void ReadTimer(MachineFacts& facts);
+
 }  // namespace dorvane

@@ -9,13 +9,10 @@
 #include <sstream>
 #include <string>
 
-#include "platform/cpu_count.h"
 #include "platform/machine_facts.h"
 #include "platform/meminfo_posix.h"
 
 namespace dorvane {
-
-namespace {
 
 // The cores hwloc finds, those the process may not use included: the
 // machine's count, not the container's share.
@@ -33,10 +30,7 @@ std::int32_t PhysicalCores() {
   return cores;
 }
 
-// Installed memory, in bytes.
 std::uint64_t InstalledMemoryBytes() { return MemInfoBytes("MemTotal"); }
-
-}  // namespace
 
 std::uint64_t PeakResidentBytes() {
   rusage usage{};
@@ -45,18 +39,16 @@ std::uint64_t PeakResidentBytes() {
   return static_cast<std::uint64_t>(usage.ru_maxrss) * 1024;
 }
 
-MachineFacts GatherMachineFacts() {
-  MachineFacts facts;
+void ReadOperatingSystem(MachineFacts& facts) {
   utsname names{};
   if (uname(&names) == 0) {
     facts.osName = names.sysname;
     facts.osRelease = names.release;
     facts.osVersion = names.version;
   }
-  facts.logicalProcessors = UsableCpuCount();
-  facts.physicalCores = PhysicalCores();
-  facts.installedMemoryBytes = InstalledMemoryBytes();
-  facts.peakResidentBytes = PeakResidentBytes();
+}
+
+void ReadTimer(MachineFacts& facts) {
   // libstdc++'s steady_clock reads CLOCK_MONOTONIC.
   facts.timerName = "steady_clock (CLOCK_MONOTONIC)";
   timespec resolution{};
@@ -65,7 +57,6 @@ MachineFacts GatherMachineFacts() {
         static_cast<double>(resolution.tv_sec) +
         static_cast<double>(resolution.tv_nsec) * 1e-9;
   }
-  return facts;
 }
 
 }  // namespace dorvane

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/cpu_count.h"
 #include "platform/machine_facts.h"
 
 namespace dorvane {
@@ -19,7 +18,9 @@ namespace {
 
 using RtlGetVersionFunction = LONG(WINAPI*)(OSVERSIONINFOW*);
 
-void ReadVersion(MachineFacts& facts) {
+}  // namespace
+
+void ReadOperatingSystem(MachineFacts& facts) {
   facts.osName = "Windows";
   const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
   if (ntdll == nullptr) return;
@@ -68,8 +69,6 @@ std::uint64_t InstalledMemoryBytes() {
   return status.ullTotalPhys;
 }
 
-}  // namespace
-
 std::uint64_t PeakResidentBytes() {
   PROCESS_MEMORY_COUNTERS counters{};
   counters.cb = sizeof(counters);
@@ -79,13 +78,7 @@ std::uint64_t PeakResidentBytes() {
   return counters.PeakWorkingSetSize;
 }
 
-MachineFacts GatherMachineFacts() {
-  MachineFacts facts;
-  ReadVersion(facts);
-  facts.logicalProcessors = UsableCpuCount();
-  facts.physicalCores = PhysicalCores();
-  facts.installedMemoryBytes = InstalledMemoryBytes();
-  facts.peakResidentBytes = PeakResidentBytes();
+void ReadTimer(MachineFacts& facts) {
   // steady_clock of the MinGW runtime reads the performance counter.
   facts.timerName = "steady_clock (QueryPerformanceCounter)";
   LARGE_INTEGER frequency{};
@@ -93,7 +86,6 @@ MachineFacts GatherMachineFacts() {
     facts.timerResolutionSeconds =
         1.0 / static_cast<double>(frequency.QuadPart);
   }
-  return facts;
 }
 
 }  // namespace dorvane

@@ -11,21 +11,17 @@
 #include <vector>
 
 #include "files/run_history.h"
+#include "tests/cli/cli_path.h"
 #include "tests/cli/run_process.h"
+#include "tests/support/digits_on_threads.h"
 #include "tests/support/expected_files.h"
 #include "tests/support/pi_reference.h"
 #include "tests/support/scratch_directory.h"
 
-namespace dorvane {
+namespace dorvane::testing {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::DirectoryEntries;
-using testing::ReadBytes;
-using testing::RunProcess;
-using testing::ScratchDirectory;
-
-const std::string kCli = DORVANE_CLI_PATH;
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -39,17 +35,12 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-struct CountCase {
-  std::int32_t digits;
-  int threads;
-};
-
-class ChudnovskyDigits : public ::testing::TestWithParam<CountCase> {};
+class ChudnovskyDigits : public ::testing::TestWithParam<DigitsOnThreads> {};
 
 // Five lines, every digit of pi.dat true, logged and in the history with
 // its method, never in kiroku.dat (10000 is one of the ten counts).
 TEST_P(ChudnovskyDigits, EveryDigitOfPiDatIsTrue) {
-  const CountCase c = GetParam();
+  const DigitsOnThreads c = GetParam();
   ScratchDirectory dir;
   const auto result =
       RunProcess(kCli,
@@ -70,8 +61,8 @@ TEST_P(ChudnovskyDigits, EveryDigitOfPiDatIsTrue) {
   const std::optional<std::string> piDat = ReadBytes(dir.path() / "pi.dat");
   ASSERT_TRUE(piDat.has_value());
   // Compared as a whole: EXPECT_EQ would print megabytes on a failure.
-  EXPECT_TRUE(*piDat ==
-              testing::PlainResultLayout(testing::PiDecimals(c.digits)))
+  EXPECT_TRUE(*piDat == testing::PlainResultLayout(testing::PiDecimals(
+                            static_cast<std::int32_t>(c.digits))))
       << "pi.dat differs from MPFR's digits";
   EXPECT_FALSE(fs::exists(dir.path() / "pai.dat"));
   EXPECT_EQ(ReadBytes(dir.path() / "kiroku.dat"), testing::TenNoRecordLines());
@@ -88,9 +79,9 @@ TEST_P(ChudnovskyDigits, EveryDigitOfPiDatIsTrue) {
 
 INSTANTIATE_TEST_SUITE_P(
     Counts, ChudnovskyDigits,
-    ::testing::Values(CountCase{1000, 1}, CountCase{1001, 2},
-                      CountCase{10000, 1}, CountCase{65536, 1},
-                      CountCase{65536, 2}, CountCase{1000000, 2}),
+    ::testing::Values(DigitsOnThreads{1000, 1}, DigitsOnThreads{1001, 2},
+                      DigitsOnThreads{10000, 1}, DigitsOnThreads{65536, 1},
+                      DigitsOnThreads{65536, 2}, DigitsOnThreads{1000000, 2}),
     [](const auto& row) {
       return std::to_string(row.param.digits) + "_on_" +
              std::to_string(row.param.threads);
@@ -165,4 +156,4 @@ TEST(Chudnovsky, ARunTooLargeForTheMemoryIsRefused) {
 }
 
 }  // namespace
-}  // namespace dorvane
+}  // namespace dorvane::testing

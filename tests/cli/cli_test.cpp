@@ -22,24 +22,20 @@
 #include "files/record_file.h"
 #include "files/run_history.h"
 #include "platform/sha256.h"
+#include "tests/cli/cli_path.h"
 #include "tests/cli/run_process.h"
 #include "tests/support/expected_files.h"
 #include "tests/support/pi_reference.h"
 #include "tests/support/recording_ui.h"
+#include "tests/support/row_name.h"
 #include "tests/support/scratch_directory.h"
+#include "tests/support/system_readings.h"
 
-namespace dorvane {
+namespace dorvane::testing {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::RunProcess;
 
-const std::string kCli = DORVANE_CLI_PATH;
-
-using testing::DirectoryEntries;
-using testing::ReadBytes;
-using testing::RecordLines;
-using testing::ScratchDirectory;
 using Json = nlohmann::json;
 
 // The lines of the text, without their line ends and without empty lines.
@@ -136,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"MethodTwice",
                   {"--method", "machin", "--method", "machin", "10000"}},
         UsageCase{"HistoryWithMethod", {"--history", "--method", "machin"}}),
-    [](const auto& row) { return row.param.name; });
+    testing::RowName);
 
 // What the message names, for command lines that scripts and people get
 // wrong.
@@ -216,7 +212,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {"１００００"},
                     "DIGITS must be a whole number from 1000 to 1000000000, "
                     "not '１００００'"}),
-    [](const auto& row) { return row.param.name; });
+    testing::RowName);
 
 TEST(Cli, HelpPrintsTheUsage) {
   for (const char* help : {"--help", "-h", "/?"}) {
@@ -364,30 +360,9 @@ TEST(Cli, AnyCountIsVerifiedByChudnovskysSeries) {
   EXPECT_TRUE(o["best_seconds"].is_null());
 }
 
-// What a shell command prints, without its last line end.
-std::string CommandOutput(const std::string& command) {
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return {};
-  std::string output;
-  char buffer[256];
-  while (const std::size_t n = std::fread(buffer, 1, sizeof(buffer), pipe)) {
-    output.append(buffer, n);
-  }
-  pclose(pipe);
-  if (!output.empty() && output.back() == '\n') output.pop_back();
-  return output;
-}
-
 // MemTotal of /proc/meminfo, in bytes.
 std::uint64_t MemTotalBytes() {
-  std::ifstream in("/proc/meminfo");
-  std::string name;
-  std::string rest;
-  while (in >> name && std::getline(in, rest)) {
-    if (name == "MemTotal:") return std::stoull(rest) * 1024;
-  }
-  ADD_FAILURE() << "no MemTotal in /proc/meminfo";
-  return 0;
+  return testing::FileField("/proc/meminfo", "MemTotal") * 1024;
 }
 
 // A run's JSON carries the checksum of its digits and the machine it ran
@@ -612,14 +587,15 @@ TEST(Cli, EveryRunAddsOneHistoryLineWithItsPreciseTimes) {
   EXPECT_EQ(Microseconds(o["best_precise_seconds"]), entry.total.count());
   EXPECT_TRUE(bytes.starts_with(kHistoryHeader));
   // The machine, as the system's own tools see it and as the JSON says.
-  EXPECT_EQ(entry.os,
+  EXPECT_EQ(entry.machine.os,
             CommandOutput("uname -s") + " " + CommandOutput("uname -r"));
-  EXPECT_EQ(entry.logicalProcessors, std::stoi(CommandOutput("nproc")));
-  EXPECT_EQ(entry.physicalCores, o["machine"].value("physical_cores", -1));
-  EXPECT_EQ(entry.memoryBytes, MemTotalBytes());
-  EXPECT_GT(entry.peakMemoryBytes, std::uint64_t{1} << 20);
-  EXPECT_EQ(entry.timer, "steady_clock (CLOCK_MONOTONIC)");
-  EXPECT_EQ(entry.timerResolutionSeconds,
+  EXPECT_EQ(entry.machine.logicalProcessors, std::stoi(CommandOutput("nproc")));
+  EXPECT_EQ(entry.machine.physicalCores,
+            o["machine"].value("physical_cores", -1));
+  EXPECT_EQ(entry.machine.memoryBytes, MemTotalBytes());
+  EXPECT_GT(entry.machine.peakMemoryBytes, std::uint64_t{1} << 20);
+  EXPECT_EQ(entry.machine.timer, "steady_clock (CLOCK_MONOTONIC)");
+  EXPECT_EQ(entry.machine.timerResolutionSeconds,
             o["machine"].value("timer_resolution_seconds", -1.0));
 
   result = RunProcess(kCli, {"10000"}, dir.path().string());
@@ -772,4 +748,4 @@ TEST(Cli, AnUnwritableHistoryFailsWithOne) {
 }
 
 }  // namespace
-}  // namespace dorvane
+}  // namespace dorvane::testing

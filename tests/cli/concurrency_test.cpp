@@ -10,26 +10,18 @@
 #include <thread>
 #include <vector>
 
+#include "tests/cli/cli_path.h"
 #include "tests/cli/run_process.h"
 #include "tests/support/scratch_directory.h"
 
-namespace dorvane {
+namespace dorvane::testing {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::DirectoryEntries;
-using testing::ProcessResult;
-using testing::RunProcess;
-using testing::ScratchDirectory;
 
-const std::string kCli = DORVANE_CLI_PATH;
 constexpr int kRuns = 4;
 constexpr int kRounds = 10;
 constexpr std::size_t kLogLineSize = 75;
-
-std::string ReadBytes(const fs::path& path) {
-  return testing::ReadBytes(path.string()).value_or("");
-}
 
 // The whole number under key in a JSON object, or -2 when it is missing or
 // null.
@@ -61,7 +53,7 @@ TEST(Concurrency, FourRunsAtOnceKeepEveryRecordAndOneWholeResult) {
     const ScratchDirectory alone;
     const std::string digits = std::to_string((p + 1) * 10000);
     ASSERT_EQ(RunProcess(kCli, {digits}, alone.path().string()).exitStatus, 0);
-    results[static_cast<std::size_t>(p)] = ReadBytes(alone.path() / "pi.dat");
+    results[static_cast<std::size_t>(p)] = BytesOf(alone.path() / "pi.dat");
   }
 
   const ScratchDirectory dir;
@@ -80,7 +72,7 @@ TEST(Concurrency, FourRunsAtOnceKeepEveryRecordAndOneWholeResult) {
     for (std::thread& run : runs) run.join();
 
     const std::vector<long> records =
-        RecordEntries(ReadBytes(dir.path() / "kiroku.dat"));
+        RecordEntries(BytesOf(dir.path() / "kiroku.dat"));
     ASSERT_EQ(records.size(), 10u);
     for (int p = 0; p < kRuns; ++p) {
       const ProcessResult& outcome = outcomes[static_cast<std::size_t>(p)];
@@ -96,7 +88,7 @@ TEST(Concurrency, FourRunsAtOnceKeepEveryRecordAndOneWholeResult) {
 
     // One log line per run, whole; the last of them names the result that
     // pi.dat holds.
-    const std::string log = ReadBytes(dir.path() / "pi.log");
+    const std::string log = BytesOf(dir.path() / "pi.log");
     ASSERT_EQ(log.size(), logSize + kRuns * kLogLineSize);
     std::array<int, kRuns> linesOfCount{};
     for (std::size_t at = logSize; at < log.size(); at += kLogLineSize) {
@@ -108,7 +100,7 @@ TEST(Concurrency, FourRunsAtOnceKeepEveryRecordAndOneWholeResult) {
     }
     EXPECT_EQ(linesOfCount, (std::array<int, kRuns>{1, 1, 1, 1}));
     const int lastDigits = std::stoi(log.substr(log.size() - kLogLineSize, 8));
-    EXPECT_EQ(ReadBytes(dir.path() / "pi.dat"),
+    EXPECT_EQ(BytesOf(dir.path() / "pi.dat"),
               results[static_cast<std::size_t>(lastDigits / 10000 - 1)]);
     logSize = log.size();
 
@@ -138,10 +130,10 @@ TEST(Concurrency, ASecondRunWaitsAndSaysSoOnce) {
   ASSERT_EQ(result.exitStatus, 0) << result.err;
   // Listed while waiting: only the shell's own two files.
   EXPECT_EQ(result.out, "err\nout\nstatus 0\n");
-  EXPECT_EQ(ReadBytes(dir.path() / "err"),
+  EXPECT_EQ(BytesOf(dir.path() / "err"),
             "dorvane-cli: waiting for the computation running in this folder "
             "to finish\n");
-  EXPECT_EQ(ReadBytes(dir.path() / "pi.dat").size(), 11128u);
+  EXPECT_EQ(BytesOf(dir.path() / "pi.dat").size(), 11128u);
 }
 
 // Two folders share kiroku.dat through a link: runs in both at once keep
@@ -165,8 +157,7 @@ TEST(Concurrency, FoldersSharingTheRecordFileKeepEveryRecord) {
     second.join();
     ASSERT_EQ(outcomes[0].exitStatus, 0) << outcomes[0].err;
     ASSERT_EQ(outcomes[1].exitStatus, 0) << outcomes[1].err;
-    const std::vector<long> records =
-        RecordEntries(ReadBytes(a / "kiroku.dat"));
+    const std::vector<long> records = RecordEntries(BytesOf(a / "kiroku.dat"));
     ASSERT_EQ(records.size(), 10u);
     EXPECT_GE(records[0], 0) << "the record of the run in sA is lost";
     EXPECT_GE(records[1], 0) << "the record of the run in sB is lost";
@@ -175,4 +166,4 @@ TEST(Concurrency, FoldersSharingTheRecordFileKeepEveryRecord) {
 }
 
 }  // namespace
-}  // namespace dorvane
+}  // namespace dorvane::testing

@@ -17,22 +17,16 @@
 #include <vector>
 
 #include "files/record_file.h"
+#include "tests/cli/cli_path.h"
 #include "tests/cli/run_process.h"
 #include "tests/support/expected_files.h"
 #include "tests/support/scratch_directory.h"
 
-namespace dorvane {
+namespace dorvane::testing {
 namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-
-const std::string kCli = DORVANE_CLI_PATH;
-
-// The bytes of a file, empty when it cannot be read.
-std::string BytesOf(const fs::path& path) {
-  return testing::ReadBytes(path).value_or("");
-}
 
 // The values of a record file of exactly ten "%d\r\n" lines, or nothing.
 std::vector<long> ParseRecordFile(const std::string& bytes) {
@@ -139,4 +133,4 @@ TEST(CrashSafety, KilledRunsNeverLeaveAPartialFile) {
 }
 
 }  // namespace
-}  // namespace dorvane
+}  // namespace dorvane::testing

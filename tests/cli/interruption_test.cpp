@@ -8,44 +8,33 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "tests/cli/cli_path.h"
 #include "tests/cli/run_process.h"
+#include "tests/support/row_name.h"
 #include "tests/support/scratch_directory.h"
 
-namespace dorvane {
+namespace dorvane::testing {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ProcessOptions;
-using testing::RunProcess;
-using testing::ScratchDirectory;
-using testing::TemporaryFiles;
-
-const std::string kCli = DORVANE_CLI_PATH;
-
-std::string FileText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 std::size_t LineCount(const fs::path& path) {
-  const std::string text = FileText(path);
+  const std::string text = BytesOf(path);
   return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
 }
 
 // Whether the process has not exited yet (a zombie has).
 bool Running(pid_t pid) {
-  const std::string stat = FileText("/proc/" + std::to_string(pid) + "/stat");
+  const std::string stat = BytesOf("/proc/" + std::to_string(pid) + "/stat");
   const std::size_t end = stat.rfind(')');
   return end != std::string::npos && end + 2 < stat.size() &&
          stat[end + 2] != 'Z';
@@ -54,7 +43,7 @@ bool Running(pid_t pid) {
 // Whether the process catches the signal (its handlers are installed).
 bool Catches(pid_t pid, int signal) {
   std::istringstream status(
-      FileText("/proc/" + std::to_string(pid) + "/status"));
+      BytesOf("/proc/" + std::to_string(pid) + "/status"));
   for (std::string line; std::getline(status, line);) {
     if (line.starts_with("SigCgt:")) {
       const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
@@ -85,7 +74,7 @@ void SignalWhen(pid_t pid, int signal, const std::function<bool()>& ready) {
 // The number of the process's threads.
 int ThreadCount(pid_t pid) {
   std::istringstream status(
-      FileText("/proc/" + std::to_string(pid) + "/status"));
+      BytesOf("/proc/" + std::to_string(pid) + "/status"));
   for (std::string line; std::getline(status, line);) {
     if (line.starts_with("Threads:")) return std::stoi(line.substr(8));
   }
@@ -98,21 +87,30 @@ struct SignalCase {
   int exitStatus;
 };
 
-class Interrupted : public ::testing::TestWithParam<SignalCase> {};
+class Interrupted : public ::testing::TestWithParam<SignalCase> {
+ protected:
+  // dorvane-cli with args in dir; whileRunning is called with its process id
+  // while it runs, to signal it.
+  ProcessResult Run(const std::vector<std::string>& args,
+                    std::function<void(pid_t)> whileRunning) const {
+    ProcessOptions options;
+    options.whileRunning = std::move(whileRunning);
+    return RunProcess(kCli, args, dir.path().string(), options);
+  }
+
+  const ScratchDirectory dir;
+};
 
 // --repeat with --json: the finished runs' object is printed, and every
 // finished run is in the files.
 TEST_P(Interrupted, RepeatPrintsTheFinishedRunsAndKeepsTheFilesWhole) {
   const SignalCase& c = GetParam();
-  ScratchDirectory dir;
   const fs::path history = dir.path() / "pi-history.csv";
-  ProcessOptions options;
-  options.whileRunning = [&](pid_t pid) {
-    // The header and three runs.
-    SignalWhen(pid, c.signal, [&] { return LineCount(history) >= 4; });
-  };
-  const auto result = RunProcess(kCli, {"--repeat", "1000", "--json", "20000"},
-                                 dir.path().string(), options);
+  const auto result =
+      Run({"--repeat", "1000", "--json", "20000"}, [&](pid_t pid) {
+        // The header and three runs.
+        SignalWhen(pid, c.signal, [&] { return LineCount(history) >= 4; });
+      });
   EXPECT_EQ(result.signal, 0);
   ASSERT_EQ(result.exitStatus, c.exitStatus) << result.err;
   EXPECT_TRUE(std::regex_match(
@@ -135,69 +133,50 @@ TEST_P(Interrupted, RepeatPrintsTheFinishedRunsAndKeepsTheFilesWhole) {
   EXPECT_TRUE(TemporaryFiles(dir.path()).empty());
 }
 
-// A single run in its passes is abandoned before it writes anything.
-TEST_P(Interrupted, ARunInItsPassesWritesNothing) {
+// A single run is abandoned before it writes anything, on one thread in
+// Machin's passes (ten million digits: hours, stopped at once) or on two in
+// Chudnovsky's series (a hundred million: minutes), from whichever thread
+// notices the request first.
+TEST_P(Interrupted, ARunUnderWayWritesNothing) {
   const SignalCase& c = GetParam();
-  ScratchDirectory dir;
-  ProcessOptions options;
-  options.whileRunning = [&](pid_t pid) {
-    SignalWhen(pid, c.signal, [&] { return Catches(pid, c.signal); });
+  const struct {
+    std::vector<std::string> args;
+    std::function<bool(pid_t)> ready;
+  } runs[] = {
+      {{"--method", "machin", "10000000"},
+       [&c](pid_t pid) { return Catches(pid, c.signal); }},
+      // The series has begun once a second thread works on it.
+      {{"--method", "chudnovsky", "--threads", "2", "100000000"},
+       [](pid_t pid) { return ThreadCount(pid) >= 2; }},
   };
-  // Ten million digits: hours of passes, stopped at once.
-  const auto result = RunProcess(kCli, {"--method", "machin", "10000000"},
-                                 dir.path().string(), options);
-  EXPECT_EQ(result.signal, 0);
-  ASSERT_EQ(result.exitStatus, c.exitStatus) << result.err;
-  EXPECT_EQ(result.err, "dorvane-cli: interrupted by " + std::string(c.name) +
-                            ": the computation was abandoned before it wrote "
-                            "its result\n");
-  EXPECT_FALSE(fs::exists(dir.path() / "pi.dat"));
-  EXPECT_FALSE(fs::exists(dir.path() / "pai.dat"));
-  EXPECT_FALSE(fs::exists(dir.path() / "pi.log"));
-  EXPECT_FALSE(fs::exists(dir.path() / "pi-history.csv"));
-  EXPECT_TRUE(TemporaryFiles(dir.path()).empty());
-}
-
-// Chudnovsky's series on two threads is abandoned as soon, from whichever
-// thread notices the request first.
-TEST_P(Interrupted, ChudnovskysSeriesOnTwoThreadsWritesNothing) {
-  const SignalCase& c = GetParam();
-  ScratchDirectory dir;
-  ProcessOptions options;
-  options.whileRunning = [&](pid_t pid) {
-    // The series has begun once a second thread works on it.
-    SignalWhen(pid, c.signal, [&] { return ThreadCount(pid) >= 2; });
-  };
-  // A hundred million digits: minutes of series, stopped at once.
-  const auto result = RunProcess(
-      kCli, {"--method", "chudnovsky", "--threads", "2", "100000000"},
-      dir.path().string(), options);
-  EXPECT_EQ(result.signal, 0);
-  ASSERT_EQ(result.exitStatus, c.exitStatus) << result.err;
-  EXPECT_EQ(result.err, "dorvane-cli: interrupted by " + std::string(c.name) +
-                            ": the computation was abandoned before it wrote "
-                            "its result\n");
-  for (const char* name : {"pi.dat", "pai.dat", "pi.log", "pi-history.csv"}) {
-    EXPECT_FALSE(fs::exists(dir.path() / name)) << name;
+  for (const auto& run : runs) {
+    SCOPED_TRACE(run.args.front() + " " + run.args[1]);
+    const auto result = Run(run.args, [&](pid_t pid) {
+      SignalWhen(pid, c.signal, [&] { return run.ready(pid); });
+    });
+    EXPECT_EQ(result.signal, 0);
+    ASSERT_EQ(result.exitStatus, c.exitStatus) << result.err;
+    EXPECT_EQ(result.err, "dorvane-cli: interrupted by " + std::string(c.name) +
+                              ": the computation was abandoned before it "
+                              "wrote its result\n");
+    for (const char* name : {"pi.dat", "pai.dat", "pi.log", "pi-history.csv"}) {
+      EXPECT_FALSE(fs::exists(dir.path() / name)) << name;
+    }
+    EXPECT_TRUE(TemporaryFiles(dir.path()).empty());
   }
-  EXPECT_TRUE(TemporaryFiles(dir.path()).empty());
 }
 
 // A stress test that cannot end on its own: the signal ends it with its
 // summary, every thread's runs counted, and no file anywhere.
 TEST_P(Interrupted, AStressTestPrintsItsSummary) {
   const SignalCase& c = GetParam();
-  ScratchDirectory dir;
-  ProcessOptions options;
-  options.whileRunning = [&](pid_t pid) {
-    // Handlers in place, then a moment of runs.
-    SignalWhen(pid, 0, [&] { return Catches(pid, c.signal); });
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    ::kill(pid, c.signal);
-  };
   const auto result =
-      RunProcess(kCli, {"--stress", "10h", "--threads", "2", "1000"},
-                 dir.path().string(), options);
+      Run({"--stress", "10h", "--threads", "2", "1000"}, [&](pid_t pid) {
+        // Handlers in place, then a moment of runs.
+        SignalWhen(pid, 0, [&] { return Catches(pid, c.signal); });
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        ::kill(pid, c.signal);
+      });
   EXPECT_EQ(result.signal, 0);
   ASSERT_EQ(result.exitStatus, c.exitStatus) << result.err;
   EXPECT_TRUE(std::regex_search(
@@ -214,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, Interrupted,
                          ::testing::Values(SignalCase{"SIGINT", SIGINT, 130},
                                            SignalCase{"SIGTERM", SIGTERM, 143},
                                            SignalCase{"SIGHUP", SIGHUP, 129}),
-                         [](const auto& row) { return row.param.name; });
+                         testing::RowName);
 
 }  // namespace
-}  // namespace dorvane
+}  // namespace dorvane::testing

@@ -11,20 +11,14 @@
 #include <vector>
 
 #include "platform/sha256.h"
+#include "tests/cli/cli_path.h"
 #include "tests/cli/run_process.h"
 #include "tests/support/expected_files.h"
 #include "tests/support/pi_reference.h"
 #include "tests/support/scratch_directory.h"
 
-namespace dorvane {
+namespace dorvane::testing {
 namespace {
-
-using testing::ProcessOptions;
-using testing::ReadBytes;
-using testing::RunProcess;
-using testing::ScratchDirectory;
-
-const std::string kCli = DORVANE_CLI_PATH;
 
 // Standard error on a pseudo-terminal.
 ProcessOptions TerminalError() {
@@ -151,4 +145,4 @@ TEST(LongRun, JsonShowsNoProgressBarEvenOnATerminal) {
 }
 
 }  // namespace
-}  // namespace dorvane
+}  // namespace dorvane::testing

@@ -17,36 +17,27 @@
 #include <vector>
 
 #include "files/temporary_files.h"
+#include "tests/cli/cli_path.h"
 #include "tests/cli/run_process.h"
+#include "tests/support/row_name.h"
 #include "tests/support/scratch_directory.h"
 
-namespace dorvane {
+namespace dorvane::testing {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
-using testing::DirectoryEntries;
-using testing::ProcessOptions;
-using testing::RunProcess;
-using testing::ScratchDirectory;
-using testing::StandardOutput;
-using testing::TemporaryFiles;
 
-const std::string kCli = DORVANE_CLI_PATH;
 constexpr uid_t kNobody = 65534;
 constexpr gid_t kNoGroup = 65534;
 constexpr long N = -1;
 
 // The bytes of a regular file (never opening a named pipe, which would
 // wait), or a word for what is there instead.
-std::string ReadBytes(const fs::path& path) {
+std::string RegularFileBytes(const fs::path& path) {
   std::error_code error;
   if (!fs::is_regular_file(path, error)) return "<not a file>";
-  return testing::ReadBytes(path.string()).value_or("<unreadable>");
-}
-
-void WriteBytes(const fs::path& path, const std::string& bytes) {
-  testing::WriteBytes(path.string(), bytes);
+  return ReadBytes(path.string()).value_or("<unreadable>");
 }
 
 std::string RecordLines(const std::vector<long>& values) {
@@ -98,10 +89,16 @@ ProcessOptions AsOrdinaryUser(ProcessOptions options = {}) {
   return options;
 }
 
-// The folder, open to the ordinary user of AsOrdinaryUser.
-void OpenToEveryone(const fs::path& dir) {
-  fs::permissions(dir, fs::perms::all);
-}
+// A scratch folder open to the ordinary user of AsOrdinaryUser, holding
+// what make puts in it.
+class OpenFolder : public ScratchDirectory {
+ public:
+  explicit OpenFolder(
+      const std::function<void(const fs::path&)>& make = nullptr) {
+    fs::permissions(path(), fs::perms::all);
+    if (make) make(path());
+  }
+};
 
 // ---------------------------------------------------------------------------
 // Hostile record files, as the records view meets them.
@@ -191,10 +188,8 @@ class HostileRecordFile : public ::testing::TestWithParam<HostileCase> {};
 
 TEST_P(HostileRecordFile, RecordsViewAndFileAfterwards) {
   const HostileCase& c = GetParam();
-  const ScratchDirectory dir;
-  OpenToEveryone(dir.path());
-  c.make(dir.path());
-  const std::string before = ReadBytes(dir.path() / "kiroku.dat");
+  const OpenFolder dir(c.make);
+  const std::string before = RegularFileBytes(dir.path() / "kiroku.dat");
   const bool wasLink = fs::is_symlink(dir.path() / "kiroku.dat");
 
   const auto result =
@@ -208,14 +203,14 @@ TEST_P(HostileRecordFile, RecordsViewAndFileAfterwards) {
     EXPECT_EQ(result.err, "dorvane-cli: "s + c.reason + "\n");
     EXPECT_EQ(result.out, "");
   }
-  EXPECT_EQ(ReadBytes(dir.path() / "kiroku.dat"), c.after.value_or(before));
+  EXPECT_EQ(RegularFileBytes(dir.path() / "kiroku.dat"),
+            c.after.value_or(before));
   EXPECT_EQ(fs::is_symlink(dir.path() / "kiroku.dat"), wasLink);
   EXPECT_TRUE(TemporaryFiles(dir.path()).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, HostileRecordFile,
-                         ::testing::ValuesIn(kHostileCases),
-                         [](const auto& row) { return row.param.name; });
+                         ::testing::ValuesIn(kHostileCases), testing::RowName);
 
 // A computation keeps every readable value of a damaged file and writes -1
 // only in place of the damaged lines.
@@ -227,15 +222,14 @@ TEST(HostileRecordFileRun, KeepsEveryReadableValue) {
              "99\r\n100000\r\n"s);
   const auto result = RunProcess(kCli, {"100000"}, dir.path().string());
   ASSERT_EQ(result.exitStatus, 0) << result.err;
-  const std::string after = ReadBytes(dir.path() / "kiroku.dat");
+  const std::string after = RegularFileBytes(dir.path() / "kiroku.dat");
   EXPECT_EQ(after.substr(0, after.rfind("\r\n", after.size() - 3) + 2),
             "11\r\n-1\r\n33\r\n-1\r\n55\r\n-1\r\n77\r\n-1\r\n99\r\n");
 }
 
 // An unreadable record file does not stop the computation, and is kept.
 TEST(HostileRecordFileRun, UnreadableFileIsKeptAndTheRunSaysSo) {
-  const ScratchDirectory dir;
-  OpenToEveryone(dir.path());
+  const OpenFolder dir;
   WriteBytes(dir.path() / "kiroku.dat", kTen);
   fs::permissions(dir.path() / "kiroku.dat", fs::perms::none);
   const auto result =
@@ -244,9 +238,9 @@ TEST(HostileRecordFileRun, UnreadableFileIsKeptAndTheRunSaysSo) {
   EXPECT_EQ(result.err,
             "dorvane-cli: kiroku.dat: Permission denied (the time of this run "
             "was not recorded)\n");
-  EXPECT_EQ(ReadBytes(dir.path() / "pi.dat").size(), 11128u);
-  EXPECT_EQ(ReadBytes(dir.path() / "pi.log").size(), 75u);
-  EXPECT_EQ(ReadBytes(dir.path() / "kiroku.dat"), kTen);
+  EXPECT_EQ(RegularFileBytes(dir.path() / "pi.dat").size(), 11128u);
+  EXPECT_EQ(RegularFileBytes(dir.path() / "pi.log").size(), 75u);
+  EXPECT_EQ(RegularFileBytes(dir.path() / "kiroku.dat"), kTen);
   EXPECT_EQ(fs::status(dir.path() / "kiroku.dat").permissions(),
             fs::perms::none);
   EXPECT_EQ(
@@ -314,24 +308,22 @@ class FailedWrite : public ::testing::TestWithParam<FailedWriteCase> {};
 
 TEST_P(FailedWrite, IsReportedAndCostsNothingElse) {
   const FailedWriteCase& c = GetParam();
-  const ScratchDirectory dir;
-  OpenToEveryone(dir.path());
-  c.make(dir.path());
-  const std::string oldLog = ReadBytes(dir.path() / "pi.log");
-  const std::string oldRecords = ReadBytes(dir.path() / "kiroku.dat");
+  const OpenFolder dir(c.make);
+  const std::string oldLog = RegularFileBytes(dir.path() / "pi.log");
+  const std::string oldRecords = RegularFileBytes(dir.path() / "kiroku.dat");
 
   const auto result =
       RunProcess(kCli, {"10000"}, dir.path().string(), c.options);
   EXPECT_EQ(result.exitStatus, 1);
   EXPECT_EQ(result.err, c.message);
-  EXPECT_EQ(ReadBytes(dir.path() / "pi.dat").size(), 11128u);
-  const std::string log = ReadBytes(dir.path() / "pi.log");
+  EXPECT_EQ(RegularFileBytes(dir.path() / "pi.dat").size(), 11128u);
+  const std::string log = RegularFileBytes(dir.path() / "pi.log");
   if (c.logged) {
     EXPECT_EQ(log.size(), oldLog.size() + 75);
   } else {
     EXPECT_EQ(log, oldLog);
   }
-  const std::string records = ReadBytes(dir.path() / "kiroku.dat");
+  const std::string records = RegularFileBytes(dir.path() / "kiroku.dat");
   if (c.recorded) {
     EXPECT_NE(records.substr(0, 2), "-1");
     EXPECT_EQ(records.substr(records.find('\n') + 1),
@@ -345,7 +337,7 @@ TEST_P(FailedWrite, IsReportedAndCostsNothingElse) {
 
 INSTANTIATE_TEST_SUITE_P(Injected, FailedWrite,
                          ::testing::ValuesIn(kFailedWriteCases),
-                         [](const auto& row) { return row.param.name; });
+                         testing::RowName);
 
 // A run under a file-size limit too small for pi.dat dies of nothing: it
 // reports the file, keeps the old one and leaves no temporary file.
@@ -357,7 +349,7 @@ TEST(FailedWriteOfTheResult, FileSizeLimitIsAnErrorNotASignal) {
   EXPECT_EQ(result.signal, 0);
   EXPECT_EQ(result.exitStatus, 1);
   EXPECT_EQ(result.err, "dorvane-cli: pai.dat: File too large\n");
-  EXPECT_EQ(ReadBytes(dir.path() / "pi.dat"), "old\r\n");
+  EXPECT_EQ(RegularFileBytes(dir.path() / "pi.dat"), "old\r\n");
   EXPECT_EQ(DirectoryEntries(dir.path()),
             (std::vector<std::string>{"kiroku.dat", "pi.dat"}));
 }
@@ -385,8 +377,8 @@ TEST(FailedWriteOnAFullDisk, NoFreeInodesAndNoFreeSpace) {
   auto result = RunProcess(kCli, {"10000"}, mountPoint.string());
   EXPECT_EQ(result.exitStatus, 1);
   EXPECT_EQ(result.err, "dorvane-cli: pai.dat: No space left on device\n");
-  EXPECT_EQ(ReadBytes(mountPoint / "kiroku.dat"), kTen);
-  EXPECT_EQ(ReadBytes(mountPoint / "pi.log"), "");
+  EXPECT_EQ(RegularFileBytes(mountPoint / "kiroku.dat"), kTen);
+  EXPECT_EQ(RegularFileBytes(mountPoint / "pi.log"), "");
   EXPECT_TRUE(TemporaryFiles(mountPoint).empty());
 }
 
@@ -415,9 +407,9 @@ TEST(LinksAndModes, SavesGoThroughLinksAndKeepPermissionBits) {
   for (const char* name : {"kiroku.dat", "pi.dat", "pi.log", "pai.dat"}) {
     EXPECT_TRUE(fs::is_symlink(dir.path() / name)) << name;
   }
-  EXPECT_EQ(ReadBytes(real / "result").size(), 11128u);
-  EXPECT_EQ(ReadBytes(real / "log").size(), 75u);
-  const std::string records = ReadBytes(real / "records");
+  EXPECT_EQ(RegularFileBytes(real / "result").size(), 11128u);
+  EXPECT_EQ(RegularFileBytes(real / "log").size(), 75u);
+  const std::string records = RegularFileBytes(real / "records");
   EXPECT_EQ(records.substr(records.find('\n') + 1),
             kTen.substr(kTen.find('\n') + 1));
   EXPECT_EQ(fs::status(real / "records").permissions(), mode);
@@ -505,15 +497,14 @@ TEST_P(UnwritableOutput, CompletesTheFilesAndExitsWithOne) {
   EXPECT_EQ(result.exitStatus, 1);
   EXPECT_EQ(result.err, "dorvane-cli: standard output: "s + c.reason + "\n");
   if (c.computes) {
-    EXPECT_EQ(ReadBytes(dir.path() / "pi.dat").size(), 11128u);
-    EXPECT_EQ(ReadBytes(dir.path() / "pi.log").size(), 75u);
-    EXPECT_NE(ReadBytes(dir.path() / "kiroku.dat").substr(0, 2), "-1");
+    EXPECT_EQ(RegularFileBytes(dir.path() / "pi.dat").size(), 11128u);
+    EXPECT_EQ(RegularFileBytes(dir.path() / "pi.log").size(), 75u);
+    EXPECT_NE(RegularFileBytes(dir.path() / "kiroku.dat").substr(0, 2), "-1");
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, UnwritableOutput,
-                         ::testing::ValuesIn(kOutputCases),
-                         [](const auto& row) { return row.param.name; });
+                         ::testing::ValuesIn(kOutputCases), testing::RowName);
 
 // The pipe as a shell builds it: head leaves after two lines, whenever the
 // run writes its third. Whether the run still meets the reader or not, it is
@@ -531,9 +522,9 @@ TEST(UnwritableOutput, PipeIntoHead) {
   if (status == 1) {
     EXPECT_EQ(result.err, "dorvane-cli: standard output: Broken pipe\n");
   }
-  EXPECT_EQ(ReadBytes(dir.path() / "pi.dat").size(), 11128u);
-  EXPECT_EQ(ReadBytes(dir.path() / "pi.log").size(), 75u);
-  EXPECT_NE(ReadBytes(dir.path() / "kiroku.dat").substr(0, 2), "-1");
+  EXPECT_EQ(RegularFileBytes(dir.path() / "pi.dat").size(), 11128u);
+  EXPECT_EQ(RegularFileBytes(dir.path() / "pi.log").size(), 75u);
+  EXPECT_NE(RegularFileBytes(dir.path() / "kiroku.dat").substr(0, 2), "-1");
 }
 
 // ---------------------------------------------------------------------------
@@ -591,4 +582,4 @@ TEST(UsageErrorText, ControlCharactersAreEscaped) {
 }
 
 }  // namespace
-}  // namespace dorvane
+}  // namespace dorvane::testing

@@ -6,19 +6,14 @@
 #include <optional>
 #include <string>
 
+#include "tests/cli/cli_path.h"
 #include "tests/cli/run_process.h"
 #include "tests/support/expected_files.h"
 #include "tests/support/pi_reference.h"
 #include "tests/support/scratch_directory.h"
 
-namespace dorvane {
+namespace dorvane::testing {
 namespace {
-
-using testing::ReadBytes;
-using testing::RunProcess;
-using testing::ScratchDirectory;
-
-const std::string kCli = DORVANE_CLI_PATH;
 
 TEST(TenMillion, ByDefaultAreChudnovskysAndTrue) {
   ScratchDirectory dir;
@@ -41,4 +36,4 @@ TEST(TenMillion, ByDefaultAreChudnovskysAndTrue) {
 }
 
 }  // namespace
-}  // namespace dorvane
+}  // namespace dorvane::testing

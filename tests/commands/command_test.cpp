@@ -87,10 +87,7 @@ TEST_F(ComputeCommand, AWrongResultIsKeptButNeitherLoggedNorRecorded) {
 
   EXPECT_TRUE(outcome.ran);
   EXPECT_FALSE(outcome.verified);
-  ASSERT_EQ(ui.boxes.size(), 1u);
-  EXPECT_EQ(ui.boxes[0].text, messages::kWrongResult);
-  EXPECT_EQ(ui.boxes[0].caption, messages::kCaption);
-  EXPECT_EQ(ui.boxes[0].icon, BoxIcon::Error);
+  EXPECT_EQ(ui.boxes, std::vector<testing::Box>{testing::kWrongResultBox});
   ASSERT_EQ(ui.lines.size(), 4u);
   EXPECT_EQ(ui.lines[3], messages::kResultWritten);
   EXPECT_EQ(fs::file_size("pi.dat"), 11128u);
@@ -636,9 +633,7 @@ TEST_F(ComputeCommand, AWrongWordInEitherFormulaFailsTheRun) {
         RunComputeCommandForDigits(12345, ui, environment);
     EXPECT_TRUE(outcome.ran);
     EXPECT_FALSE(outcome.verified);
-    ASSERT_EQ(ui.boxes.size(), 1u);
-    EXPECT_EQ(ui.boxes[0].text, messages::kWrongResult);
-    EXPECT_EQ(ui.boxes[0].icon, BoxIcon::Error);
+    EXPECT_EQ(ui.boxes, std::vector<testing::Box>{testing::kWrongResultBox});
     EXPECT_TRUE(fs::exists("pi.dat"));
     EXPECT_FALSE(fs::exists("pi.log"));
     EXPECT_EQ(ReadBytes("kiroku.dat"), TenNoRecordLines());
@@ -667,9 +662,7 @@ TEST_F(ComputeCommand, AWrongWordInAChudnovskyRunIsCaught) {
     EXPECT_FALSE(outcome.verified);
     EXPECT_EQ(outcome.method, ComputeMethod::Chudnovsky);
     EXPECT_EQ(outcome.check, CheckMethod::OwnChecks);
-    ASSERT_EQ(ui.boxes.size(), 1u);
-    EXPECT_EQ(ui.boxes[0].text, messages::kWrongResult);
-    EXPECT_EQ(ui.boxes[0].icon, BoxIcon::Error);
+    EXPECT_EQ(ui.boxes, std::vector<testing::Box>{testing::kWrongResultBox});
     EXPECT_FALSE(fs::exists("pi.log"));
     EXPECT_FALSE(fs::exists("pai.dat"));
     EXPECT_EQ(ReadBytes("kiroku.dat"), TenNoRecordLines());

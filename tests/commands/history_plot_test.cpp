@@ -2,6 +2,7 @@
 // must hold. tests/commands/check_svg.py parses the same pictures as XML.
 #include "commands/history_plot.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -15,6 +16,8 @@
 namespace dorvane {
 namespace {
 
+using ::testing::HasSubstr;
+using ::testing::Not;
 using testing::SampleRun;
 using testing::SampleRuns;
 
@@ -61,23 +64,21 @@ TEST(RunTimesSvg, DrawsOneSeriesPerKernelThreadsAndMethodWithItsBestMarked) {
             std::string::npos)
       << first;
   // The best of all, in words.
-  EXPECT_NE(svg.find(">best: 0.002000 s</text>"), std::string::npos);
-  EXPECT_NE(svg.find(">10,000 digits: total time of every run</text>"),
-            std::string::npos);
-  EXPECT_NE(svg.find(">total time (seconds)</text>"), std::string::npos);
-  EXPECT_NE(svg.find(">avx2, 2 threads, machin</text>"), std::string::npos);
-  EXPECT_NE(svg.find(">gmp, 1 thread, chudnovsky</text>"), std::string::npos);
+  EXPECT_THAT(svg, HasSubstr(">best: 0.002000 s</text>"));
+  EXPECT_THAT(svg, HasSubstr(">10,000 digits: total time of every run</text>"));
+  EXPECT_THAT(svg, HasSubstr(">total time (seconds)</text>"));
+  EXPECT_THAT(svg, HasSubstr(">avx2, 2 threads, machin</text>"));
+  EXPECT_THAT(svg, HasSubstr(">gmp, 1 thread, chudnovsky</text>"));
 }
 
 TEST(RunTimesSvg, EscapesTheTextsItTakesFromTheHistory) {
   std::vector<PlotRun> runs = SampleRuns();
   runs.push_back(SampleRun(10000, 1000, "k'\"\x01", 1, "m"));
   const std::string svg = RunTimesSvg(runs, 10000);
-  EXPECT_NE(svg.find(">a&lt;b&gt;&amp;c, 1 thread, machin</text>"),
-            std::string::npos);
-  EXPECT_NE(svg.find(">k&apos;&quot;?, 1 thread, m</text>"), std::string::npos);
-  EXPECT_EQ(svg.find("a<b>"), std::string::npos);
-  EXPECT_EQ(svg.find('\x01'), std::string::npos);
+  EXPECT_THAT(svg, HasSubstr(">a&lt;b&gt;&amp;c, 1 thread, machin</text>"));
+  EXPECT_THAT(svg, HasSubstr(">k&apos;&quot;?, 1 thread, m</text>"));
+  EXPECT_THAT(svg, Not(HasSubstr("a<b>")));
+  EXPECT_THAT(svg, Not(HasSubstr("\x01")));
 }
 
 TEST(RunTimesSvg, SaysSoWhenNoRunHasTheCount) {
@@ -85,7 +86,7 @@ TEST(RunTimesSvg, SaysSoWhenNoRunHasTheCount) {
   for (const std::int32_t digits : {20000, 0}) {
     const std::string svg = RunTimesSvg(runs, digits);
     EXPECT_EQ(Count(svg, "<g class=\"series\">"), 0u);
-    EXPECT_NE(svg.find("class=\"empty\">No run of "), std::string::npos);
+    EXPECT_THAT(svg, HasSubstr("class=\"empty\">No run of "));
     EXPECT_TRUE(svg.ends_with("</svg>\n"));
   }
   EXPECT_NE(RunTimesSvg({}, 20000).find(">No run of 20,000 digits in the "
@@ -102,7 +103,7 @@ TEST(RunTimesSvg, NamesHowManySeriesTheLegendHasNoRoomFor) {
   const std::string svg = RunTimesSvg(runs, 10000);
   EXPECT_EQ(Count(svg, "<g class=\"series\">"), 20u);
   EXPECT_EQ(Count(svg, "<g class=\"legend\">"), 13u);
-  EXPECT_NE(svg.find(">and 7 more series</text>"), std::string::npos);
+  EXPECT_THAT(svg, HasSubstr(">and 7 more series</text>"));
 }
 
 TEST(BestTimesSvg, DrawsEachMethodsBestVerifiedTimePerCountOnLogAxes) {
@@ -113,24 +114,23 @@ TEST(BestTimesSvg, DrawsEachMethodsBestVerifiedTimePerCountOnLogAxes) {
   const std::string machin = Element(svg, "<g class=\"series\">", "</g>", 0);
   const std::string chudnovsky =
       Element(svg, "<g class=\"series\">", "</g>", 1);
-  EXPECT_NE(machin.find("<title>machin</title>"), std::string::npos);
-  EXPECT_NE(chudnovsky.find("<title>chudnovsky</title>"), std::string::npos);
+  EXPECT_THAT(machin, HasSubstr("<title>machin</title>"));
+  EXPECT_THAT(chudnovsky, HasSubstr("<title>chudnovsky</title>"));
   // machin: 10000 at its best verified 0.008 s, and 100000.
   EXPECT_EQ(Count(machin, "<circle class=\"run\""), 2u);
-  EXPECT_NE(machin.find("machin, 10,000 digits: best 0.008000 s"),
-            std::string::npos);
+  EXPECT_THAT(machin, HasSubstr("machin, 10,000 digits: best 0.008000 s"));
   EXPECT_EQ(Count(machin, "<polyline"), 1u);
   // chudnovsky: three counts, the unverified 0.025 s left out.
   EXPECT_EQ(Count(chudnovsky, "<circle class=\"run\""), 3u);
-  EXPECT_NE(chudnovsky.find("chudnovsky, 100,000 digits: best 0.030000 s"),
-            std::string::npos);
+  EXPECT_THAT(chudnovsky,
+              HasSubstr("chudnovsky, 100,000 digits: best 0.030000 s"));
   // Whole decades on both axes: 10^4 .. 10^6 digits, 10^-3 .. 10^0 s.
   for (const char* label :
        {">10,000</text>", ">100,000</text>", ">1,000,000</text>",
         ">0.001</text>", ">0.01</text>", ">0.1</text>", ">1</text>",
         ">digits (logarithmic)</text>",
         ">best total time (seconds, logarithmic)</text>"}) {
-    EXPECT_NE(svg.find(label), std::string::npos) << label;
+    EXPECT_THAT(svg, HasSubstr(label)) << label;
   }
 }
 
@@ -156,8 +156,7 @@ TEST(BestTimesSvg, SaysSoWithoutAVerifiedRun) {
   const std::vector<PlotRun> runs = {SampleRun(1000, 100, "k", 1, "m", false)};
   for (const std::string& svg : {BestTimesSvg(runs), BestTimesSvg({})}) {
     EXPECT_EQ(Count(svg, "<g class=\"series\">"), 0u);
-    EXPECT_NE(svg.find(">No verified run in the history</text>"),
-              std::string::npos);
+    EXPECT_THAT(svg, HasSubstr(">No verified run in the history</text>"));
   }
 }
 
@@ -171,8 +170,8 @@ TEST(HistoryPlots, WriteNumbersWithAPointInAnyLocale) {
   const std::string runTimes = RunTimesSvg(runs, 10000);
   const std::string bestTimes = BestTimesSvg(runs);
   std::setlocale(LC_ALL, saved.c_str());
-  EXPECT_NE(runTimes.find(">best: 0.002000 s</text>"), std::string::npos);
-  EXPECT_NE(bestTimes.find(">0.001</text>"), std::string::npos);
+  EXPECT_THAT(runTimes, HasSubstr(">best: 0.002000 s</text>"));
+  EXPECT_THAT(bestTimes, HasSubstr(">0.001</text>"));
 }
 
 }  // namespace

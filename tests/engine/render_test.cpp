@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/machin/fixed_decimal.h"
+#include "tests/support/row_name.h"
 
 namespace dorvane {
 namespace {
@@ -87,9 +88,7 @@ TEST_P(RenderTest, FitsTheSmallestBuffer) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, RenderTest, ::testing::ValuesIn(kRenderCases),
-                         [](const auto& row) {
-                           return std::string(row.param.name);
-                         });
+                         testing::RowName);
 
 // The text for pi's sum at a supported digit count fits the buffer the
 // compute command allocates, and the rest of that buffer stays as it was.

@@ -9,7 +9,6 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -18,6 +17,7 @@
 #include "platform/append_line.h"
 #include "platform/file_error.h"
 #include "tests/support/expected_files.h"
+#include "tests/support/file_error_expectation.h"
 #include "tests/support/scratch_directory_fixture.h"
 
 namespace dorvane::testing {
@@ -63,15 +63,8 @@ TEST_F(FailedSaveTest, PiDatKeepsItsBytesAndTheErrorNamesIt) {
     WriteResultText(("3." + Digits(digitCount) + "e0").c_str());
     {
       FileSizeLimit limit(4096);
-      try {
-        FormatResultFile();
-        ADD_FAILURE() << "no error raised";
-      } catch (const FileError& error) {
-        EXPECT_EQ(error.fileName(), "pi.dat");
-        EXPECT_EQ(error.errorNumber(), EFBIG);
-        EXPECT_EQ(std::string(error.what()),
-                  std::string("pi.dat: ") + std::strerror(EFBIG));
-      }
+      EXPECT_TRUE(
+          RaisesFileError([&] { FormatResultFile(); }, "pi.dat", EFBIG));
     }
     EXPECT_EQ(ReadBytes("pi.dat"), oldPi);
     // The text lives only within a computation.
@@ -83,13 +76,9 @@ TEST_F(FailedSaveTest, PaiDatKeepsItsBytesAndTheErrorNamesIt) {
   WriteBytes("pai.dat", "3.14e0\r\n");
   {
     FileSizeLimit limit(16);
-    try {
-      WriteResultText(("3." + Digits(1000) + "e0").c_str());
-      ADD_FAILURE() << "no error raised";
-    } catch (const FileError& error) {
-      EXPECT_EQ(error.fileName(), "pai.dat");
-      EXPECT_EQ(error.errorNumber(), EFBIG);
-    }
+    EXPECT_TRUE(RaisesFileError(
+        [&] { WriteResultText(("3." + Digits(1000) + "e0").c_str()); },
+        "pai.dat", EFBIG));
   }
   EXPECT_EQ(ReadBytes("pai.dat"), "3.14e0\r\n");
   EXPECT_EQ(DirectoryEntries(), std::vector<std::string>{"pai.dat"});
@@ -102,13 +91,8 @@ TEST_F(FailedSaveTest, KirokuDatKeepsItsBytesAndTheErrorNamesIt) {
   RecordTable table = old;
   {
     FileSizeLimit limit(8);
-    try {
-      UpdateBestTime(table, 3, 1);
-      ADD_FAILURE() << "no error raised";
-    } catch (const FileError& error) {
-      EXPECT_EQ(error.fileName(), "kiroku.dat");
-      EXPECT_EQ(error.errorNumber(), EFBIG);
-    }
+    EXPECT_TRUE(RaisesFileError([&] { UpdateBestTime(table, 3, 1); },
+                                "kiroku.dat", EFBIG));
   }
   EXPECT_EQ(table[3], 1);  // the caller's table holds the new time
   EXPECT_EQ(ReadBytes("kiroku.dat"), oldBytes);
@@ -137,13 +121,9 @@ TEST_F(FailedSaveTest, AppendedLineIsWholeOrNotThere) {
   WriteBytes("pi.log", old);
   {
     FileSizeLimit limit(old.size() + 10);
-    try {
-      AppendWholeLine("pi.log", "a line longer than ten bytes\r\n");
-      ADD_FAILURE() << "no error raised";
-    } catch (const FileError& error) {
-      EXPECT_EQ(error.fileName(), "pi.log");
-      EXPECT_EQ(error.errorNumber(), EFBIG);
-    }
+    EXPECT_TRUE(RaisesFileError(
+        [&] { AppendWholeLine("pi.log", "a line longer than ten bytes\r\n"); },
+        "pi.log", EFBIG));
   }
   EXPECT_EQ(ReadBytes("pi.log"), old);
   EXPECT_EQ(DirectoryEntries(), std::vector<std::string>{"pi.log"});

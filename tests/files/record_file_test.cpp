@@ -12,6 +12,7 @@
 #include "platform/file_error.h"
 #include "tests/files/record_line_model.h"
 #include "tests/support/expected_files.h"
+#include "tests/support/row_name.h"
 #include "tests/support/scratch_directory_fixture.h"
 
 namespace dorvane::testing {
@@ -247,8 +248,7 @@ TEST_P(RecordLoadTest, TableAndFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Contents, RecordLoadTest,
-                         ::testing::ValuesIn(kLoadCases),
-                         [](const auto& row) { return row.param.name; });
+                         ::testing::ValuesIn(kLoadCases), testing::RowName);
 
 using RecordFileTest = ScratchDirectoryTest;
 
@@ -285,27 +285,31 @@ TEST_F(RecordFileTest, MissingFileIsCreatedWithTenNoRecordLines) {
   EXPECT_EQ(ReadBytes("kiroku.dat")->size(), 40u);
 }
 
-TEST_F(RecordFileTest, NineLinesGrowToTenAtTheNextSave) {
-  const std::string nine = "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n";
-  WriteBytes("kiroku.dat", nine);
-  RecordTable table;
-  EXPECT_FALSE(LoadRecordTable(table).has_value());
-  EXPECT_EQ(ReadBytes("kiroku.dat"), nine);
-  SaveRecordTable(table);
-  EXPECT_EQ(ReadBytes("kiroku.dat"),
-            "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n-1\r\n");
-}
-
-TEST_F(RecordFileTest, OutOfRangeValuesStayInTheFileUntilTheNextSave) {
-  const std::string content =
-      "-2\r\n36000000\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10\r\n";
-  WriteBytes("kiroku.dat", content);
-  RecordTable table;
-  EXPECT_FALSE(LoadRecordTable(table).has_value());
-  EXPECT_EQ(ReadBytes("kiroku.dat"), content);
-  SaveRecordTable(table);
-  EXPECT_EQ(ReadBytes("kiroku.dat"),
-            "-1\r\n-1\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10\r\n");
+// A file the load does not rewrite keeps its bytes until the next save,
+// which writes ten lines: nine lines grow to ten, and out-of-range values
+// stay in the file until then.
+TEST_F(RecordFileTest, FileKeepsItsBytesUntilTheNextSave) {
+  struct Case {
+    const char* name;
+    std::string content;
+    std::string saved;
+  };
+  const Case cases[] = {
+      {"NineLines", "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n",
+       "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n-1\r\n"},
+      {"OutOfRangeValues",
+       "-2\r\n36000000\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10\r\n",
+       "-1\r\n-1\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteBytes("kiroku.dat", c.content);
+    RecordTable table;
+    EXPECT_FALSE(LoadRecordTable(table).has_value());
+    EXPECT_EQ(ReadBytes("kiroku.dat"), c.content);
+    SaveRecordTable(table);
+    EXPECT_EQ(ReadBytes("kiroku.dat"), c.saved);
+  }
 }
 
 TEST_F(RecordFileTest, SaveReplacesALongerFileAndLoadsBack) {
@@ -378,8 +382,7 @@ TEST_P(UpdateBestTimeTest, StoresAndSavesOnlyABetterTime) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Entries, UpdateBestTimeTest,
-                         ::testing::ValuesIn(kUpdateCases),
-                         [](const auto& row) { return row.param.name; });
+                         ::testing::ValuesIn(kUpdateCases), testing::RowName);
 
 TEST_F(RecordFileTest, UpdateRejectsASizeIndexOutsideTheTable) {
   RecordTable table;

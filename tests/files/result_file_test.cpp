@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <cstring>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -13,9 +12,11 @@
 
 #include "platform/file_error.h"
 #include "tests/support/expected_files.h"
+#include "tests/support/file_error_expectation.h"
 #include "tests/support/scratch_directory_fixture.h"
 #ifdef DORVANE_HAVE_PI_REFERENCE
 #include "tests/support/pi_reference.h"
+#include "tests/support/row_name.h"
 #endif
 
 namespace dorvane::testing {
@@ -71,7 +72,7 @@ TEST_P(LayoutTest, PiDatBytes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, LayoutTest, ::testing::ValuesIn(kLayoutCases),
-                         [](const auto& row) { return row.param.name; });
+                         testing::RowName);
 
 std::vector<std::string> SplitLines(const std::string& bytes) {
   std::vector<std::string> lines;
@@ -223,15 +224,7 @@ TEST_F(ResultFileTest, OlderLongerPiDatIsReplacedEntirely) {
 
 TEST_F(ResultFileTest, MissingTextRaisesAndKeepsPiDat) {
   WriteBytes("pi.dat", "old");
-  try {
-    FormatResultFile();
-    FAIL() << "no error raised";
-  } catch (const FileError& error) {
-    EXPECT_EQ(error.fileName(), "pai.dat");
-    EXPECT_EQ(error.errorNumber(), ENOENT);
-    EXPECT_EQ(std::string(error.what()),
-              std::string("pai.dat: ") + std::strerror(ENOENT));
-  }
+  EXPECT_TRUE(RaisesFileError([&] { FormatResultFile(); }, "pai.dat", ENOENT));
   EXPECT_EQ(ReadBytes("pi.dat"), "old");
   EXPECT_EQ(DirectoryEntries(), std::vector<std::string>{"pi.dat"});
 }
@@ -241,13 +234,7 @@ TEST_F(ResultFileTest, MissingTextRaisesAndKeepsPiDat) {
 TEST_F(ResultFileTest, UnreadableTextRaisesAndKeepsPiDat) {
   WriteBytes("pi.dat", "old");
   ASSERT_TRUE(std::filesystem::create_directory("pai.dat"));
-  try {
-    FormatResultFile();
-    FAIL() << "no error raised";
-  } catch (const FileError& error) {
-    EXPECT_EQ(error.fileName(), "pai.dat");
-    EXPECT_EQ(error.errorNumber(), EISDIR);
-  }
+  EXPECT_TRUE(RaisesFileError([&] { FormatResultFile(); }, "pai.dat", EISDIR));
   EXPECT_EQ(ReadBytes("pi.dat"), "old");
   EXPECT_EQ(DirectoryEntries(),
             (std::vector<std::string>{"pai.dat", "pi.dat"}));
@@ -258,14 +245,7 @@ TEST_F(ResultFileTest, UnreadableTextRaisesAndKeepsPiDat) {
 TEST_F(ResultFileTest, UnreplaceablePiDatRaisesAndRemovesTheText) {
   ASSERT_TRUE(std::filesystem::create_directory("pi.dat"));
   WriteResultText("3.14e0");
-  try {
-    FormatResultFile();
-    FAIL() << "no error raised";
-  } catch (const FileError& error) {
-    EXPECT_EQ(error.fileName(), "pi.dat");
-    EXPECT_EQ(error.errorNumber(), EISDIR);
-    EXPECT_NE(std::string(error.what()).find("pi.dat"), std::string::npos);
-  }
+  EXPECT_TRUE(RaisesFileError([&] { FormatResultFile(); }, "pi.dat", EISDIR));
   EXPECT_TRUE(std::filesystem::is_directory("pi.dat"));
   EXPECT_EQ(DirectoryEntries(), std::vector<std::string>{"pi.dat"});
 }

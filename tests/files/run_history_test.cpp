@@ -74,13 +74,13 @@ HistoryEntry SampleEntry() {
   e.cpu = "Intel(R) Xeon(R) Platinum 8375C CPU @ 2.90GHz";
   e.verified = true;
   e.version = "1.0.0";
-  e.os = "Linux 6.1.0-18-amd64";
-  e.logicalProcessors = 8;
-  e.physicalCores = 4;
-  e.memoryBytes = 16777216000;
-  e.peakMemoryBytes = 9437184;
-  e.timer = "steady_clock (CLOCK_MONOTONIC)";
-  e.timerResolutionSeconds = 1e-9;
+  e.machine = {.os = "Linux 6.1.0-18-amd64",
+               .logicalProcessors = 8,
+               .physicalCores = 4,
+               .memoryBytes = 16777216000,
+               .peakMemoryBytes = 9437184,
+               .timer = "steady_clock (CLOCK_MONOTONIC)",
+               .timerResolutionSeconds = 1e-9};
   return e;
 }
 
@@ -180,16 +180,12 @@ TEST(HistoryLine, UnverifiedAndOtherValues) {
             "machin,Linux 6.1.0-18-amd64,8,4,16777216000,9437184,"
             "steady_clock (CLOCK_MONOTONIC),1e-09\r\n");
   // The machine unknown, and a resolution that needs every digit.
-  entry.os.clear();
-  entry.logicalProcessors = 0;
-  entry.physicalCores = 0;
-  entry.memoryBytes = 0;
-  entry.peakMemoryBytes = 18446744073709551615u;
-  entry.timer.clear();
-  entry.timerResolutionSeconds = 1.0 / 3579545;
+  entry.machine = {};
+  entry.machine.peakMemoryBytes = 18446744073709551615u;
+  entry.machine.timerResolutionSeconds = 1.0 / 3579545;
   EXPECT_EQ(ParseRunHistory(HistoryLine(entry)).entries,
             std::vector<HistoryEntry>{entry});
-  entry.timerResolutionSeconds = 0;
+  entry.machine.timerResolutionSeconds = 0;
   EXPECT_TRUE(HistoryLine(entry).ends_with(
       ",machin,,0,0,0,18446744073709551615,,0\r\n"))
       << HistoryLine(entry);
@@ -497,13 +493,7 @@ TEST(ParseRunHistory, ReadsLinesWithoutTheMachine) {
                       HistoryLine(SampleEntry()) + kLineWithoutMachine);
   EXPECT_EQ(history.skippedLines, 0u);
   HistoryEntry old = SampleEntry();
-  old.os.clear();
-  old.logicalProcessors = 0;
-  old.physicalCores = 0;
-  old.memoryBytes = 0;
-  old.peakMemoryBytes = 0;
-  old.timer.clear();
-  old.timerResolutionSeconds = 0;
+  old.machine = {};
   EXPECT_EQ(history.entries,
             (std::vector<HistoryEntry>{old, SampleEntry(), old}));
 }

@@ -11,6 +11,7 @@
 #include "platform/file_error.h"
 #include "tests/files/iconv_cp932.h"
 #include "tests/support/environment.h"
+#include "tests/support/row_name.h"
 #include "tests/support/scratch_directory_fixture.h"
 
 namespace dorvane::testing {
@@ -70,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
         WorkedExample{"HundredThousand", 100000, 12, 30, 0, kJanuary2000,
                       "  100000桁を12時間 30分 00秒で計算しました。日時 Mon "
                       "Jan 03 09:05:07 2000"}),
-    [](const auto& row) { return row.param.name; });
+    testing::RowName);
 
 struct FieldCase {
   const char* name;
@@ -124,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 "  100000桁を 0時間 00分 00秒"},
                       FieldCase{"DigitCountNineDigitsWidens", 123456789, 0, 0,
                                 0, "123456789桁を 0時間 00分 00秒"}),
-    [](const auto& row) { return row.param.name; });
+    testing::RowName);
 
 TEST_F(RunLogTest, EarlierContentStaysByteForByte) {
   // Earlier lines, and a last line cut short without its line end: it gets

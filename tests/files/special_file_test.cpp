@@ -13,6 +13,7 @@
 #include "files/record_file.h"
 #include "files/run_history.h"
 #include "platform/file_error.h"
+#include "tests/support/row_name.h"
 #include "tests/support/scratch_directory_fixture.h"
 #include "tests/support/whole_history.h"
 
@@ -83,7 +84,7 @@ TEST_P(UnreadableRecordFileTest, IsReportedAndLeftAlone) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, UnreadableRecordFileTest,
                          ::testing::ValuesIn(kUnreadableCases),
-                         [](const auto& row) { return row.param.name; });
+                         testing::RowName);
 
 // A pipe in the history's place is an error, and it is never opened (an
 // open would wait for a writer).

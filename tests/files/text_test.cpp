@@ -13,6 +13,8 @@
 
 #include "tests/files/iconv_cp932.h"
 #include "tests/support/environment.h"
+#include "tests/support/row_name.h"
+#include "tests/support/zoned_time_case.h"
 
 namespace dorvane::testing {
 namespace {
@@ -20,18 +22,7 @@ namespace {
 // Sets TZ for one test and restores the old setting afterwards.
 using TimeZone = testing::ScopedTimeZone;
 
-struct DateCase {
-  const char* name;
-  const char* zone;
-  std::time_t t;
-  const char* expected;
-};
-
-std::ostream& operator<<(std::ostream& out, const DateCase& c) {
-  return out << c.name;
-}
-
-const DateCase kDateCases[] = {
+const ZonedTimeCase kDateCases[] = {
     {"Epoch", "UTC0", 0, "Thu Jan 01 00:00:00 1970\n"},
     {"BeforeTheEpoch", "UTC0", -1, "Wed Dec 31 23:59:59 1969\n"},
     {"ZeroPaddedDay", "UTC0", 946890307, "Mon Jan 03 09:05:07 2000\n"},
@@ -44,10 +35,10 @@ const DateCase kDateCases[] = {
     {"FiveDigitYear", "UTC0", 253402300800, "Sat Jan 01 00:00:00 10000\n"},
 };
 
-class DateTextTest : public ::testing::TestWithParam<DateCase> {};
+class DateTextTest : public ::testing::TestWithParam<ZonedTimeCase> {};
 
 TEST_P(DateTextTest, Text) {
-  const DateCase& c = GetParam();
+  const ZonedTimeCase& c = GetParam();
   TimeZone zone(c.zone);
 #ifdef _WIN32
   // Windows' C library has local times from 1970 to the end of 3000 only.
@@ -60,8 +51,7 @@ TEST_P(DateTextTest, Text) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Readings, DateTextTest,
-                         ::testing::ValuesIn(kDateCases),
-                         [](const auto& row) { return row.param.name; });
+                         ::testing::ValuesIn(kDateCases), testing::RowName);
 
 // Every weekday and month name, and every day of the month, against the C
 // library's own date in the "C" locale, over readings spread across years.
@@ -215,7 +205,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadText{"Surrogate", "\xed\xa0\x80"},
                       BadText{"BeyondUnicode", "\xf4\x90\x80\x80"},
                       BadText{"InvalidLeadByte", "\xff"}),
-    [](const auto& row) { return row.param.name; });
+    testing::RowName);
 
 TEST(ToShiftJis, ErrorNamesTheCharacter) {
   try {

@@ -8,22 +8,13 @@
 #include <string>
 
 #include "tests/support/environment.h"
+#include "tests/support/row_name.h"
+#include "tests/support/zoned_time_case.h"
 
 namespace dorvane::testing {
 namespace {
 
-struct IsoCase {
-  const char* name;
-  const char* zone;
-  std::time_t t;
-  const char* expected;
-};
-
-std::ostream& operator<<(std::ostream& out, const IsoCase& c) {
-  return out << c.name;
-}
-
-const IsoCase kIsoCases[] = {
+const ZonedTimeCase kIsoCases[] = {
     {"Utc", "UTC0", 946890307, "2000-01-03T09:05:07+00:00"},
     {"Tokyo", "JST-9", 946890307, "2000-01-03T18:05:07+09:00"},
     {"WestOfUtc", "EST5", 946857907, "2000-01-02T19:05:07-05:00"},
@@ -35,10 +26,10 @@ const IsoCase kIsoCases[] = {
     {"UtcOnALeapDay", "XXX+99:99", 1709208000, "2024-02-29T12:00:00Z"},
 };
 
-class IsoLocalTimeTest : public ::testing::TestWithParam<IsoCase> {};
+class IsoLocalTimeTest : public ::testing::TestWithParam<ZonedTimeCase> {};
 
 TEST_P(IsoLocalTimeTest, Text) {
-  const IsoCase& c = GetParam();
+  const ZonedTimeCase& c = GetParam();
   const ScopedTimeZone zone(c.zone);
 #ifdef _WIN32
   // Windows' C library has local times from 1970 on only.
@@ -48,8 +39,7 @@ TEST_P(IsoLocalTimeTest, Text) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Zones, IsoLocalTimeTest,
-                         ::testing::ValuesIn(kIsoCases),
-                         [](const auto& row) { return row.param.name; });
+                         ::testing::ValuesIn(kIsoCases), testing::RowName);
 
 }  // namespace
 }  // namespace dorvane::testing

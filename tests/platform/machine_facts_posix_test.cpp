@@ -15,35 +15,13 @@
 #include "platform/cpu_count.h"
 #include "platform/current_processor.h"
 #include "platform/machine_facts.h"
+#include "tests/support/system_readings.h"
 
 namespace dorvane {
 namespace {
 
-// What a shell command prints, without its last line end.
-std::string CommandOutput(const std::string& command) {
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return {};
-  std::string output;
-  char buffer[256];
-  while (const std::size_t n = std::fread(buffer, 1, sizeof(buffer), pipe)) {
-    output.append(buffer, n);
-  }
-  pclose(pipe);
-  if (!output.empty() && output.back() == '\n') output.pop_back();
-  return output;
-}
-
-// The number after key in a "key: number unit" file such as /proc/meminfo.
-unsigned long long Field(const char* file, const std::string& key) {
-  std::ifstream in(file);
-  std::string name;
-  std::string rest;
-  while (in >> name && std::getline(in, rest)) {
-    if (name == key + ":") return std::stoull(rest);
-  }
-  ADD_FAILURE() << "no " << key << " in " << file;
-  return 0;
-}
+using testing::CommandOutput;
+using testing::FileField;
 
 std::string ReadLine(const std::filesystem::path& file) {
   std::ifstream in(file);
@@ -61,7 +39,7 @@ TEST(MachineFactsPosix, AreWhatUnameSays) {
 
 TEST(MachineFactsPosix, InstalledMemoryIsMemTotal) {
   EXPECT_EQ(GatherMachineFacts().installedMemoryBytes,
-            Field("/proc/meminfo", "MemTotal") * 1024);
+            FileField("/proc/meminfo", "MemTotal") * 1024);
 }
 
 TEST(MachineFactsPosix,
@@ -111,9 +89,11 @@ TEST(MachineFactsPosix, PeakResidentMemoryIsTheHighWaterMark) {
   // different care: they may differ by the counters' batches, a few pages
   // for each processor.
   constexpr unsigned long long kSlack = 4 << 20;
-  const unsigned long long before = Field("/proc/self/status", "VmHWM") * 1024;
+  const unsigned long long before =
+      FileField("/proc/self/status", "VmHWM") * 1024;
   const std::uint64_t peak = PeakResidentBytes();
-  const unsigned long long after = Field("/proc/self/status", "VmHWM") * 1024;
+  const unsigned long long after =
+      FileField("/proc/self/status", "VmHWM") * 1024;
   EXPECT_GE(peak + kSlack, before);
   EXPECT_LE(peak, after + kSlack);
 }

@@ -2,12 +2,9 @@
 // another user (POSIX only).
 #pragma once
 
-#include <stdlib.h>
-
 #include <filesystem>
-#include <stdexcept>
-#include <string>
-#include <system_error>
+
+#include "tests/support/scratch_directory.h"
 
 namespace dorvane::testing {
 
@@ -19,39 +16,21 @@ namespace dorvane::testing {
 // the build tree, so the executable is all they need.
 class ProgramCopy {
  public:
-  explicit ProgramCopy(const std::filesystem::path& program) {
+  explicit ProgramCopy(const std::filesystem::path& program)
+      : folder_("/tmp"), path_(folder_.path() / program.filename()) {
     namespace fs = std::filesystem;
-    std::string pattern = "/tmp/dorvane-program-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) {
-      throw std::runtime_error("no new folder for a copy of " +
-                               program.string());
-    }
-    folder_ = pattern;
-    path_ = folder_ / program.filename();
     const auto everyoneRuns = fs::perms::owner_all | fs::perms::group_read |
                               fs::perms::group_exec | fs::perms::others_read |
                               fs::perms::others_exec;
-    try {
-      fs::permissions(folder_, everyoneRuns);
-      fs::copy_file(program, path_);
-      fs::permissions(path_, everyoneRuns);
-    } catch (...) {
-      std::error_code ignored;
-      fs::remove_all(folder_, ignored);
-      throw;
-    }
+    fs::permissions(folder_.path(), everyoneRuns);
+    fs::copy_file(program, path_);
+    fs::permissions(path_, everyoneRuns);
   }
-  ~ProgramCopy() {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
-  }
-  ProgramCopy(const ProgramCopy&) = delete;
-  ProgramCopy& operator=(const ProgramCopy&) = delete;
 
   const std::filesystem::path& path() const { return path_; }
 
  private:
-  std::filesystem::path folder_;
+  ScratchDirectory folder_;  // removed with the copy, also when it fails
   std::filesystem::path path_;
 };
 

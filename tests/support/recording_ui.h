@@ -2,11 +2,13 @@
 // boxes, in order.
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "commands/command_ui.h"
+#include "commands/messages.h"
 
 namespace dorvane::testing {
 
@@ -14,7 +16,19 @@ struct Box {
   std::string text;
   std::string caption;
   BoxIcon icon;
+
+  bool operator==(const Box&) const = default;
 };
+
+inline void PrintTo(const Box& box, std::ostream* out) {
+  *out << "{\"" << box.text << "\", \"" << box.caption << "\", icon "
+       << static_cast<int>(box.icon) << "}";
+}
+
+// The one box a run found wrong shows.
+inline const Box kWrongResultBox{std::string(messages::kWrongResult),
+                                 std::string(messages::kCaption),
+                                 BoxIcon::Error};
 
 class RecordingUi final : public CommandUi {
  public:

@@ -22,14 +22,15 @@ namespace dorvane::testing {
 // goes.
 class ScratchDirectory {
  public:
-  // A random name in the system's temporary folder (POSIX's mkdtemp has no
-  // Windows counterpart); a name that exists already is never taken over.
-  ScratchDirectory() {
+  // A random name in base, by default the system's temporary folder
+  // (POSIX's mkdtemp has no Windows counterpart); a name that exists already
+  // is never taken over.
+  explicit ScratchDirectory(const std::filesystem::path& base =
+                                std::filesystem::temp_directory_path()) {
     static std::mt19937_64 random(
         static_cast<std::uint64_t>(
             std::chrono::steady_clock::now().time_since_epoch().count()) ^
         std::random_device{}());
-    const std::filesystem::path base = std::filesystem::temp_directory_path();
     for (int attempt = 0; attempt < 100; ++attempt) {
       path_ = base / ("dorvane-" + std::to_string(random() % 1000000000000ULL));
       if (std::filesystem::create_directory(path_)) return;
@@ -77,6 +78,11 @@ inline std::optional<std::string> ReadBytes(const std::filesystem::path& name) {
   std::ostringstream bytes;
   bytes << in.rdbuf();
   return bytes.str();
+}
+
+// The bytes of a file, empty when it cannot be opened.
+inline std::string BytesOf(const std::filesystem::path& name) {
+  return ReadBytes(name).value_or("");
 }
 
 // Replaces the content of a file with bytes; throws when that fails.

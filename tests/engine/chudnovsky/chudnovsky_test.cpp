@@ -15,10 +15,13 @@
 #include <vector>
 
 #include "engine/chudnovsky/decimal.h"
+#include "tests/support/digits_on_threads.h"
 #include "tests/support/pi_reference.h"
 
 namespace dorvane::chudnovsky {
 namespace {
+
+using testing::DigitsOnThreads;
 
 struct Outcome {
   std::string text;
@@ -56,15 +59,10 @@ std::string Expected(std::int64_t digits) {
   return text;
 }
 
-struct DigitsCase {
-  std::int64_t digits;
-  int threads;
-};
-
-class ChudnovskyDigits : public ::testing::TestWithParam<DigitsCase> {};
+class ChudnovskyDigits : public ::testing::TestWithParam<DigitsOnThreads> {};
 
 TEST_P(ChudnovskyDigits, EqualMpfrsPi) {
-  const DigitsCase c = GetParam();
+  const DigitsOnThreads c = GetParam();
   std::string expected;
   try {
     expected = Expected(c.digits);
@@ -81,22 +79,23 @@ TEST_P(ChudnovskyDigits, EqualMpfrsPi) {
   EXPECT_LE(run.largestPiece, static_cast<std::size_t>(kMaxBlockDigits));
 }
 
-std::string DigitsName(const ::testing::TestParamInfo<DigitsCase>& info) {
+std::string DigitsName(const ::testing::TestParamInfo<DigitsOnThreads>& info) {
   return std::to_string(info.param.digits) + "Digits" +
          std::to_string(info.param.threads) + "Threads";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Counts, ChudnovskyDigits,
-    ::testing::Values(DigitsCase{1'000, 1}, DigitsCase{1'000, 2},
-                      DigitsCase{1'001, 1}, DigitsCase{1'001, 2},
-                      DigitsCase{65'536, 1}, DigitsCase{65'536, 2},
-                      DigitsCase{1'000'000, 1}, DigitsCase{1'000'000, 2}),
+    ::testing::Values(DigitsOnThreads{1'000, 1}, DigitsOnThreads{1'000, 2},
+                      DigitsOnThreads{1'001, 1}, DigitsOnThreads{1'001, 2},
+                      DigitsOnThreads{65'536, 1}, DigitsOnThreads{65'536, 2},
+                      DigitsOnThreads{1'000'000, 1},
+                      DigitsOnThreads{1'000'000, 2}),
     DigitsName);
 
 // The long run, once (label slow).
 INSTANTIATE_TEST_SUITE_P(Slow, ChudnovskyDigits,
-                         ::testing::Values(DigitsCase{10'000'000, 2}),
+                         ::testing::Values(DigitsOnThreads{10'000'000, 2}),
                          DigitsName);
 
 struct FaultCase {
@@ -172,10 +171,10 @@ void CountedFree(void* p, std::size_t size) {
   std::free(p);
 }
 
-class ChudnovskyMemory : public ::testing::TestWithParam<DigitsCase> {};
+class ChudnovskyMemory : public ::testing::TestWithParam<DigitsOnThreads> {};
 
 TEST_P(ChudnovskyMemory, StaysBelowTheEstimate) {
-  const DigitsCase c = GetParam();
+  const DigitsOnThreads c = GetParam();
   void* (*allocate)(std::size_t) = nullptr;
   void* (*reallocate)(void*, std::size_t, std::size_t) = nullptr;
   void (*release)(void*, std::size_t) = nullptr;
@@ -203,9 +202,9 @@ TEST_P(ChudnovskyMemory, StaysBelowTheEstimate) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, ChudnovskyMemory,
-                         ::testing::Values(DigitsCase{1'000'000, 1},
-                                           DigitsCase{1'000'000, 2},
-                                           DigitsCase{3'000'000, 2}),
+                         ::testing::Values(DigitsOnThreads{1'000'000, 1},
+                                           DigitsOnThreads{1'000'000, 2},
+                                           DigitsOnThreads{3'000'000, 2}),
                          DigitsName);
 
 }  // namespace

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/row_name.h"
+
 namespace dorvane {
 namespace {
 
@@ -227,9 +229,7 @@ TEST_P(PrimitiveTest, NeitherReadsNorWritesOutsideTheRange) {
 
 INSTANTIATE_TEST_SUITE_P(Table, PrimitiveTest,
                          ::testing::ValuesIn(kPrimitiveCases),
-                         [](const auto& row) {
-                           return std::string(row.param.name);
-                         });
+                         testing::RowName);
 
 // Every division row of the table again, on the wide division of its kind.
 std::vector<PrimitiveCase> WideRowsOfDesignDivisions() {
@@ -246,9 +246,7 @@ std::vector<PrimitiveCase> WideRowsOfDesignDivisions() {
 
 INSTANTIATE_TEST_SUITE_P(WideTable, PrimitiveTest,
                          ::testing::ValuesIn(WideRowsOfDesignDivisions()),
-                         [](const auto& row) {
-                           return std::string(row.param.name);
-                         });
+                         testing::RowName);
 
 }  // namespace
 }  // namespace dorvane

@@ -26,6 +26,7 @@
 #include "engine/machin/fixed_decimal.h"
 #include "tests/engine/pi_check.h"
 #include "tests/engine/straight_reference.h"
+#include "tests/support/row_name.h"
 
 namespace dorvane {
 namespace {
@@ -233,7 +234,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Implementation{"Straight", &ArctanPassStraight},
                       Implementation{"Wide", &ArctanPassWide},
                       Implementation{"ArctanPass", &ArctanPass}),
-    [](const auto& row) { return std::string(row.param.name); });
+    testing::RowName);
 
 // Allocation.
 class AllocationTest : public ::testing::TestWithParam<PassRow> {};
