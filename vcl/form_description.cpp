@@ -167,19 +167,14 @@ class Parser {
     } else if (c == '(') {
       value.kind = DescriptionValue::Kind::kStringList;
       Advance();
-      for (;;) {
-        SkipSpace();
-        if (Peek() == ')') break;
+      ItemsUntil(')', [&] {
         if (Peek() != '\'') Fail("expected a string in the list");
         value.items.push_back(QuotedString());
-      }
-      Advance();
+      });
     } else if (c == '{') {
       value.kind = DescriptionValue::Kind::kBinary;
       Advance();
-      for (;;) {
-        SkipSpace();
-        if (Peek() == '}') break;
+      ItemsUntil('}', [&] {
         const int high = HexDigit(Peek());
         if (high < 0) Fail("bad hexadecimal data");
         Advance();
@@ -187,12 +182,23 @@ class Parser {
         if (low < 0) Fail("odd number of hexadecimal digits");
         Advance();
         value.bytes.push_back(static_cast<std::uint8_t>(high * 16 + low));
-      }
-      Advance();
+      });
     } else {
       Fail("expected a value");
     }
     return value;
+  }
+
+  // Reads items with readItem, space allowed between them, up to close,
+  // and steps past it.
+  template <typename ReadItem>
+  void ItemsUntil(char close, const ReadItem& readItem) {
+    for (;;) {
+      SkipSpace();
+      if (Peek() == close) break;
+      readItem();
+    }
+    Advance();
   }
 
   std::string_view text_;
