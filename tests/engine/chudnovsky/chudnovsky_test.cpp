@@ -201,11 +201,17 @@ TEST_P(ChudnovskyMemory, StaysBelowTheEstimate) {
   EXPECT_GT(peak, EstimatePeakMemory(c.digits, c.threads) / 8);
 }
 
+// The sanitizer build, many times slower, leaves the measurement to the
+// optimised build: GMP's allocations are the same in both, and the digits
+// tests run the same code under the sanitizers.
+#ifndef DORVANE_SANITIZE
 INSTANTIATE_TEST_SUITE_P(Counts, ChudnovskyMemory,
                          ::testing::Values(DigitsOnThreads{1'000'000, 1},
                                            DigitsOnThreads{1'000'000, 2},
                                            DigitsOnThreads{3'000'000, 2}),
                          DigitsName);
+#endif
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(ChudnovskyMemory);
 
 }  // namespace
 }  // namespace dorvane::chudnovsky
