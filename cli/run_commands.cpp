@@ -265,16 +265,22 @@ int RepeatCommand(std::int32_t digits, int count, bool json,
 }
 
 int HistoryCommand(std::optional<std::int32_t> digits, bool json) {
+  // The entries of the count asked for, or all of them.
+  const auto read =
+      [&](const std::function<void(const HistoryEntry&)>& onEntry) {
+        return ReadRunHistory([&](const HistoryEntry& entry) {
+          if (!digits || entry.digits == *digits) onEntry(entry);
+        });
+      };
   HistorySummaries gathered;
   const HistoryLineCounts history =
-      ReadRunHistory([&](const HistoryEntry& entry) {
-        if (!digits || entry.digits == *digits) gathered.Add(entry);
-      });
+      read([&](const HistoryEntry& entry) { gathered.Add(entry); });
+  const HistoryPass again = [&](const auto& onEntry) { read(onEntry); };
   std::vector<DigitCountHistory> summaries;
   if (digits) {
-    summaries.push_back(gathered.Take(*digits));
+    summaries.push_back(gathered.Take(*digits, again));
   } else {
-    summaries = gathered.TakeAll();
+    summaries = gathered.TakeAll(again);
   }
   if (json) {
     StandardOutput().Write(JsonLine(HistoryJson(history, summaries)));

@@ -32,39 +32,166 @@ void HistorySummaries::Add(const HistoryEntry& entry) {
   Runs& runs = counts_[entry.digits];
   ++runs.runs;
   if (entry.verified) {
-    runs.verifiedTotals.push_back(entry.total);
+    runs.min =
+        runs.verified == 0 ? entry.total : std::min(runs.min, entry.total);
+    runs.max =
+        runs.verified == 0 ? entry.total : std::max(runs.max, entry.total);
+    ++runs.verified;
+    if (runs.verified <= kKeptTimes) {
+      runs.verifiedTotals.push_back(entry.total);
+    } else {
+      runs.verifiedTotals = {};  // the median takes further passes
+    }
   } else {
     ++runs.unverified;
   }
   runs.latest = entry;
 }
 
+namespace {
+
+// The search for the value of one rank (0 = the least) among a count's
+// verified times, all of which lie in [low, high].
+struct RankSearch {
+  std::int32_t digits;
+  std::size_t rank;
+  std::int64_t low;
+  std::int64_t high;
+
+  bool Done() const { return low == high; }
+  std::int64_t BucketWidth() const {
+    const auto span = static_cast<std::uint64_t>(high - low) + 1;
+    return static_cast<std::int64_t>((span + HistorySummaries::kBuckets - 1) /
+                                     HistorySummaries::kBuckets);
+  }
+};
+
+}  // namespace
+
+void HistorySummaries::FindMedians(const HistoryPass& again) {
+  std::vector<RankSearch> searches;
+  std::map<std::int32_t, std::size_t> firstPassTimes;
+  for (const auto& [digits, runs] : counts_) {
+    if (runs.verified <= kKeptTimes) continue;
+    firstPassTimes[digits] = runs.verified;
+    const std::size_t middle = runs.verified / 2;
+    for (const std::size_t rank :
+         {runs.verified % 2 == 1 ? middle : middle - 1, middle}) {
+      if (!searches.empty() && searches.back().digits == digits &&
+          searches.back().rank == rank) {
+        continue;
+      }
+      searches.push_back({digits, rank, runs.min.count(), runs.max.count()});
+    }
+  }
+  while (std::ranges::any_of(searches,
+                             [](const RankSearch& s) { return !s.Done(); })) {
+    // Per search: the times below its range, and its range's buckets.
+    std::vector<std::size_t> below(searches.size());
+    std::vector<std::vector<std::uint32_t>> buckets(searches.size());
+    for (std::size_t i = 0; i < searches.size(); ++i) {
+      if (!searches[i].Done()) buckets[i].assign(kBuckets, 0);
+    }
+    std::map<std::int32_t, std::size_t> seen;
+    again([&](const HistoryEntry& entry) {
+      const auto known = firstPassTimes.find(entry.digits);
+      if (known == firstPassTimes.end() || !entry.verified) return;
+      // Only the lines of the first pass: not one appended since.
+      if (++seen[entry.digits] > known->second) return;
+      const std::int64_t value = entry.total.count();
+      for (std::size_t i = 0; i < searches.size(); ++i) {
+        const RankSearch& s = searches[i];
+        if (s.digits != entry.digits || s.Done()) continue;
+        if (value < s.low) {
+          ++below[i];
+        } else if (value <= s.high) {
+          ++buckets[i][static_cast<std::size_t>((value - s.low) /
+                                                s.BucketWidth())];
+        }
+      }
+    });
+    for (std::size_t i = 0; i < searches.size(); ++i) {
+      RankSearch& s = searches[i];
+      if (s.Done()) continue;
+      const std::int64_t width = s.BucketWidth();
+      // The bucket that holds the rank; the last one when the history was
+      // cut short since the first pass.
+      std::size_t left = s.rank >= below[i] ? s.rank - below[i] : 0;
+      std::size_t bucket = 0;
+      while (bucket + 1 < kBuckets && left >= buckets[i][bucket]) {
+        left -= buckets[i][bucket];
+        ++bucket;
+      }
+      s.low += static_cast<std::int64_t>(bucket) * width;
+      s.high = std::min(s.high, s.low + width - 1);
+    }
+  }
+  for (std::size_t i = 0; i < searches.size(); ++i) {
+    const RankSearch& s = searches[i];
+    const bool pair =
+        i + 1 < searches.size() && searches[i + 1].digits == s.digits;
+    const std::int64_t a = s.low;
+    const std::int64_t b = pair ? searches[i + 1].low : s.low;
+    medians_[s.digits] = std::chrono::microseconds(a + (b - a) / 2);
+    if (pair) ++i;
+  }
+}
+
 DigitCountHistory HistorySummaries::SummaryOf(std::int32_t digits,
-                                              Runs&& runs) {
+                                              Runs&& runs) const {
   DigitCountHistory summary;
   summary.digits = digits;
   summary.runs = runs.runs;
   summary.unverified = runs.unverified;
   summary.latest = std::move(runs.latest);
-  summary.verifiedTotals = StatisticsOf(std::move(runs.verifiedTotals));
+  if (runs.verified <= kKeptTimes) {
+    summary.verifiedTotals = StatisticsOf(std::move(runs.verifiedTotals));
+  } else {
+    TimeStatistics s;
+    s.count = runs.verified;
+    s.min = runs.min;
+    s.max = runs.max;
+    s.median = medians_.at(digits);
+    if (s.median.count() != 0) {
+      s.relativeSpread = static_cast<double>((s.max - s.min).count()) /
+                         static_cast<double>(s.median.count());
+    }
+    summary.verifiedTotals = s;
+  }
   return summary;
 }
 
-std::vector<DigitCountHistory> HistorySummaries::TakeAll() {
+std::vector<DigitCountHistory> HistorySummaries::TakeAll(
+    const HistoryPass& again) {
+  FindMedians(again);
   std::vector<DigitCountHistory> summaries;
   for (auto& [digits, runs] : counts_) {
     summaries.push_back(SummaryOf(digits, std::move(runs)));
     runs = {};  // one count's times at a time
   }
   counts_.clear();
+  medians_.clear();
   return summaries;
 }
 
-DigitCountHistory HistorySummaries::Take(std::int32_t digits) {
+DigitCountHistory HistorySummaries::Take(std::int32_t digits,
+                                         const HistoryPass& again) {
   const auto found = counts_.find(digits);
-  DigitCountHistory summary = SummaryOf(
-      digits, found == counts_.end() ? Runs{} : std::move(found->second));
+  if (found == counts_.end()) {
+    counts_.clear();
+    return SummaryOf(digits, Runs{});
+  }
+  Runs runs = std::move(found->second);
   counts_.clear();
+  Runs bounds;
+  bounds.verified = runs.verified;
+  bounds.min = runs.min;
+  bounds.max = runs.max;
+  counts_.emplace(digits, std::move(bounds));
+  FindMedians(again);
+  DigitCountHistory summary = SummaryOf(digits, std::move(runs));
+  counts_.clear();
+  medians_.clear();
   return summary;
 }
 
@@ -73,18 +200,29 @@ void DigitCountDigest::Add(const HistoryEntry& entry) {
   latest = entry;
 }
 
+namespace {
+
+// The further passes over a history held in memory.
+HistoryPass PassesOver(const RunHistory& history) {
+  return [&history](const std::function<void(const HistoryEntry&)>& onEntry) {
+    for (const HistoryEntry& entry : history.entries) onEntry(entry);
+  };
+}
+
+}  // namespace
+
 DigitCountHistory HistoryOf(const RunHistory& history, std::int32_t digits) {
   HistorySummaries summaries;
   for (const HistoryEntry& entry : history.entries) {
     if (entry.digits == digits) summaries.Add(entry);
   }
-  return summaries.Take(digits);
+  return summaries.Take(digits, PassesOver(history));
 }
 
 std::vector<DigitCountHistory> SummarizeHistory(const RunHistory& history) {
   HistorySummaries summaries;
   for (const HistoryEntry& entry : history.entries) summaries.Add(entry);
-  return summaries.TakeAll();
+  return summaries.TakeAll(PassesOver(history));
 }
 
 }  // namespace dorvane

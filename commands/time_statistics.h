@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <vector>
@@ -45,29 +46,49 @@ struct DigitCountHistory {
   }
 };
 
+// Reads the history again, handing each entry to the function in the order
+// of the file: the further passes of HistorySummaries.
+using HistoryPass = std::function<void(
+    const std::function<void(const HistoryEntry&)>& onEntry)>;
+
 // The history's figures for every digit count, gathered line by line as the
-// file is read. Holds, per digit count, its latest entry and the total time
-// of each verified run (8 bytes a run: the median needs them all).
+// file is read, in memory that does not grow with the file: per digit count
+// its counts, its latest entry, its least and greatest verified time and, up
+// to kKeptTimes of them, the verified times themselves. A count with more
+// verified runs finds its median by further passes over the history, each
+// of which narrows the range of the middle value kBuckets-fold, until it is
+// one microsecond wide (two passes for times that span up to 4.6 hours, at
+// most five).
 class HistorySummaries {
  public:
+  static constexpr std::size_t kKeptTimes = 4096;
+  static constexpr std::size_t kBuckets = 4096;
+
   void Add(const HistoryEntry& entry);
 
-  // One entry per digit count present, ascending; leaves this empty.
-  std::vector<DigitCountHistory> TakeAll();
+  // One entry per digit count present, ascending; leaves this empty. Lines
+  // appended to the history after the first pass are not counted.
+  std::vector<DigitCountHistory> TakeAll(const HistoryPass& again);
   // The summary of one digit count (runs == 0 when it has no line); leaves
   // this empty.
-  DigitCountHistory Take(std::int32_t digits);
+  DigitCountHistory Take(std::int32_t digits, const HistoryPass& again);
 
  private:
   struct Runs {
     std::size_t runs = 0;
     std::size_t unverified = 0;
-    std::vector<std::chrono::microseconds> verifiedTotals;
+    std::size_t verified = 0;
+    std::chrono::microseconds min{};
+    std::chrono::microseconds max{};
+    std::vector<std::chrono::microseconds> verifiedTotals;  // while kept
     std::optional<HistoryEntry> latest;
   };
-  static DigitCountHistory SummaryOf(std::int32_t digits, Runs&& runs);
+  // The medians of the counts whose times were not all kept.
+  void FindMedians(const HistoryPass& again);
+  DigitCountHistory SummaryOf(std::int32_t digits, Runs&& runs) const;
 
   std::map<std::int32_t, Runs> counts_;
+  std::map<std::int32_t, std::chrono::microseconds> medians_;
 };
 
 // What the window and the terminal show of one digit count after a run,

@@ -323,6 +323,65 @@ TEST(HistorySummary, BestMedianLatestAndUnverified) {
   EXPECT_EQ(all[1].runs, 1u);
 }
 
+// More verified runs than are kept: the median comes from further passes
+// over the history, and is the one of all the times, whatever their spread,
+// for an odd and an even count, with wrong results and other counts mixed
+// in, and lines appended after the first pass left out.
+TEST(HistorySummary, TheMedianOfManyRunsIsExact) {
+  const std::size_t many = HistorySummaries::kKeptTimes * 3;
+  const struct {
+    const char* name;
+    std::size_t runs;
+    long long (*total)(std::size_t i);
+  } rows[] = {
+      {"odd, wide spread", many + 1,
+       [](std::size_t i) {
+         return static_cast<long long>(i * i * 7919 % 1000003) * 1000;
+       }},
+      {"even, wide spread", many,
+       [](std::size_t i) {
+         return static_cast<long long>(i * i * 7919 % 1000003) * 1000;
+       }},
+      {"even, the middle pair apart", many,
+       [](std::size_t i) {
+         return i % 2 == 0 ? 5000LL : 90000000000LL + static_cast<long long>(i);
+       }},
+      {"many equal", many + 1,
+       [](std::size_t i) { return 1234567LL + static_cast<long long>(i % 3); }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    RunHistory history;
+    std::vector<microseconds> verified;
+    for (std::size_t i = 0; i < row.runs; ++i) {
+      history.entries.push_back(Entry(10000, row.total(i), true));
+      verified.push_back(microseconds(row.total(i)));
+      if (i % 5 == 0) history.entries.push_back(Entry(10000, 1, false));
+      if (i % 7 == 0) history.entries.push_back(Entry(20000, 2, true));
+    }
+    const std::optional<TimeStatistics> expected = StatisticsOf(verified);
+    HistorySummaries summaries;
+    for (const HistoryEntry& entry : history.entries) summaries.Add(entry);
+    // A line appended between the passes, far below every time.
+    history.entries.push_back(Entry(10000, 0, true));
+    const auto all = summaries.TakeAll(
+        [&history](const std::function<void(const HistoryEntry&)>& onEntry) {
+          for (const HistoryEntry& entry : history.entries) onEntry(entry);
+        });
+    ASSERT_EQ(all.size(), 2u);
+    ASSERT_TRUE(all[0].verifiedTotals.has_value());
+    EXPECT_EQ(all[0].verifiedTotals->count, row.runs);
+    EXPECT_EQ(all[0].verifiedTotals->min, expected->min);
+    EXPECT_EQ(all[0].verifiedTotals->max, expected->max);
+    EXPECT_EQ(all[0].verifiedTotals->median, expected->median);
+    EXPECT_DOUBLE_EQ(all[0].verifiedTotals->relativeSpread,
+                     expected->relativeSpread);
+    history.entries.pop_back();
+    EXPECT_EQ(HistoryOf(history, 10000).verifiedTotals->median,
+              expected->median);
+  }
+}
+
 TEST(StatusText, DurationsKeepFourSignificantDigits) {
   const struct {
     long long micro;
