@@ -57,8 +57,8 @@ using HistoryPass = std::function<void(
 // to kKeptTimes of them, the verified times themselves. A count with more
 // verified runs finds its median by further passes over the history, each
 // of which narrows the range of the middle value kBuckets-fold, until it is
-// one microsecond wide (two passes for times that span up to 4.6 hours, at
-// most five).
+// one microsecond wide: two passes for times within 16 seconds of each
+// other, three within 19 hours, six at the most.
 class HistorySummaries {
  public:
   static constexpr std::size_t kKeptTimes = 4096;
