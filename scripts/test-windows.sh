@@ -16,7 +16,7 @@ trap steps_finish EXIT
 
 step "Windows: cross toolchain and Wine"
 bash scripts/setup-windows.sh
-step "Windows: Highway and GoogleTest for Windows"
+step "Windows: Highway, GoogleTest and GMP for Windows"
 bash scripts/windows-deps.sh
 
 step "Windows: what the native build contributes"
