@@ -277,17 +277,17 @@ struct HeldFolder {
 // Writes the log line, the record and the history line of a true result;
 // a failed one does not cost the others. Returns the failures, one line
 // each. The folder stays locked until the record is saved.
-std::vector<std::string> SaveRun(DigitCount count, ComputeOutcome& outcome,
+std::vector<SaveFailure> SaveRun(DigitCount count, ComputeOutcome& outcome,
                                  HeldFolder& folder) {
   RecordTable& table = folder.table;
   const std::optional<FileError>& unreadableRecords = folder.unreadableRecords;
-  std::vector<std::string> failures;
+  std::vector<SaveFailure> failures;
   const ElapsedTime total = SplitElapsed(outcome.totalSeconds);
   try {
     AppendRunLog(count.digits(), total.hours, total.minutes, total.seconds,
                  outcome.startDate);
   } catch (const FileError& error) {
-    failures.push_back(error.what());
+    failures.push_back({error});
   }
   // Only Machin's runs at the ten counts of the list have records: a
   // record compares the same work.
@@ -295,21 +295,20 @@ std::vector<std::string> SaveRun(DigitCount count, ComputeOutcome& outcome,
       count.listed() && outcome.method == ComputeMethod::Machin;
   if (recorded && unreadableRecords) {
     // Saving would replace every record the file holds with this one.
-    failures.push_back(std::string(unreadableRecords->what()) +
-                       std::string(messages::kTimeNotRecorded));
+    failures.push_back({*unreadableRecords, true});
   } else if (recorded) {
     try {
       UpdateBestTime(table, count.sizeIndex(), outcome.totalSeconds);
       outcome.bestSeconds = table[count.sizeIndex()];
     } catch (const FileError& error) {
-      failures.push_back(error.what());
+      failures.push_back({error});
     }
   }
   folder.lock.reset();
   try {
     AppendToHistory(HistoryEntryOf(outcome));
   } catch (const FileError& error) {
-    failures.push_back(error.what());
+    failures.push_back({error});
   }
   return failures;
 }
@@ -343,15 +342,8 @@ ComputeOutcome Compute(DigitCount count, HeldFolder& folder, CommandUi& ui,
     return outcome;
   }
 
-  const std::vector<std::string> failures = SaveRun(count, outcome, folder);
-  if (!failures.empty()) {
-    std::string text;
-    for (const std::string& failure : failures) {
-      if (!text.empty()) text += '\n';
-      text += failure;
-    }
-    throw RunFailure(text);
-  }
+  std::vector<SaveFailure> failures = SaveRun(count, outcome, folder);
+  if (!failures.empty()) throw RunFailure(std::move(failures));
   ui.ShowBox(messages::kFinished, messages::kCaption, BoxIcon::None);
   return outcome;
 }
@@ -390,6 +382,26 @@ std::unique_ptr<HeldLock> TakeLockInPlace(
   };
   return std::make_unique<InPlace>(onWait, otherFolders);
 }
+
+namespace {
+
+// One line per failure: the file error's text, and after an unreadable
+// record file that the time was not recorded.
+std::string FailureLines(const std::vector<SaveFailure>& failures) {
+  std::string text;
+  for (const SaveFailure& failure : failures) {
+    if (!text.empty()) text += '\n';
+    text += failure.error.what();
+    if (failure.timeNotRecorded) text += messages::kTimeNotRecorded;
+  }
+  return text;
+}
+
+}  // namespace
+
+RunFailure::RunFailure(std::vector<SaveFailure> failures)
+    : std::runtime_error(FailureLines(failures)),
+      failures_(std::move(failures)) {}
 
 std::string_view MethodName(ComputeMethod method) {
   return method == ComputeMethod::Chudnovsky ? "chudnovsky" : "machin";

@@ -13,12 +13,14 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "commands/clock.h"
 #include "commands/command_ui.h"
 #include "engine/chudnovsky/chudnovsky.h"
 #include "engine/digit_counts.h"
 #include "engine/machin/series.h"
+#include "platform/file_error.h"
 
 namespace dorvane {
 
@@ -151,12 +153,26 @@ struct ComputeEnvironment {
   LockTaker takeLock;
 };
 
+// One file a finished computation could not write after pi.dat.
+struct SaveFailure {
+  FileError error;
+  // The record file could not be read, so the time was not recorded
+  // (saving would have replaced every record it holds).
+  bool timeNotRecorded = false;
+};
+
 // The files a finished computation could not write after pi.dat: the log
-// line, the record, or both. what() has one line per failure, each naming
-// the file and the reason.
+// line, the record, the history. what() has one line per failure, each
+// naming the file and the reason.
 class RunFailure : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit RunFailure(std::vector<SaveFailure> failures);
+  const std::vector<SaveFailure>& failures() const noexcept {
+    return failures_;
+  }
+
+ private:
+  std::vector<SaveFailure> failures_;
 };
 
 // Runs the compute command for the drop-down's selected index. Everything it

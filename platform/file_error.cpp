@@ -17,7 +17,8 @@ FileError::FileError(const std::string& fileName, int errorNumber,
                      std::string_view reason)
     : std::runtime_error(fileName + ": " + std::string(reason)),
       fileName_(fileName),
-      errorNumber_(errorNumber) {}
+      errorNumber_(errorNumber),
+      reason_(reason) {}
 
 FileError MissingFolderError(const std::string& path,
                              const std::string& fileName) {

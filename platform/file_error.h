@@ -23,10 +23,13 @@ class FileError : public std::runtime_error {
 
   const std::string& fileName() const noexcept { return fileName_; }
   int errorNumber() const noexcept { return errorNumber_; }
+  // The reason alone, without the file's name.
+  const std::string& reason() const noexcept { return reason_; }
 
  private:
   std::string fileName_;
   int errorNumber_;
+  std::string reason_;
 };
 
 // How errors about the current working folder itself name it.

@@ -355,9 +355,8 @@ class WindowTest : public QObject {
          "「/data/run」を使えませんでした。（Permission denied）"},
         {"saves after the run",
          [] {
-           throw dorvane::RunFailure(
-               "kiroku.dat: Permission denied\npi-history.csv: Disk quota "
-               "exceeded");
+           throw dorvane::RunFailure({{FileError("kiroku.dat", EACCES)},
+                                      {FileError("pi-history.csv", EDQUOT)}});
          },
          WindowCommand::Compute,
          "計算結果はpi.datに出力しましたが、次の保存に失敗しました。\n"
