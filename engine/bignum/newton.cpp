@@ -1,0 +1,354 @@
+// The methods' arithmetic. Every approximation below is corrected against
+// an exact remainder at the end, so that its error bounds matter for speed
+// only: a result off by more than a few units is finished by GMP.
+//
+// Precisions. A method aiming at k bits starts at a precision GMP computes
+// directly and doubles: each step from h to k bits has h = ceil(k / 2) + g,
+// with g guard bits, so that the error of the step before, squared by
+// Newton's step, falls well below 2^-k.
+#include "engine/bignum/newton.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <stdexcept>
+#include <vector>
+
+#include "engine/bignum/number.h"
+#include "engine/stop.h"
+
+namespace dorvane::bignum {
+
+namespace {
+
+constexpr std::int64_t kGuardBits = 64;
+// At or below this precision GMP divides and takes roots directly.
+constexpr std::int64_t kBaseBits = std::int64_t{1} << 14;
+
+std::int64_t BitsOf(mpz_srcptr x) {
+  return mpz_sgn(x) == 0 ? 0 : static_cast<std::int64_t>(mpz_sizeinbase(x, 2));
+}
+
+// out = floor(in / 2^shift), or in 2^-shift for a negative shift.
+void ShiftDown(mpz_ptr out, mpz_srcptr in, std::int64_t shift) {
+  if (shift >= 0) {
+    mpz_fdiv_q_2exp(out, in, static_cast<mp_bitcnt_t>(shift));
+  } else {
+    mpz_mul_2exp(out, in, static_cast<mp_bitcnt_t>(-shift));
+  }
+}
+
+// x's leading `bits` bits, rounded toward zero (x itself when shorter):
+// out = trunc(x / 2^s) with s returned.
+std::int64_t KeepTop(mpz_ptr out, mpz_srcptr x, std::int64_t bits) {
+  const std::int64_t s = std::max<std::int64_t>(0, BitsOf(x) - bits);
+  mpz_tdiv_q_2exp(out, x, static_cast<mp_bitcnt_t>(s));
+  return s;
+}
+
+void SetPowerOfTwo(mpz_ptr out, std::int64_t exponent) {
+  mpz_set_ui(out, 0);
+  mpz_setbit(out, static_cast<mp_bitcnt_t>(exponent));
+}
+
+// The precisions of a method's steps aiming at `bits`, largest first; the
+// last is where GMP starts it.
+std::vector<std::int64_t> Precisions(std::int64_t bits) {
+  std::vector<std::int64_t> precisions{bits};
+  while (precisions.back() > kBaseBits) {
+    precisions.push_back((precisions.back() + 1) / 2 + kGuardBits);
+  }
+  return precisions;
+}
+
+// The products and steps of one method.
+class Work {
+ public:
+  // steps in all, done of them before this work.
+  Work(const NewtonOptions& options, int steps, int done = 0)
+      : options_(options), steps_(steps), done_(done) {}
+
+  // out = a * b by the injected multiplication (out may be a or b), on the
+  // magnitudes with their low zero limbs left out: the methods multiply
+  // numbers shifted up, and 10005 2^(2B) is mostly zeros.
+  void Multiply(mpz_ptr out, mpz_srcptr a, mpz_srcptr b) const {
+    ThrowIfStopped(options_.stop);
+    const int sign = mpz_sgn(a) * mpz_sgn(b);
+    if (sign == 0) {
+      mpz_set_ui(out, 0);
+      return;
+    }
+    mpz_t aView, bView;
+    const std::size_t aZeros = View(aView, a);
+    mpz_srcptr bRead = aView;
+    std::size_t bZeros = aZeros;
+    if (b != a) {
+      bZeros = View(bView, b);
+      bRead = bView;
+    }
+    Number product;
+    if (options_.multiply) {
+      options_.multiply(product, aView, bRead, options_.threads);
+    } else {
+      mpz_mul(product, aView, bRead);
+    }
+    mpz_mul_2exp(out, product,
+                 static_cast<mp_bitcnt_t>((aZeros + bZeros) * GMP_NUMB_BITS));
+    if (sign < 0) mpz_neg(out, out);
+  }
+
+  // One step of the method done.
+  void Step() {
+    ThrowIfStopped(options_.stop);
+    ++done_;
+    if (options_.progress) options_.progress(done_, steps_);
+  }
+
+  const std::stop_token& stop() const { return options_.stop; }
+
+ private:
+  // view = |x| without its low zero limbs; returns their count.
+  static std::size_t View(mpz_t view, mpz_srcptr x) {
+    const mp_limb_t* limbs = mpz_limbs_read(x);
+    const std::size_t size = mpz_size(x);
+    std::size_t zeros = 0;
+    while (limbs[zeros] == 0) ++zeros;
+    mpz_roinit_n(view, limbs + zeros, static_cast<mp_size_t>(size - zeros));
+    return zeros;
+  }
+
+  const NewtonOptions& options_;
+  int steps_;
+  int done_;
+};
+
+// x ~ 2^(2 bits) / d for d of exactly `bits` bits, within a few units.
+// One work step per precision doubling.
+void Reciprocal(mpz_ptr x, mpz_srcptr d, std::int64_t bits, Work& work) {
+  const std::vector<std::int64_t> precisions = Precisions(bits);
+  Number top, product, error;
+  const std::int64_t start = precisions.back();
+  mpz_tdiv_q_2exp(top, d, static_cast<mp_bitcnt_t>(bits - start));
+  SetPowerOfTwo(x, 2 * start);
+  mpz_tdiv_q(x, x, top);
+  for (std::size_t i = precisions.size() - 1; i-- > 0;) {
+    // From x ~ 2^(2h) / dh to 2^(2k) / dk, where dk and dh are d's leading
+    // k and h bits: with dk x = 2^(k+h) (1 - e), 2^(2k) / dk is about
+    // x 2^(k-h) (1 + e), and e 2^(k+h) = 2^(k+h) - dk x is what is left
+    // after the leading h bits cancel.
+    const std::int64_t k = precisions[i];
+    const std::int64_t h = precisions[i + 1];
+    mpz_tdiv_q_2exp(top, d, static_cast<mp_bitcnt_t>(bits - k));
+    work.Multiply(product, top, x);
+    SetPowerOfTwo(error, k + h);
+    mpz_sub(error, error, product);
+    // The correction x e 2^(k-h) needs e to k - h bits.
+    const std::int64_t dropped = KeepTop(error, error, k - h + 2 * kGuardBits);
+    work.Multiply(product, x, error);
+    ShiftDown(product, product, 2 * h - dropped);
+    mpz_mul_2exp(x, x, static_cast<mp_bitcnt_t>(k - h));
+    mpz_add(x, x, product);
+    work.Step();
+  }
+}
+
+// Brings q and r = n - q d to 0 <= r < d, which a good estimate reaches in
+// a step or two; GMP finishes one that is far off.
+void Correct(mpz_ptr q, mpz_ptr r, mpz_srcptr d) {
+  for (int i = 0; i < 4 && mpz_sgn(r) < 0; ++i) {
+    mpz_sub_ui(q, q, 1);
+    mpz_add(r, r, d);
+  }
+  for (int i = 0; i < 4 && mpz_cmp(r, d) >= 0; ++i) {
+    mpz_add_ui(q, q, 1);
+    mpz_sub(r, r, d);
+  }
+  if (mpz_sgn(r) < 0 || mpz_cmp(r, d) >= 0) {
+    Number extra;
+    mpz_fdiv_qr(extra, r, r, d);
+    mpz_add(q, q, extra);
+  }
+}
+
+int ReciprocalSteps(std::int64_t quotientBits) {
+  if (quotientBits <= kBaseBits) return 0;
+  return static_cast<int>(Precisions(quotientBits + kGuardBits).size()) - 1;
+}
+
+}  // namespace
+
+Divisor::Divisor(mpz_srcptr d, std::int64_t quotientBits,
+                 const NewtonOptions& options)
+    : Divisor(d, quotientBits, options, 0) {}
+
+Divisor::Divisor(mpz_srcptr d, std::int64_t quotientBits,
+                 const NewtonOptions& options, int extraSteps) {
+  if (mpz_sgn(d) <= 0) throw std::domain_error("Divisor: d <= 0");
+  mpz_init_set(divisor_, d);
+  mpz_init(reciprocal_);
+  // GMP's own division is as fast for short quotients; the methods'
+  // quotients and the conversion's are long.
+  if (quotientBits <= kBaseBits) return;
+  Work work(options, ReciprocalSteps(quotientBits) + extraSteps);
+  try {
+    bits_ = quotientBits + kGuardBits;
+    scale_ = BitsOf(d) - bits_;
+    Number scaled;
+    ShiftDown(scaled, d, scale_);
+    Reciprocal(reciprocal_, scaled, bits_, work);
+  } catch (...) {
+    mpz_clear(divisor_);
+    mpz_clear(reciprocal_);
+    throw;
+  }
+}
+
+Divisor::~Divisor() {
+  mpz_clear(divisor_);
+  mpz_clear(reciprocal_);
+}
+
+void Divisor::DivideWithRemainder(mpz_ptr q, mpz_ptr r, mpz_srcptr n,
+                                  const NewtonOptions& options) const {
+  if (mpz_sgn(n) < 0) throw std::domain_error("Divide: n < 0");
+  if (bits_ == 0) {
+    ThrowIfStopped(options.stop);
+    mpz_tdiv_qr(q, r, n, divisor_);
+    return;
+  }
+  if (mpz_cmp(n, divisor_) < 0) {
+    mpz_set_ui(q, 0);
+    mpz_set(r, n);
+    return;
+  }
+  // n / d ~ n x / 2^(2 bits + scale); n's leading bits + g bits suffice.
+  const Work work(options, 0);
+  Number top;
+  const std::int64_t dropped = KeepTop(top, n, bits_ + kGuardBits);
+  work.Multiply(q, top, reciprocal_);
+  top.Release();
+  ShiftDown(q, q, 2 * bits_ + scale_ - dropped);
+  work.Multiply(r, q, divisor_);
+  mpz_sub(r, n, r);
+  Correct(q, r, divisor_);
+}
+
+void Divide(mpz_ptr q, mpz_srcptr n, mpz_srcptr d,
+            const NewtonOptions& options) {
+  if (mpz_sgn(d) <= 0 || mpz_sgn(n) < 0) {
+    throw std::domain_error("Divide: operand out of range");
+  }
+  ThrowIfStopped(options.stop);
+  if (mpz_cmp(n, d) < 0) {
+    mpz_set_ui(q, 0);
+    return;
+  }
+  const std::int64_t quotientBits = BitsOf(n) - BitsOf(d) + 1;
+  Number quotient, rest;
+  {
+    const Divisor divisor(d, quotientBits, options, 1);
+    divisor.DivideWithRemainder(quotient, rest, n, options);
+  }
+  const int steps = ReciprocalSteps(quotientBits) + 1;
+  Work(options, steps, steps - 1).Step();
+  mpz_swap(q, quotient);
+}
+
+void SquareRoot(mpz_ptr root, mpz_srcptr n, const NewtonOptions& options) {
+  if (mpz_sgn(n) < 0) throw std::domain_error("SquareRoot: n < 0");
+  ThrowIfStopped(options.stop);
+  const std::int64_t bits = BitsOf(n);
+  if (bits <= 2 * kBaseBits) {
+    mpz_sqrt(root, n);
+    return;
+  }
+  // n = a 2^shift with shift even and a of 2k - 1 or 2k bits, k the
+  // root's bits and g more.
+  const std::int64_t k = (bits + 1) / 2 + kGuardBits;
+  std::int64_t shift = bits - 2 * k;
+  if (shift % 2 != 0) ++shift;
+  Number a;
+  ShiftDown(a, n, shift);
+  const std::vector<std::int64_t> precisions = Precisions(k);
+  Work work(options, static_cast<int>(precisions.size()));
+
+  // y ~ 2^(2j) / sqrt(a_j) at each precision j, a_j = a's leading 2j bits
+  // (2j - 1 or 2j).
+  Number y, top, product, error;
+  const auto leading = [&](mpz_ptr out, std::int64_t j) {
+    mpz_tdiv_q_2exp(out, a, static_cast<mp_bitcnt_t>(2 * (k - j)));
+  };
+  const std::int64_t start = precisions.back();
+  leading(top, start);
+  SetPowerOfTwo(y, 4 * start);
+  mpz_tdiv_q(y, y, top);
+  mpz_sqrt(y, y);
+  for (std::size_t i = precisions.size() - 1; i-- > 1;) {
+    // From y ~ 2^(2h) / sqrt(a_h): with a_j y^2 = 2^(2j+2h) (1 - e), the
+    // next is y 2^(j-h) (1 + e / 2), e 2^(2j+2h) being what is left after
+    // the leading h bits cancel; a_j's leading j + 2g bits suffice for it.
+    const std::int64_t j = precisions[i];
+    const std::int64_t h = precisions[i + 1];
+    leading(top, j);
+    const std::int64_t dropped = KeepTop(top, top, j + 2 * kGuardBits);
+    work.Multiply(product, y, y);
+    work.Multiply(product, top, product);
+    SetPowerOfTwo(error, 2 * j + 2 * h - dropped);
+    mpz_sub(error, error, product);
+    const std::int64_t cut = KeepTop(error, error, j - h + 2 * kGuardBits);
+    work.Multiply(product, y, error);
+    ShiftDown(product, product, j + 3 * h + 1 - dropped - cut);
+    mpz_mul_2exp(y, y, static_cast<mp_bitcnt_t>(j - h));
+    mpz_add(y, y, product);
+    work.Step();
+  }
+
+  // The last step gives sqrt(a) itself (Karp and Markstein): with
+  // y / 2^(k+h) ~ 1 / sqrt(a) to h bits, s0 = a y / 2^(k+h) to h bits, and
+  // sqrt(a) ~ s0 + (a - s0^2) y / 2^(k+h+1). s0 keeps its h leading bits
+  // only, as s 2^w, so that its square is short.
+  const std::int64_t h = precisions[1];
+  const std::int64_t w = k - h;
+  Number s;
+  const std::int64_t dropped = KeepTop(top, a, h + 2 * kGuardBits);
+  work.Multiply(s, top, y);
+  ShiftDown(s, s, k + h + w - dropped);
+  work.Multiply(product, s, s);
+  mpz_mul_2exp(product, product, static_cast<mp_bitcnt_t>(2 * w));
+  mpz_sub(error, a, product);
+  a.Release();
+  const std::int64_t cut = KeepTop(error, error, k - h + 2 * kGuardBits);
+  work.Multiply(product, y, error);
+  ShiftDown(product, product, k + h + 1 - cut);
+  mpz_mul_2exp(s, s, static_cast<mp_bitcnt_t>(w));
+  mpz_add(s, s, product);
+  // sqrt(n) = sqrt(a) 2^(shift/2), shift < 0.
+  ShiftDown(s, s, -shift / 2);
+  y.Release();
+  top.Release();
+  work.Step();
+
+  // The exact remainder n - s^2 in [0, 2s].
+  work.Multiply(product, s, s);
+  mpz_sub(error, n, product);
+  product.Release();
+  for (int i = 0; i < 4 && mpz_sgn(error.get()) < 0; ++i) {
+    mpz_sub_ui(s, s, 1);
+    mpz_addmul_ui(error, s, 2);
+    mpz_add_ui(error, error, 1);
+  }
+  for (int i = 0; i < 4 && mpz_sgn(error.get()) > 0; ++i) {
+    mpz_mul_2exp(product, s, 1);
+    if (mpz_cmp(error, product) <= 0) break;
+    mpz_sub(error, error, product);
+    mpz_sub_ui(error, error, 1);
+    mpz_add_ui(s, s, 1);
+  }
+  mpz_mul_2exp(product, s, 1);
+  if (mpz_sgn(error.get()) < 0 || mpz_cmp(error, product) > 0) {
+    mpz_sqrt(s, n);  // far off: GMP finishes
+  }
+  work.Step();
+  mpz_swap(root, s);
+}
+
+}  // namespace dorvane::bignum

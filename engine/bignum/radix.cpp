@@ -1,0 +1,157 @@
+#include "engine/bignum/radix.h"
+
+#include <algorithm>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "engine/bignum/number.h"
+#include "engine/stop.h"
+
+namespace dorvane::bignum {
+
+namespace {
+
+// Runs first on this thread and second on another when threads >= 2, one
+// after the other otherwise; rethrows first's exception, else second's,
+// once both have ended.
+void RunBoth(const std::function<void()>& first,
+             const std::function<void()>& second, int threads) {
+  if (threads < 2) {
+    first();
+    second();
+    return;
+  }
+  std::exception_ptr secondFailure;
+  std::thread helper([&] {
+    try {
+      second();
+    } catch (...) {
+      secondFailure = std::current_exception();
+    }
+  });
+  try {
+    first();
+  } catch (...) {
+    helper.join();
+    throw;
+  }
+  helper.join();
+  if (secondFailure) std::rethrow_exception(secondFailure);
+}
+
+void FreeValue(mpz_ptr x) {
+  mpz_clear(x);
+  mpz_init(x);
+}
+
+class Cutter {
+ public:
+  Cutter(std::int64_t blockDigits, std::span<const mpz_ptr> blocks,
+         const NewtonOptions& options)
+      : blocks_(blocks), options_(options) {
+    while ((std::size_t{1} << levels_) < blocks.size()) ++levels_;
+    if ((std::size_t{1} << levels_) != blocks.size()) {
+      throw std::invalid_argument("CutIntoDecimalBlocks: not a power of two");
+    }
+    finished_.assign(static_cast<std::size_t>(levels_), 0);
+    // divisors_[j] divides by 10^(blockDigits 2^j), for numbers below its
+    // square: quotients below 10^(blockDigits 2^j) too.
+    Number power;
+    mpz_ui_pow_ui(power, 10, static_cast<unsigned long>(blockDigits));
+    for (int j = 0; j < levels_; ++j) {
+      if (j > 0) Multiply(power, power);
+      const auto bits = static_cast<std::int64_t>(mpz_sizeinbase(power, 2));
+      NewtonOptions quiet = options;
+      quiet.progress = nullptr;
+      divisors_.push_back(std::make_unique<Divisor>(power, bits, quiet));
+      Report(j + 1);
+    }
+  }
+
+  // Cuts x into blocks [first, first + count); x ends as 0.
+  void Cut(mpz_ptr x, std::size_t first, std::size_t count, int threads,
+           int depth) {
+    if (count == 1) {
+      mpz_swap(blocks_[first], x);
+      FreeValue(x);
+      return;
+    }
+    ThrowIfStopped(options_.stop);
+    const std::size_t half = count / 2;
+    int level = 0;
+    while ((std::size_t{1} << (level + 1)) < count) ++level;
+    Number high, low;
+    NewtonOptions local = options_;
+    local.threads = threads;
+    divisors_[static_cast<std::size_t>(level)]->DivideWithRemainder(high, low,
+                                                                    x, local);
+    FreeValue(x);
+    LevelPartDone(depth);
+    const int highThreads = std::max(threads / 2, 1);
+    const int lowThreads = std::max(threads - threads / 2, 1);
+    RunBoth(
+        // Reads the divisors; writes high and blocks [first, first + half).
+        [&] { Cut(high, first, half, highThreads, depth + 1); },
+        // Reads the divisors; writes low and blocks [first + half,
+        // first + count).
+        [&] { Cut(low, first + half, half, lowThreads, depth + 1); }, threads);
+  }
+
+  int levels() const { return levels_; }
+
+ private:
+  void Multiply(mpz_ptr out, mpz_srcptr a) {
+    ThrowIfStopped(options_.stop);
+    if (!options_.multiply) {
+      mpz_mul(out, a, a);
+      return;
+    }
+    Number product;
+    options_.multiply(product, a, a, options_.threads);
+    mpz_swap(out, product);
+  }
+
+  // One cut at depth done; the level's step is reported once all 2^depth
+  // of them are, and every level above.
+  void LevelPartDone(int depth) {
+    const std::lock_guard lock(mutex_);
+    ++finished_[static_cast<std::size_t>(depth)];
+    while (reportedLevels_ < levels_ &&
+           finished_[static_cast<std::size_t>(reportedLevels_)] ==
+               (std::int64_t{1} << reportedLevels_)) {
+      ++reportedLevels_;
+      Report(levels_ + reportedLevels_);
+    }
+  }
+
+  void Report(int step) const {
+    if (options_.progress) options_.progress(step, 2 * levels_);
+  }
+
+  std::span<const mpz_ptr> blocks_;
+  const NewtonOptions& options_;
+  int levels_ = 0;
+  std::vector<std::unique_ptr<Divisor>> divisors_;
+  std::mutex mutex_;
+  std::vector<std::int64_t> finished_;  // cuts done at each depth
+  int reportedLevels_ = 0;
+};
+
+}  // namespace
+
+void CutIntoDecimalBlocks(mpz_ptr x, std::int64_t blockDigits,
+                          std::span<const mpz_ptr> blocks,
+                          const NewtonOptions& options) {
+  if (blocks.empty() || blockDigits < 1) {
+    throw std::invalid_argument("CutIntoDecimalBlocks: no blocks");
+  }
+  Cutter cutter(blockDigits, blocks, options);
+  cutter.Cut(x, 0, blocks.size(), std::max(options.threads, 1), 0);
+}
+
+}  // namespace dorvane::bignum
