@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -121,32 +122,37 @@ class Work {
   int done_;
 };
 
+// From x ~ 2^(2h) / d_h to x ~ 2^(2k) / d_k, where d_j is d's leading j
+// bits (d has `bits`): with d_k x = 2^(k+h) (1 - e), 2^(2k) / d_k is about
+// x 2^(k-h) (1 + e), and e 2^(k+h) = 2^(k+h) - d_k x is what is left after
+// the leading h bits cancel.
+void ReciprocalStep(mpz_ptr x, mpz_srcptr d, std::int64_t bits, std::int64_t k,
+                    std::int64_t h, const Work& work) {
+  Number top, product, error;
+  mpz_tdiv_q_2exp(top, d, static_cast<mp_bitcnt_t>(bits - k));
+  work.Multiply(product, top, x);
+  top.Release();
+  SetPowerOfTwo(error, k + h);
+  mpz_sub(error, error, product);
+  // The correction x e 2^(k-h) needs e to k - h bits.
+  const std::int64_t dropped = KeepTop(error, error, k - h + 2 * kGuardBits);
+  work.Multiply(product, x, error);
+  ShiftDown(product, product, 2 * h - dropped);
+  mpz_mul_2exp(x, x, static_cast<mp_bitcnt_t>(k - h));
+  mpz_add(x, x, product);
+}
+
 // x ~ 2^(2 bits) / d for d of exactly `bits` bits, within a few units.
 // One work step per precision doubling.
 void Reciprocal(mpz_ptr x, mpz_srcptr d, std::int64_t bits, Work& work) {
   const std::vector<std::int64_t> precisions = Precisions(bits);
-  Number top, product, error;
   const std::int64_t start = precisions.back();
+  Number top;
   mpz_tdiv_q_2exp(top, d, static_cast<mp_bitcnt_t>(bits - start));
   SetPowerOfTwo(x, 2 * start);
   mpz_tdiv_q(x, x, top);
   for (std::size_t i = precisions.size() - 1; i-- > 0;) {
-    // From x ~ 2^(2h) / dh to 2^(2k) / dk, where dk and dh are d's leading
-    // k and h bits: with dk x = 2^(k+h) (1 - e), 2^(2k) / dk is about
-    // x 2^(k-h) (1 + e), and e 2^(k+h) = 2^(k+h) - dk x is what is left
-    // after the leading h bits cancel.
-    const std::int64_t k = precisions[i];
-    const std::int64_t h = precisions[i + 1];
-    mpz_tdiv_q_2exp(top, d, static_cast<mp_bitcnt_t>(bits - k));
-    work.Multiply(product, top, x);
-    SetPowerOfTwo(error, k + h);
-    mpz_sub(error, error, product);
-    // The correction x e 2^(k-h) needs e to k - h bits.
-    const std::int64_t dropped = KeepTop(error, error, k - h + 2 * kGuardBits);
-    work.Multiply(product, x, error);
-    ShiftDown(product, product, 2 * h - dropped);
-    mpz_mul_2exp(x, x, static_cast<mp_bitcnt_t>(k - h));
-    mpz_add(x, x, product);
+    ReciprocalStep(x, d, bits, precisions[i], precisions[i + 1], work);
     work.Step();
   }
 }
@@ -174,21 +180,59 @@ int ReciprocalSteps(std::int64_t quotientBits) {
   return static_cast<int>(Precisions(quotientBits + kGuardBits).size()) - 1;
 }
 
+// floor(n / d) within a few units, for quotients of qBits > kBaseBits, by
+// Karp and Markstein's last step: with 1 / d to h bits only, q0 = n / d to
+// h bits and q ~ q0 + (n - q0 d) / d.
+void EstimateQuotient(mpz_ptr q, mpz_srcptr n, mpz_srcptr d, std::int64_t qBits,
+                      Work& work) {
+  const std::vector<std::int64_t> precisions = Precisions(qBits + kGuardBits);
+  const std::int64_t h = precisions[1];
+  const std::int64_t dBits = BitsOf(d);
+  // x ~ 2^(2h) / d_h, d_h = d's leading h bits: 1 / d ~ x / 2^(h + dBits).
+  Number x, top, product;
+  ShiftDown(top, d, dBits - h);
+  Reciprocal(x, top, h, work);
+  // q0 = q / 2^w to its h leading bits.
+  const std::int64_t w = qBits - h;
+  const std::int64_t dropped = KeepTop(top, n, h + 2 * kGuardBits);
+  work.Multiply(product, top, x);
+  Number q0;
+  ShiftDown(q0, product, h + dBits + w - dropped);
+  // The remainder n - q0 2^w d, on n and d without their last c bits, which
+  // move it by under 2^-2g d.
+  const std::int64_t c =
+      std::max<std::int64_t>(0, dBits - qBits - 2 * kGuardBits);
+  mpz_tdiv_q_2exp(top, d, static_cast<mp_bitcnt_t>(c));
+  work.Multiply(product, q0, top);
+  mpz_mul_2exp(product, product, static_cast<mp_bitcnt_t>(w));
+  mpz_tdiv_q_2exp(top, n, static_cast<mp_bitcnt_t>(c));
+  mpz_sub(top, top, product);
+  // Its quotient by d is about 2^w: w + 2g bits of it suffice.
+  const std::int64_t cut = KeepTop(top, top, w + 2 * kGuardBits);
+  work.Multiply(product, top, x);
+  ShiftDown(product, product, h + dBits - c - cut);
+  mpz_mul_2exp(q, q0, static_cast<mp_bitcnt_t>(w));
+  mpz_add(q, q, product);
+  work.Step();
+}
+
 }  // namespace
+
+Divisor::Divisor() {
+  mpz_init(divisor_);
+  mpz_init(reciprocal_);
+}
 
 Divisor::Divisor(mpz_srcptr d, std::int64_t quotientBits,
                  const NewtonOptions& options)
-    : Divisor(d, quotientBits, options, 0) {}
-
-Divisor::Divisor(mpz_srcptr d, std::int64_t quotientBits,
-                 const NewtonOptions& options, int extraSteps) {
+    : quotientBits_(quotientBits) {
   if (mpz_sgn(d) <= 0) throw std::domain_error("Divisor: d <= 0");
   mpz_init_set(divisor_, d);
   mpz_init(reciprocal_);
   // GMP's own division is as fast for short quotients; the methods'
   // quotients and the conversion's are long.
   if (quotientBits <= kBaseBits) return;
-  Work work(options, ReciprocalSteps(quotientBits) + extraSteps);
+  Work work(options, ReciprocalSteps(quotientBits));
   try {
     bits_ = quotientBits + kGuardBits;
     scale_ = BitsOf(d) - bits_;
@@ -200,6 +244,32 @@ Divisor::Divisor(mpz_srcptr d, std::int64_t quotientBits,
     mpz_clear(reciprocal_);
     throw;
   }
+}
+
+std::unique_ptr<Divisor> Divisor::Squared(const NewtonOptions& options) const {
+  const Work work(options, 0);
+  Number square;
+  work.Multiply(square, divisor_, divisor_);
+  const std::int64_t quotientBits = 2 * quotientBits_;
+  if (bits_ == 0 || quotientBits <= kBaseBits) {
+    return std::make_unique<Divisor>(square, quotientBits, options);
+  }
+  std::unique_ptr<Divisor> next(new Divisor());
+  mpz_swap(next->divisor_, square);
+  next->quotientBits_ = quotientBits;
+  next->bits_ = quotientBits + kGuardBits;
+  next->scale_ = BitsOf(next->divisor_) - next->bits_;
+  // 1 / d ~ x / 2^(2 bits_ + scale_), so 1 / d^2 ~ x^2 / 2^(4 bits_ +
+  // 2 scale_): a start with nearly half the next precision for one step.
+  const std::int64_t k = next->bits_;
+  const std::int64_t h = Precisions(k)[1];
+  mpz_ptr x = next->reciprocal_;
+  work.Multiply(x, reciprocal_, reciprocal_);
+  ShiftDown(x, x, 4 * bits_ + 2 * scale_ - 2 * k - next->scale_ + (k - h));
+  Number scaled;
+  ShiftDown(scaled, next->divisor_, next->scale_);
+  ReciprocalStep(x, scaled, k, k, h, work);
+  return next;
 }
 
 Divisor::~Divisor() {
@@ -243,13 +313,18 @@ void Divide(mpz_ptr q, mpz_srcptr n, mpz_srcptr d,
     return;
   }
   const std::int64_t quotientBits = BitsOf(n) - BitsOf(d) + 1;
-  Number quotient, rest;
-  {
-    const Divisor divisor(d, quotientBits, options, 1);
-    divisor.DivideWithRemainder(quotient, rest, n, options);
+  if (quotientBits <= kBaseBits) {
+    mpz_tdiv_q(q, n, d);
+    return;
   }
   const int steps = ReciprocalSteps(quotientBits) + 1;
-  Work(options, steps, steps - 1).Step();
+  Work work(options, steps);
+  Number quotient, rest;
+  EstimateQuotient(quotient, n, d, quotientBits, work);
+  work.Multiply(rest, quotient, d);
+  mpz_sub(rest, n, rest);
+  Correct(quotient, rest, d);
+  work.Step();
   mpz_swap(q, quotient);
 }
 

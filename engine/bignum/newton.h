@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <stop_token>
 
 namespace dorvane::bignum {
@@ -51,6 +52,11 @@ class Divisor {
   Divisor(const Divisor&) = delete;
   Divisor& operator=(const Divisor&) = delete;
 
+  // The divisor d^2 for quotients below 2^(2 quotientBits), its reciprocal
+  // from this one's: cheaper than anew. Throws Stopped when options.stop
+  // asks.
+  std::unique_ptr<Divisor> Squared(const NewtonOptions& options) const;
+
   // q = floor(n / d), r = n - q d for 0 <= n (exact always; fastest when
   // n < d 2^quotientBits). q and r are distinct and neither is n. Reads
   // the divisor only, so that several threads may divide at once.
@@ -58,16 +64,13 @@ class Divisor {
                            const NewtonOptions& options) const;
 
  private:
-  friend void Divide(mpz_ptr, mpz_srcptr, mpz_srcptr, const NewtonOptions&);
-  // extraSteps: steps of the caller's after the reciprocal's, counted in
-  // the progress reported.
-  Divisor(mpz_srcptr d, std::int64_t quotientBits, const NewtonOptions& options,
-          int extraSteps);
+  Divisor();
 
-  mpz_t divisor_;           // d
-  mpz_t reciprocal_;        // about 2^(2 bits_) / (d scaled to bits_ bits)
-  std::int64_t bits_ = 0;   // the reciprocal's precision; 0: GMP divides
-  std::int64_t scale_ = 0;  // d ~ (d scaled) 2^scale_
+  mpz_t divisor_;     // d
+  mpz_t reciprocal_;  // about 2^(2 bits_) / (d scaled to bits_ bits)
+  std::int64_t quotientBits_ = 0;  // as asked
+  std::int64_t bits_ = 0;          // the reciprocal's precision; 0: GMP divides
+  std::int64_t scale_ = 0;         // d ~ (d scaled) 2^scale_
 };
 
 }  // namespace dorvane::bignum

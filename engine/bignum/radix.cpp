@@ -60,15 +60,19 @@ class Cutter {
     }
     finished_.assign(static_cast<std::size_t>(levels_), 0);
     // divisors_[j] divides by 10^(blockDigits 2^j), for numbers below its
-    // square: quotients below 10^(blockDigits 2^j) too.
-    Number power;
-    mpz_ui_pow_ui(power, 10, static_cast<unsigned long>(blockDigits));
+    // square: quotients below 10^(blockDigits 2^j) too. Each from the one
+    // below, its square.
+    NewtonOptions quiet = options;
+    quiet.progress = nullptr;
     for (int j = 0; j < levels_; ++j) {
-      if (j > 0) Multiply(power, power);
-      const auto bits = static_cast<std::int64_t>(mpz_sizeinbase(power, 2));
-      NewtonOptions quiet = options;
-      quiet.progress = nullptr;
-      divisors_.push_back(std::make_unique<Divisor>(power, bits, quiet));
+      if (j == 0) {
+        Number power;
+        mpz_ui_pow_ui(power, 10, static_cast<unsigned long>(blockDigits));
+        const auto bits = static_cast<std::int64_t>(mpz_sizeinbase(power, 2));
+        divisors_.push_back(std::make_unique<Divisor>(power, bits, quiet));
+      } else {
+        divisors_.push_back(divisors_.back()->Squared(quiet));
+      }
       Report(j + 1);
     }
   }
@@ -105,17 +109,6 @@ class Cutter {
   int levels() const { return levels_; }
 
  private:
-  void Multiply(mpz_ptr out, mpz_srcptr a) {
-    ThrowIfStopped(options_.stop);
-    if (!options_.multiply) {
-      mpz_mul(out, a, a);
-      return;
-    }
-    Number product;
-    options_.multiply(product, a, a, options_.threads);
-    mpz_swap(out, product);
-  }
-
   // One cut at depth done; the level's step is reported once all 2^depth
   // of them are, and every level above.
   void LevelPartDone(int depth) {

@@ -1,0 +1,116 @@
+// Times the steps after Chudnovsky's series both ways: Newton's square
+// root, division and decimal cut (engine/bignum) against GMP's mpz_sqrt,
+// mpz_tdiv_q and the cut by mpz_tdiv_qr, at the sizes of a run of the
+// given digits, on the given threads, and checks that both agree.
+//
+//   dorvane-bench-newton DIGITS THREADS
+//
+// Prints one line a step: "<step> <digits> threads <n>: gmp X s, newton Y s".
+#include <gmp.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/bignum/newton.h"
+#include "engine/bignum/radix.h"
+#include "engine/chudnovsky/decimal.h"
+#include "engine/chudnovsky/integer.h"
+#include "engine/chudnovsky/parallel.h"
+
+namespace {
+
+using dorvane::chudnovsky::Integer;
+
+double Seconds(const std::function<void()>& work) {
+  const auto start = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
+      .count();
+}
+
+void Random(mpz_ptr x, std::int64_t bits, unsigned long seed) {
+  gmp_randstate_t state;
+  gmp_randinit_default(state);
+  gmp_randseed_ui(state, seed);
+  mpz_urandomb(x, state, static_cast<mp_bitcnt_t>(bits));
+  mpz_setbit(x, static_cast<mp_bitcnt_t>(bits - 1));
+  gmp_randclear(state);
+}
+
+void Report(const char* step, std::int64_t digits, int threads, double gmp,
+            double newton, bool same) {
+  std::printf("%s %lld threads %d: gmp %.3f s, newton %.3f s%s\n", step,
+              static_cast<long long>(digits), threads, gmp, newton,
+              same ? "" : " (DIFFERENT RESULTS)");
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: dorvane-bench-newton DIGITS THREADS\n");
+    return 2;
+  }
+  const std::int64_t digits = std::atoll(argv[1]);
+  const int threads = std::atoi(argv[2]);
+  const auto bits = static_cast<std::int64_t>(
+      std::ceil(static_cast<double>(digits) * std::log2(10.0)) + 65);
+  dorvane::bignum::NewtonOptions options;
+  options.multiply = dorvane::chudnovsky::Multiply;
+  options.threads = threads;
+
+  {  // floor(sqrt(10005 2^(2B)))
+    Integer n(10005), gmp, newton;
+    mpz_mul_2exp(n, n, static_cast<mp_bitcnt_t>(2 * bits));
+    const double g = Seconds([&] { mpz_sqrt(gmp, n); });
+    const double m =
+        Seconds([&] { dorvane::bignum::SquareRoot(newton, n, options); });
+    Report("sqrt", digits, threads, g, m, mpz_cmp(gmp, newton) == 0);
+  }
+  {  // a 2B-bit product over a (B + 64)-bit divisor
+    Integer n, d, gmp, newton;
+    Random(n, 2 * bits + 20, 1);
+    Random(d, bits + 64, 2);
+    const double g = Seconds([&] { mpz_tdiv_q(gmp, n, d); });
+    const double m =
+        Seconds([&] { dorvane::bignum::Divide(newton, n, d, options); });
+    Report("division", digits, threads, g, m, mpz_cmp(gmp, newton) == 0);
+  }
+  {  // floor(pi 10^N)'s size: the cut into blocks
+    Integer x, power;
+    mpz_ui_pow_ui(power, 10, static_cast<unsigned long>(digits + 1));
+    gmp_randstate_t state;
+    gmp_randinit_default(state);
+    mpz_urandomm(x, state, power);
+    gmp_randclear(state);
+    power.Release();
+    const auto layout = dorvane::chudnovsky::LayoutFor(digits + 1);
+    Integer copy;
+    mpz_set(copy, x);
+    std::vector<Integer> gmp;
+    const double g = Seconds([&] {
+      gmp =
+          dorvane::chudnovsky::CutIntoBlocks(std::move(copy), layout, threads);
+    });
+    std::vector<Integer> newton(gmp.size());
+    std::vector<mpz_ptr> pointers;
+    for (Integer& block : newton) pointers.push_back(block);
+    const double m = Seconds([&] {
+      dorvane::bignum::CutIntoDecimalBlocks(x, layout.blockDigits, pointers,
+                                            options);
+    });
+    bool same = true;
+    for (std::size_t i = 0; i < gmp.size(); ++i) {
+      same = same && mpz_cmp(gmp[i], newton[i]) == 0;
+    }
+    Report("cut", digits, threads, g, m, same);
+  }
+  return 0;
+}
