@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/bignum/newton.h"
 #include "engine/chudnovsky/decimal.h"
 #include "engine/chudnovsky/hex_digits.h"
 #include "engine/chudnovsky/integer.h"
@@ -37,6 +38,14 @@ namespace dorvane::chudnovsky {
 namespace {
 
 constexpr std::int64_t kGuardBits = 64;
+
+// The steps after the series: the square root, the division and the cut
+// into decimal blocks by Newton's methods (engine/bignum) on this
+// multiplication, or by GMP's mpz_sqrt, mpz_tdiv_q and mpz_tdiv_qr.
+constexpr bool kNewtonAfterSeries = true;
+bignum::NewtonOptions AfterSeries(int threads) {
+  return {.multiply = Multiply, .threads = threads, .stop = {}, .progress = {}};
+}
 constexpr unsigned long kPiFactor = 426880;
 constexpr unsigned long kRadicand = 10005;
 
@@ -164,7 +173,11 @@ PiComputation::PiComputation(const Options& options)
     RunBoth(
         [&] {
           mpz_mul_2exp(root, root, static_cast<mp_bitcnt_t>(2 * bits));
-          mpz_sqrt(root, root);
+          if (kNewtonAfterSeries) {
+            bignum::SquareRoot(root, root, AfterSeries(threads));
+          } else {
+            mpz_sqrt(root, root);
+          }
         },
         [&] { mpz_ui_pow_ui(scale, 10, static_cast<unsigned long>(n)); },
         threads);
@@ -186,7 +199,11 @@ PiComputation::PiComputation(const Options& options)
     root.Release();
     sum.q.Release();
     mpz_mul_ui(value, value, kPiFactor);
-    mpz_tdiv_q(value, value, sum.t);
+    if (kNewtonAfterSeries) {
+      bignum::Divide(value, value, sum.t, AfterSeries(threads));
+    } else {
+      mpz_tdiv_q(value, value, sum.t);
+    }
     sum.t.Release();
     reporter.Report(Stage::kDivision, 1, 1);
     s.seconds.division = watch.Seconds();
@@ -246,7 +263,10 @@ PiComputation::PiComputation(const Options& options)
 
     watch = Stopwatch();
     s.layout = LayoutFor(n + 1);
-    s.blocks = CutIntoBlocks(std::move(scaled), s.layout, threads);
+    s.blocks = kNewtonAfterSeries
+                   ? CutIntoBlocksByReciprocals(std::move(scaled), s.layout,
+                                                AfterSeries(threads))
+                   : CutIntoBlocks(std::move(scaled), s.layout, threads);
     reporter.Report(Stage::kConversion, 1, 1);
     s.seconds.conversion += watch.Seconds();
     return;

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "engine/bignum/radix.h"
 #include "engine/chudnovsky/parallel.h"
 
 namespace dorvane::chudnovsky {
@@ -66,6 +67,17 @@ std::vector<Integer> CutIntoBlocks(Integer x, const BlockLayout& layout,
     }
   }
   Cut(std::move(x), 0, layout.blockCount, powers, threads, blocks);
+  return blocks;
+}
+
+std::vector<Integer> CutIntoBlocksByReciprocals(
+    Integer x, const BlockLayout& layout,
+    const bignum::NewtonOptions& options) {
+  std::vector<Integer> blocks(static_cast<std::size_t>(layout.blockCount));
+  std::vector<mpz_ptr> pointers;
+  pointers.reserve(blocks.size());
+  for (Integer& block : blocks) pointers.push_back(block);
+  bignum::CutIntoDecimalBlocks(x, layout.blockDigits, pointers, options);
   return blocks;
 }
 

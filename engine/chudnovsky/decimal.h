@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/bignum/newton.h"
 #include "engine/chudnovsky/integer.h"
 
 namespace dorvane::chudnovsky {
@@ -40,6 +41,11 @@ BlockLayout LayoutFor(std::int64_t digitCount);
 // goes as the pieces are made.
 std::vector<Integer> CutIntoBlocks(Integer x, const BlockLayout& layout,
                                    int threads);
+
+// The same cut by reciprocals of the powers of ten (engine/bignum/radix.h),
+// on options.threads threads and options.multiply.
+std::vector<Integer> CutIntoBlocksByReciprocals(
+    Integer x, const BlockLayout& layout, const bignum::NewtonOptions& options);
 
 // The text of a block of `digits` digits, leading zeros included (a block
 // is below 10^digits); into text, which is resized to digits.
