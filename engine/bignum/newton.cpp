@@ -9,6 +9,7 @@
 #include "engine/bignum/newton.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <stdexcept>
@@ -20,6 +21,8 @@
 namespace dorvane::bignum {
 
 namespace {
+
+std::atomic<std::int64_t> gmpFinishes{0};
 
 constexpr std::int64_t kGuardBits = 64;
 // At or below this precision GMP divides and takes roots directly.
@@ -169,6 +172,7 @@ void Correct(mpz_ptr q, mpz_ptr r, mpz_srcptr d) {
     mpz_sub(r, r, d);
   }
   if (mpz_sgn(r) < 0 || mpz_cmp(r, d) >= 0) {
+    ++gmpFinishes;
     Number extra;
     mpz_fdiv_qr(extra, r, r, d);
     mpz_add(q, q, extra);
@@ -217,6 +221,8 @@ void EstimateQuotient(mpz_ptr q, mpz_srcptr n, mpz_srcptr d, std::int64_t qBits,
 }
 
 }  // namespace
+
+std::int64_t GmpFinishes() { return gmpFinishes; }
 
 Divisor::Divisor() {
   mpz_init(divisor_);
@@ -420,6 +426,7 @@ void SquareRoot(mpz_ptr root, mpz_srcptr n, const NewtonOptions& options) {
   }
   mpz_mul_2exp(product, s, 1);
   if (mpz_sgn(error.get()) < 0 || mpz_cmp(error, product) > 0) {
+    ++gmpFinishes;
     mpz_sqrt(s, n);  // far off: GMP finishes
   }
   work.Step();

@@ -40,6 +40,11 @@ void Divide(mpz_ptr q, mpz_srcptr n, mpz_srcptr d,
 // std::domain_error for n < 0, and Stopped when options.stop asks.
 void SquareRoot(mpz_ptr root, mpz_srcptr n, const NewtonOptions& options = {});
 
+// How many results, in this process so far, were too far off for the
+// final correction and were finished by GMP's division or root: none while
+// the methods' estimates are as good as they should be.
+std::int64_t GmpFinishes();
+
 // A divisor prepared once for many divisions: its reciprocal to the
 // precision of quotients below 2^quotientBits.
 class Divisor {

@@ -140,12 +140,14 @@ TEST_P(NewtonDivision, EqualsGmpsQuotient) {
   Fill(d, c.dBits, c.pattern, 7);
   MakeDividend(n, d, c);
   mpz_tdiv_q(expected, n, d);
+  const std::int64_t finishes = GmpFinishes();
   for (const int threads : kThreads) {
     Integer q;
     Divide(q, n, d, OnThreads(threads));
     EXPECT_EQ(mpz_cmp(q, expected), 0) << Describe(n) << " / " << Describe(d)
                                        << " on " << threads << " threads";
   }
+  EXPECT_EQ(GmpFinishes(), finishes) << "estimates too far off";
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, NewtonDivision, ::testing::ValuesIn(kDivisions),
@@ -250,12 +252,14 @@ TEST_P(NewtonRoot, EqualsGmpsRoot) {
   Integer n, expected;
   MakeRadicand(n, c);
   mpz_sqrt(expected, n);
+  const std::int64_t finishes = GmpFinishes();
   for (const int threads : kThreads) {
     Integer root;
     SquareRoot(root, n, OnThreads(threads));
     EXPECT_EQ(mpz_cmp(root, expected), 0)
         << "sqrt of " << Describe(n) << " on " << threads << " threads";
   }
+  EXPECT_EQ(GmpFinishes(), finishes) << "estimates too far off";
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, NewtonRoot, ::testing::ValuesIn(kRoots),

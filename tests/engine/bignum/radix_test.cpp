@@ -91,6 +91,7 @@ TEST_P(DecimalCut, EqualsCutIntoBlocks) {
   mpz_set(copy, x);
   const std::vector<Integer> expected =
       chudnovsky::CutIntoBlocks(std::move(copy), layout, 4);
+  const std::int64_t finishes = GmpFinishes();
   for (const int threads : c.threads) {
     std::vector<Integer> blocks(expected.size());
     mpz_set(copy, x);
@@ -103,6 +104,7 @@ TEST_P(DecimalCut, EqualsCutIntoBlocks) {
           << " threads";
     }
   }
+  EXPECT_EQ(GmpFinishes(), finishes) << "estimates too far off";
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, DecimalCut, ::testing::ValuesIn(kCuts),
@@ -116,6 +118,7 @@ INSTANTIATE_TEST_SUITE_P(Layouts, DecimalCut, ::testing::ValuesIn(kCuts),
 TEST(DecimalCut, SmallBlocksOfManyLevels) {
   constexpr std::int64_t kBlockDigits = 1000;
   constexpr std::size_t kBlocks = 128;
+  const std::int64_t finishes = GmpFinishes();
   for (const Value value : {Value::kRandom, Value::kNines, Value::kPower}) {
     Integer x, rest, power;
     MakeValue(x, kBlockDigits * kBlocks, value);
@@ -137,6 +140,7 @@ TEST(DecimalCut, SmallBlocksOfManyLevels) {
       }
     }
   }
+  EXPECT_EQ(GmpFinishes(), finishes) << "estimates too far off";
 }
 
 TEST(DecimalCut, ReportsEachLevelOnce) {
