@@ -6,6 +6,11 @@
 //   dorvane-bench-newton DIGITS THREADS
 //
 // Prints one line a step: "<step> <digits> threads <n>: gmp X s, newton Y s".
+//
+//   dorvane-bench-newton --run DIGITS THREADS
+//
+// Runs Chudnovsky's whole computation as the engine is built and prints
+// each stage's seconds.
 #include <gmp.h>
 
 #include <chrono>
@@ -15,10 +20,12 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/bignum/newton.h"
 #include "engine/bignum/radix.h"
+#include "engine/chudnovsky/chudnovsky.h"
 #include "engine/chudnovsky/decimal.h"
 #include "engine/chudnovsky/integer.h"
 #include "engine/chudnovsky/parallel.h"
@@ -51,11 +58,37 @@ void Report(const char* step, std::int64_t digits, int threads, double gmp,
   std::fflush(stdout);
 }
 
+int RunWhole(std::int64_t digits, int threads) {
+  dorvane::chudnovsky::Options options;
+  options.digitCount = digits;
+  options.threads = threads;
+  const auto start = std::chrono::steady_clock::now();
+  dorvane::chudnovsky::PiComputation pi(options);
+  const dorvane::chudnovsky::Check verdict =
+      pi.WriteText([](std::string_view) {});
+  const double total =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
+          .count();
+  const dorvane::chudnovsky::StageSeconds& s = pi.seconds();
+  std::printf(
+      "run %lld threads %d: series %.3f s, square root %.3f s, division "
+      "%.3f s, conversion %.3f s, computation %.3f s, check %.3f s, total "
+      "%.3f s, %s\n",
+      static_cast<long long>(digits), threads, s.series, s.squareRoot,
+      s.division, s.conversion, s.Computation(), s.check, total,
+      dorvane::chudnovsky::CheckName(verdict));
+  return verdict == dorvane::chudnovsky::Check::kPassed ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 4 && std::string(argv[1]) == "--run") {
+    return RunWhole(std::atoll(argv[2]), std::atoi(argv[3]));
+  }
   if (argc != 3) {
-    std::fprintf(stderr, "usage: dorvane-bench-newton DIGITS THREADS\n");
+    std::fprintf(stderr,
+                 "usage: dorvane-bench-newton [--run] DIGITS THREADS\n");
     return 2;
   }
   const std::int64_t digits = std::atoll(argv[1]);
