@@ -6,6 +6,8 @@
 //   dorvane-bench-newton DIGITS THREADS
 //
 // Prints one line a step: "<step> <digits> threads <n>: gmp X s, newton Y s".
+// Newton's methods multiply by the engine's Multiply, or, with
+// DORVANE_BENCH_TOOM3 set, by a product split in five parallel parts.
 //
 //   dorvane-bench-newton --run DIGITS THREADS
 //
@@ -13,6 +15,7 @@
 // each stage's seconds.
 #include <gmp.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -48,6 +51,75 @@ void Random(mpz_ptr x, std::int64_t bits, unsigned long seed) {
   mpz_urandomb(x, state, static_cast<mp_bitcnt_t>(bits));
   mpz_setbit(x, static_cast<mp_bitcnt_t>(bits - 1));
   gmp_randclear(state);
+}
+
+// out = a * b (a, b >= 0) by one Toom-3 split whose five products run at
+// once: a stand-in for a multiplication parallel inside, to see how the
+// methods scale with one. Unbalanced or small operands go to the engine's
+// Multiply.
+void Toom3Multiply(mpz_ptr out, mpz_srcptr a, mpz_srcptr b, int threads) {
+  const std::size_t large = std::max(mpz_size(a), mpz_size(b));
+  const std::size_t small = std::min(mpz_size(a), mpz_size(b));
+  if (threads < 3 || small < 20000 || 2 * small < large) {
+    Integer product;
+    dorvane::chudnovsky::Multiply(product, a, b, threads);
+    mpz_swap(out, product);
+    return;
+  }
+  const bool square = a == b;
+  const auto bits = static_cast<mp_bitcnt_t>((large + 2) / 3 * GMP_NUMB_BITS);
+  // Pieces x0 + x1 2^bits + x2 2^(2 bits), and their values at 0, 1, -1,
+  // 2 and infinity.
+  const auto evaluate = [&](mpz_srcptr x, Integer(&at)[5]) {
+    Integer x0, x1, x2;
+    mpz_tdiv_r_2exp(x0, x, bits);
+    mpz_tdiv_q_2exp(x1, x, bits);
+    mpz_tdiv_q_2exp(x2, x1, bits);
+    mpz_tdiv_r_2exp(x1, x1, bits);
+    mpz_set(at[0], x0);
+    mpz_add(at[1], x0, x2);
+    mpz_sub(at[2], at[1], x1);
+    mpz_add(at[1], at[1], x1);
+    mpz_mul_2exp(at[3], x2, 2);
+    mpz_addmul_ui(at[3], x1, 2);
+    mpz_add(at[3], at[3], x0);
+    mpz_set(at[4], x2);
+  };
+  Integer pa[5], pb[5], r[5];
+  evaluate(a, pa);
+  if (!square) evaluate(b, pb);
+  std::vector<std::function<void()>> tasks;
+  for (int i = 0; i < 5; ++i) {
+    // Reads pa[i] and pb[i]; writes r[i].
+    tasks.emplace_back([&, i] {
+      if (square) {
+        mpz_mul(r[i], pa[i], pa[i]);
+      } else {
+        mpz_mul(r[i], pa[i], pb[i]);
+      }
+    });
+  }
+  dorvane::chudnovsky::RunTasks(std::move(tasks), threads);
+  // The coefficients c0 .. c4 of the product's pieces.
+  Integer c1, c2, c3, t;
+  mpz_add(c2, r[1], r[2]);
+  mpz_tdiv_q_2exp(c2, c2, 1);
+  mpz_sub(c2, c2, r[0]);
+  mpz_sub(c2, c2, r[4]);
+  mpz_sub(t, r[1], r[2]);
+  mpz_tdiv_q_2exp(t, t, 1);  // c1 + c3
+  mpz_sub(c3, r[3], r[0]);
+  mpz_submul_ui(c3, c2, 4);
+  mpz_submul_ui(c3, r[4], 16);
+  mpz_tdiv_q_2exp(c3, c3, 1);  // c1 + 4 c3
+  mpz_sub(c3, c3, t);
+  mpz_divexact_ui(c3, c3, 3);
+  mpz_sub(c1, t, c3);
+  mpz_set(out, r[4]);
+  for (mpz_srcptr c : {c3.get(), c2.get(), c1.get(), r[0].get()}) {
+    mpz_mul_2exp(out, out, bits);
+    mpz_add(out, out, c);
+  }
 }
 
 void Report(const char* step, std::int64_t digits, int threads, double gmp,
@@ -97,6 +169,9 @@ int main(int argc, char** argv) {
       std::ceil(static_cast<double>(digits) * std::log2(10.0)) + 65);
   dorvane::bignum::NewtonOptions options;
   options.multiply = dorvane::chudnovsky::Multiply;
+  if (std::getenv("DORVANE_BENCH_TOOM3") != nullptr) {
+    options.multiply = Toom3Multiply;
+  }
   options.threads = threads;
 
   {  // floor(sqrt(10005 2^(2B)))
