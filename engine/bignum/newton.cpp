@@ -89,7 +89,7 @@ class Work {
       bZeros = View(bView, b);
       bRead = bView;
     }
-    Number product;
+    Integer product;
     if (options_.multiply) {
       options_.multiply(product, aView, bRead, options_.threads);
     } else {
@@ -131,7 +131,7 @@ class Work {
 // the leading h bits cancel.
 void ReciprocalStep(mpz_ptr x, mpz_srcptr d, std::int64_t bits, std::int64_t k,
                     std::int64_t h, const Work& work) {
-  Number top, product, error;
+  Integer top, product, error;
   mpz_tdiv_q_2exp(top, d, static_cast<mp_bitcnt_t>(bits - k));
   work.Multiply(product, top, x);
   top.Release();
@@ -150,7 +150,7 @@ void ReciprocalStep(mpz_ptr x, mpz_srcptr d, std::int64_t bits, std::int64_t k,
 void Reciprocal(mpz_ptr x, mpz_srcptr d, std::int64_t bits, Work& work) {
   const std::vector<std::int64_t> precisions = Precisions(bits);
   const std::int64_t start = precisions.back();
-  Number top;
+  Integer top;
   mpz_tdiv_q_2exp(top, d, static_cast<mp_bitcnt_t>(bits - start));
   SetPowerOfTwo(x, 2 * start);
   mpz_tdiv_q(x, x, top);
@@ -173,7 +173,7 @@ void Correct(mpz_ptr q, mpz_ptr r, mpz_srcptr d) {
   }
   if (mpz_sgn(r) < 0 || mpz_cmp(r, d) >= 0) {
     ++gmpFinishes;
-    Number extra;
+    Integer extra;
     mpz_fdiv_qr(extra, r, r, d);
     mpz_add(q, q, extra);
   }
@@ -193,14 +193,14 @@ void EstimateQuotient(mpz_ptr q, mpz_srcptr n, mpz_srcptr d, std::int64_t qBits,
   const std::int64_t h = precisions[1];
   const std::int64_t dBits = BitsOf(d);
   // x ~ 2^(2h) / d_h, d_h = d's leading h bits: 1 / d ~ x / 2^(h + dBits).
-  Number x, top, product;
+  Integer x, top, product;
   ShiftDown(top, d, dBits - h);
   Reciprocal(x, top, h, work);
   // q0 = q / 2^w to its h leading bits.
   const std::int64_t w = qBits - h;
   const std::int64_t dropped = KeepTop(top, n, h + 2 * kGuardBits);
   work.Multiply(product, top, x);
-  Number q0;
+  Integer q0;
   ShiftDown(q0, product, h + dBits + w - dropped);
   // The remainder n - q0 2^w d, on n and d without their last c bits, which
   // move it by under 2^-2g d.
@@ -242,7 +242,7 @@ Divisor::Divisor(mpz_srcptr d, std::int64_t quotientBits,
   try {
     bits_ = quotientBits + kGuardBits;
     scale_ = BitsOf(d) - bits_;
-    Number scaled;
+    Integer scaled;
     ShiftDown(scaled, d, scale_);
     Reciprocal(reciprocal_, scaled, bits_, work);
   } catch (...) {
@@ -254,7 +254,7 @@ Divisor::Divisor(mpz_srcptr d, std::int64_t quotientBits,
 
 std::unique_ptr<Divisor> Divisor::Squared(const NewtonOptions& options) const {
   const Work work(options, 0);
-  Number square;
+  Integer square;
   work.Multiply(square, divisor_, divisor_);
   const std::int64_t quotientBits = 2 * quotientBits_;
   if (bits_ == 0 || quotientBits <= kBaseBits) {
@@ -272,7 +272,7 @@ std::unique_ptr<Divisor> Divisor::Squared(const NewtonOptions& options) const {
   mpz_ptr x = next->reciprocal_;
   work.Multiply(x, reciprocal_, reciprocal_);
   ShiftDown(x, x, 4 * bits_ + 2 * scale_ - 2 * k - next->scale_ + (k - h));
-  Number scaled;
+  Integer scaled;
   ShiftDown(scaled, next->divisor_, next->scale_);
   ReciprocalStep(x, scaled, k, k, h, work);
   return next;
@@ -298,7 +298,7 @@ void Divisor::DivideWithRemainder(mpz_ptr q, mpz_ptr r, mpz_srcptr n,
   }
   // n / d ~ n x / 2^(2 bits + scale); n's leading bits + g bits suffice.
   const Work work(options, 0);
-  Number top;
+  Integer top;
   const std::int64_t dropped = KeepTop(top, n, bits_ + kGuardBits);
   work.Multiply(q, top, reciprocal_);
   top.Release();
@@ -325,7 +325,7 @@ void Divide(mpz_ptr q, mpz_srcptr n, mpz_srcptr d,
   }
   const int steps = ReciprocalSteps(quotientBits) + 1;
   Work work(options, steps);
-  Number quotient, rest;
+  Integer quotient, rest;
   EstimateQuotient(quotient, n, d, quotientBits, work);
   work.Multiply(rest, quotient, d);
   mpz_sub(rest, n, rest);
@@ -347,14 +347,14 @@ void SquareRoot(mpz_ptr root, mpz_srcptr n, const NewtonOptions& options) {
   const std::int64_t k = (bits + 1) / 2 + kGuardBits;
   std::int64_t shift = bits - 2 * k;
   if (shift % 2 != 0) ++shift;
-  Number a;
+  Integer a;
   ShiftDown(a, n, shift);
   const std::vector<std::int64_t> precisions = Precisions(k);
   Work work(options, static_cast<int>(precisions.size()));
 
   // y ~ 2^(2j) / sqrt(a_j) at each precision j, a_j = a's leading 2j bits
   // (2j - 1 or 2j).
-  Number y, top, product, error;
+  Integer y, top, product, error;
   const auto leading = [&](mpz_ptr out, std::int64_t j) {
     mpz_tdiv_q_2exp(out, a, static_cast<mp_bitcnt_t>(2 * (k - j)));
   };
@@ -389,7 +389,7 @@ void SquareRoot(mpz_ptr root, mpz_srcptr n, const NewtonOptions& options) {
   // only, as s 2^w, so that its square is short.
   const std::int64_t h = precisions[1];
   const std::int64_t w = k - h;
-  Number s;
+  Integer s;
   const std::int64_t dropped = KeepTop(top, a, h + 2 * kGuardBits);
   work.Multiply(s, top, y);
   ShiftDown(s, s, k + h + w - dropped);

@@ -1,16 +1,29 @@
-// A GMP integer that frees itself, for the scratch values of engine/bignum.
+// A GMP integer that frees itself, for the arithmetic of the engine's
+// methods.
 #pragma once
 
 #include <gmp.h>
 
+#include <cstddef>
+#include <utility>
+
 namespace dorvane::bignum {
 
-class Number {
+class Integer {
  public:
-  Number() { mpz_init(value_); }
-  Number(const Number&) = delete;
-  Number& operator=(const Number&) = delete;
-  ~Number() { mpz_clear(value_); }
+  Integer() { mpz_init(value_); }
+  explicit Integer(unsigned long v) { mpz_init_set_ui(value_, v); }
+  Integer(const Integer&) = delete;
+  Integer& operator=(const Integer&) = delete;
+  Integer(Integer&& other) noexcept {
+    mpz_init(value_);
+    mpz_swap(value_, other.value_);
+  }
+  Integer& operator=(Integer&& other) noexcept {
+    mpz_swap(value_, other.value_);
+    return *this;
+  }
+  ~Integer() { mpz_clear(value_); }
 
   mpz_ptr get() { return value_; }
   mpz_srcptr get() const { return value_; }
@@ -22,6 +35,7 @@ class Number {
     mpz_clear(value_);
     mpz_init(value_);
   }
+  std::size_t Limbs() const { return mpz_size(value_); }
 
  private:
   mpz_t value_;

@@ -66,7 +66,7 @@ class Cutter {
     quiet.progress = nullptr;
     for (int j = 0; j < levels_; ++j) {
       if (j == 0) {
-        Number power;
+        Integer power;
         mpz_ui_pow_ui(power, 10, static_cast<unsigned long>(blockDigits));
         const auto bits = static_cast<std::int64_t>(mpz_sizeinbase(power, 2));
         divisors_.push_back(std::make_unique<Divisor>(power, bits, quiet));
@@ -89,7 +89,7 @@ class Cutter {
     const std::size_t half = count / 2;
     int level = 0;
     while ((std::size_t{1} << (level + 1)) < count) ++level;
-    Number high, low;
+    Integer high, low;
     NewtonOptions local = options_;
     local.threads = threads;
     divisors_[static_cast<std::size_t>(level)]->DivideWithRemainder(high, low,

@@ -11,23 +11,16 @@
 #include <string>
 #include <vector>
 
-#include "engine/chudnovsky/integer.h"
-#include "engine/chudnovsky/parallel.h"
+#include "engine/bignum/number.h"
 #include "engine/stop.h"
+#include "tests/engine/bignum/stand_in.h"
 
 namespace dorvane::bignum {
 namespace {
 
-using chudnovsky::Integer;
+using testing::OnThreads;
 
 constexpr int kThreads[] = {1, 2, 3, 4, 8, 16, 64};
-
-NewtonOptions OnThreads(int threads) {
-  NewtonOptions options;
-  options.multiply = chudnovsky::Multiply;
-  options.threads = threads;
-  return options;
-}
 
 enum class Pattern { kRandom, kRuns, kOnes };
 

@@ -9,22 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "engine/bignum/number.h"
 #include "engine/chudnovsky/decimal.h"
-#include "engine/chudnovsky/integer.h"
-#include "engine/chudnovsky/parallel.h"
 #include "engine/stop.h"
+#include "tests/engine/bignum/stand_in.h"
 
 namespace dorvane::bignum {
 namespace {
 
-using chudnovsky::Integer;
-
-NewtonOptions OnThreads(int threads) {
-  NewtonOptions options;
-  options.multiply = chudnovsky::Multiply;
-  options.threads = threads;
-  return options;
-}
+using testing::OnThreads;
 
 // A random number below 10^digits, or 10^digits - 1 (all nines: the
 // largest, every block full), or 10^(digits - 1) (every block but the
