@@ -95,8 +95,12 @@ class Work {
     } else {
       mpz_mul(product, aView, bRead);
     }
-    mpz_mul_2exp(out, product,
-                 static_cast<mp_bitcnt_t>((aZeros + bZeros) * GMP_NUMB_BITS));
+    if (aZeros + bZeros == 0) {
+      mpz_swap(out, product);
+    } else {
+      mpz_mul_2exp(out, product,
+                   static_cast<mp_bitcnt_t>((aZeros + bZeros) * GMP_NUMB_BITS));
+    }
     if (sign < 0) mpz_neg(out, out);
   }
 
@@ -206,13 +210,22 @@ void EstimateQuotient(mpz_ptr q, mpz_srcptr n, mpz_srcptr d, std::int64_t qBits,
   // move it by under 2^-2g d.
   const std::int64_t c =
       std::max<std::int64_t>(0, dBits - qBits - 2 * kGuardBits);
-  mpz_tdiv_q_2exp(top, d, static_cast<mp_bitcnt_t>(c));
-  work.Multiply(product, q0, top);
+  if (c == 0) {
+    work.Multiply(product, q0, d);
+  } else {
+    mpz_tdiv_q_2exp(top, d, static_cast<mp_bitcnt_t>(c));
+    work.Multiply(product, q0, top);
+  }
   mpz_mul_2exp(product, product, static_cast<mp_bitcnt_t>(w));
-  mpz_tdiv_q_2exp(top, n, static_cast<mp_bitcnt_t>(c));
-  mpz_sub(top, top, product);
+  if (c == 0) {
+    mpz_sub(product, n, product);
+  } else {
+    mpz_tdiv_q_2exp(top, n, static_cast<mp_bitcnt_t>(c));
+    mpz_sub(product, top, product);
+  }
   // Its quotient by d is about 2^w: w + 2g bits of it suffice.
-  const std::int64_t cut = KeepTop(top, top, w + 2 * kGuardBits);
+  const std::int64_t cut = KeepTop(top, product, w + 2 * kGuardBits);
+  product.Release();
   work.Multiply(product, top, x);
   ShiftDown(product, product, h + dBits - c - cut);
   mpz_mul_2exp(q, q0, static_cast<mp_bitcnt_t>(w));
@@ -343,12 +356,10 @@ void SquareRoot(mpz_ptr root, mpz_srcptr n, const NewtonOptions& options) {
     return;
   }
   // n = a 2^shift with shift even and a of 2k - 1 or 2k bits, k the
-  // root's bits and g more.
+  // root's bits and g more; shift < 0. a is read from n, never made.
   const std::int64_t k = (bits + 1) / 2 + kGuardBits;
   std::int64_t shift = bits - 2 * k;
   if (shift % 2 != 0) ++shift;
-  Integer a;
-  ShiftDown(a, n, shift);
   const std::vector<std::int64_t> precisions = Precisions(k);
   Work work(options, static_cast<int>(precisions.size()));
 
@@ -356,7 +367,7 @@ void SquareRoot(mpz_ptr root, mpz_srcptr n, const NewtonOptions& options) {
   // (2j - 1 or 2j).
   Integer y, top, product, error;
   const auto leading = [&](mpz_ptr out, std::int64_t j) {
-    mpz_tdiv_q_2exp(out, a, static_cast<mp_bitcnt_t>(2 * (k - j)));
+    ShiftDown(out, n, 2 * (k - j) + shift);
   };
   const std::int64_t start = precisions.back();
   leading(top, start);
@@ -390,14 +401,17 @@ void SquareRoot(mpz_ptr root, mpz_srcptr n, const NewtonOptions& options) {
   const std::int64_t h = precisions[1];
   const std::int64_t w = k - h;
   Integer s;
-  const std::int64_t dropped = KeepTop(top, a, h + 2 * kGuardBits);
+  // a's leading bits are n's, a = n 2^-shift, and a - s0^2 is
+  // (n - s0^2 2^shift) 2^-shift.
+  const std::int64_t dropped = KeepTop(top, n, h + 2 * kGuardBits) - shift;
   work.Multiply(s, top, y);
   ShiftDown(s, s, k + h + w - dropped);
   work.Multiply(product, s, s);
-  mpz_mul_2exp(product, product, static_cast<mp_bitcnt_t>(2 * w));
-  mpz_sub(error, a, product);
-  a.Release();
-  const std::int64_t cut = KeepTop(error, error, k - h + 2 * kGuardBits);
+  ShiftDown(product, product, -(2 * w + shift));
+  mpz_sub(product, n, product);
+  const std::int64_t cut =
+      KeepTop(error, product, k - h + 2 * kGuardBits) - shift;
+  product.Release();
   work.Multiply(product, y, error);
   ShiftDown(product, product, k + h + 1 - cut);
   mpz_mul_2exp(s, s, static_cast<mp_bitcnt_t>(w));
@@ -409,9 +423,9 @@ void SquareRoot(mpz_ptr root, mpz_srcptr n, const NewtonOptions& options) {
   work.Step();
 
   // The exact remainder n - s^2 in [0, 2s].
-  work.Multiply(product, s, s);
-  mpz_sub(error, n, product);
-  product.Release();
+  error.Release();
+  work.Multiply(error, s, s);
+  mpz_sub(error, n, error);
   for (int i = 0; i < 4 && mpz_sgn(error.get()) < 0; ++i) {
     mpz_sub_ui(s, s, 1);
     mpz_addmul_ui(error, s, 2);

@@ -118,6 +118,8 @@ class Cutter {
            finished_[static_cast<std::size_t>(reportedLevels_)] ==
                (std::int64_t{1} << reportedLevels_)) {
       ++reportedLevels_;
+      // No cut reads this depth's divisor any more.
+      divisors_[static_cast<std::size_t>(levels_ - reportedLevels_)].reset();
       Report(levels_ + reportedLevels_);
     }
   }
