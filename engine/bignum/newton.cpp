@@ -321,6 +321,13 @@ void Divisor::DivideWithRemainder(mpz_ptr q, mpz_ptr r, mpz_srcptr n,
   Correct(q, r, divisor_);
 }
 
+void Divisor::Divide(mpz_ptr q, mpz_srcptr n,
+                     const NewtonOptions& options) const {
+  Integer quotient, rest;
+  DivideWithRemainder(quotient, rest, n, options);
+  mpz_swap(q, quotient);
+}
+
 void Divide(mpz_ptr q, mpz_srcptr n, mpz_srcptr d,
             const NewtonOptions& options) {
   if (mpz_sgn(d) <= 0 || mpz_sgn(n) < 0) {

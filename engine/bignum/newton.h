@@ -62,6 +62,9 @@ class Divisor {
   // asks.
   std::unique_ptr<Divisor> Squared(const NewtonOptions& options) const;
 
+  // q = floor(n / d) for 0 <= n; q may be n. As DivideWithRemainder.
+  void Divide(mpz_ptr q, mpz_srcptr n, const NewtonOptions& options) const;
+
   // q = floor(n / d), r = n - q d for 0 <= n (exact always; fastest when
   // n < d 2^quotientBits). q and r are distinct and neither is n. Reads
   // the divisor only, so that several threads may divide at once.

@@ -20,6 +20,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -165,22 +166,42 @@ PiComputation::PiComputation(const Options& options)
     if (options.faults.series) FlipWord(sum.t);
     s.seconds.series = watch.Seconds();
 
-    // sqrt(10005) 2^B, and beside it 10^N for the decimals.
+    // sqrt(10005) 2^B, and beside it 10^N for the decimals and, by
+    // Newton's way, the reciprocal of t for the division.
     watch = Stopwatch();
     reporter.Report(Stage::kSquareRoot, 0, 1);
+    const auto excess =
+        static_cast<std::int64_t>(mpz_sizeinbase(sum.t, 2)) - (bits + 64);
+    if (excess > 0) {
+      mpz_tdiv_q_2exp(sum.t, sum.t, static_cast<mp_bitcnt_t>(excess));
+      mpz_tdiv_q_2exp(sum.q, sum.q, static_cast<mp_bitcnt_t>(excess));
+    }
     Integer root(kRadicand);
     Integer scale;
-    RunBoth(
-        [&] {
-          mpz_mul_2exp(root, root, static_cast<mp_bitcnt_t>(2 * bits));
-          if (kNewtonAfterSeries) {
-            bignum::SquareRoot(root, root, AfterSeries(threads));
-          } else {
-            mpz_sqrt(root, root);
-          }
-        },
-        [&] { mpz_ui_pow_ui(scale, 10, static_cast<unsigned long>(n)); },
-        threads);
+    std::unique_ptr<bignum::Divisor> byT;
+    RunTasks({// Writes root.
+              [&] {
+                mpz_mul_2exp(root, root, static_cast<mp_bitcnt_t>(2 * bits));
+                if (kNewtonAfterSeries) {
+                  bignum::SquareRoot(root, root,
+                                     AfterSeries(threads - threads / 2));
+                } else {
+                  mpz_sqrt(root, root);
+                }
+              },
+              // Writes scale.
+              [&] { mpz_ui_pow_ui(scale, 10, static_cast<unsigned long>(n)); },
+              // Reads sum.q and sum.t; writes byT. The quotient 426880 S q / t
+              // has fewer bits than S's B + 7, q's and 20 more, less t's.
+              [&] {
+                if (!kNewtonAfterSeries) return;
+                const auto quotientBits =
+                    static_cast<std::int64_t>(mpz_sizeinbase(sum.q, 2)) + bits +
+                    28 - static_cast<std::int64_t>(mpz_sizeinbase(sum.t, 2));
+                byT = std::make_unique<bignum::Divisor>(
+                    sum.t, quotientBits, AfterSeries(std::max(threads / 2, 1)));
+              }},
+             threads);
     if (options.faults.squareRoot) FlipWord(root);
     reporter.Report(Stage::kSquareRoot, 1, 1);
     s.seconds.squareRoot = watch.Seconds();
@@ -188,19 +209,14 @@ PiComputation::PiComputation(const Options& options)
     // Y = 426880 S q / t.
     watch = Stopwatch();
     reporter.Report(Stage::kDivision, 0, 1);
-    const auto excess =
-        static_cast<std::int64_t>(mpz_sizeinbase(sum.t, 2)) - (bits + 64);
-    if (excess > 0) {
-      mpz_tdiv_q_2exp(sum.t, sum.t, static_cast<mp_bitcnt_t>(excess));
-      mpz_tdiv_q_2exp(sum.q, sum.q, static_cast<mp_bitcnt_t>(excess));
-    }
     Integer value;
     Multiply(value, root, sum.q, threads);
     root.Release();
     sum.q.Release();
     mpz_mul_ui(value, value, kPiFactor);
     if (kNewtonAfterSeries) {
-      bignum::Divide(value, value, sum.t, AfterSeries(threads));
+      byT->Divide(value, value, AfterSeries(threads));
+      byT.reset();
     } else {
       mpz_tdiv_q(value, value, sum.t);
     }

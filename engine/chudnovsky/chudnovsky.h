@@ -69,7 +69,8 @@ const char* CheckName(Check check);
 // the others.
 struct StageSeconds {
   double series = 0;
-  double squareRoot = 0;  // with 10^digitCount computed beside it
+  double squareRoot = 0;  // with 10^digitCount (and the division's
+                          // reciprocal) computed beside it
   double division = 0;
   double conversion = 0;  // scaling to 10^digitCount, cutting, block texts
   double check = 0;
