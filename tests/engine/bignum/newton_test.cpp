@@ -180,6 +180,35 @@ TEST(NewtonDivision, OnGmpsOwnProductWhenNoneIsGiven) {
   EXPECT_EQ(mpz_cmp(q, expected), 0);
 }
 
+// One reciprocal for many dividends, as the conversion and pi's division
+// use it: every n below d 2^quotientBits, from 0 to the largest.
+TEST(NewtonDivisor, DividesEveryDividendItWasPreparedFor) {
+  constexpr std::int64_t kQuotientBits = 3000 * kLimb;
+  Integer d;
+  Fill(d, 2500 * kLimb, Pattern::kRandom, 21);
+  const Divisor divisor(d, kQuotientBits, OnThreads(2));
+  Integer zero, largest, random, below, exact;
+  mpz_mul_2exp(largest, d, kQuotientBits);
+  mpz_sub_ui(largest, largest, 1);
+  Fill(random, 5400 * kLimb, Pattern::kRuns, 22);
+  mpz_sub_ui(below, d, 1);
+  mpz_mul_2exp(exact, d, 1000);
+  const std::int64_t finishes = GmpFinishes();
+  for (mpz_srcptr n : {zero.get(), below.get(), d.get(), exact.get(),
+                       random.get(), largest.get()}) {
+    Integer q, r, expectedQ, expectedR;
+    mpz_tdiv_qr(expectedQ, expectedR, n, d);
+    divisor.DivideWithRemainder(q, r, n, OnThreads(3));
+    EXPECT_EQ(mpz_cmp(q, expectedQ), 0) << Describe(n);
+    EXPECT_EQ(mpz_cmp(r, expectedR), 0) << Describe(n);
+    Integer alias;
+    mpz_set(alias, n);
+    divisor.Divide(alias, alias, OnThreads(1));
+    EXPECT_EQ(mpz_cmp(alias, expectedQ), 0) << Describe(n);
+  }
+  EXPECT_EQ(GmpFinishes(), finishes) << "estimates too far off";
+}
+
 enum class Radicand {
   kPlain,         // of its own bits
   kSquare,        // s^2
