@@ -225,6 +225,16 @@ bool ParseLine(std::string_view line, std::vector<std::string>& fields,
 
 }  // namespace
 
+HistoryMachine HistoryMachineOf(const MachineFacts& facts) {
+  return {.os = OperatingSystemText(facts),
+          .logicalProcessors = facts.logicalProcessors,
+          .physicalCores = facts.physicalCores,
+          .memoryBytes = facts.installedMemoryBytes,
+          .peakMemoryBytes = facts.peakResidentBytes,
+          .timer = facts.timerName,
+          .timerResolutionSeconds = facts.timerResolutionSeconds};
+}
+
 std::string PreciseSecondsText(std::chrono::microseconds time) {
   const bool negative = time.count() < 0;
   const auto magnitude =

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "platform/append_line.h"
+#include "platform/machine_facts.h"
 
 namespace dorvane {
 
@@ -53,6 +54,9 @@ struct HistoryMachine {
 
   bool operator==(const HistoryMachine&) const = default;
 };
+
+// The columns of the machine the facts describe.
+HistoryMachine HistoryMachineOf(const MachineFacts& facts);
 
 // One finished computation.
 struct HistoryEntry {
