@@ -56,7 +56,8 @@ is refused before it starts (exit status 1).
                of the total times and the fastest run's first pass; stops
                at the first failed run. With --json: one object holding
                every run and the statistics
-  --history    summarise pi-history.csv for every digit count (or DIGITS):
+  --history    summarise pi-history.csv for every digit count (or DIGITS),
+               one row for each method and thread count that ran it:
                runs, best, median (of the verified runs), latest and
                unverified runs; lines the reader cannot use are skipped and
                counted. With --json: the same as one object. Writes nothing

@@ -43,12 +43,12 @@ Json SecondsJson(std::optional<microseconds> time) {
 // A ratio to six decimals, as the text gives it.
 double SixDecimals(double value) { return std::round(value * 1e6) / 1e6; }
 
-std::optional<microseconds> LatestOf(const DigitCountHistory& h) {
+std::optional<microseconds> LatestOf(const WorkHistory& h) {
   if (!h.latest) return std::nullopt;
   return h.latest->total;
 }
 
-std::optional<microseconds> MedianOf(const DigitCountHistory& h) {
+std::optional<microseconds> MedianOf(const WorkHistory& h) {
   if (!h.verifiedTotals) return std::nullopt;
   return h.verifiedTotals->median;
 }
@@ -98,29 +98,32 @@ std::string RepeatLine(std::int32_t digits, const RepeatStatistics& s) {
          SecondsText(s.fastestFirstPass) + " s";
 }
 
-std::vector<std::string> HistoryLines(
-    const HistoryLineCounts& history,
-    std::span<const DigitCountHistory> summaries) {
+std::vector<std::string> HistoryLines(const HistoryLineCounts& history,
+                                      std::span<const WorkHistory> summaries) {
   std::vector<std::string> lines;
   lines.push_back(std::string(kHistoryFileName) + ": " +
                   std::to_string(history.entries) + " runs, " +
                   std::to_string(history.skippedLines) + " lines skipped");
   if (summaries.empty()) return lines;
 
-  constexpr std::size_t kColumns = 6;
+  constexpr std::size_t kColumns = 8;
   using Row = std::array<std::string, kColumns>;
-  const Row header = {"digits",   "runs",     "best s",
-                      "median s", "latest s", "unverified"};
+  const Row header = {"digits", "method",   "threads",  "runs",
+                      "best s", "median s", "latest s", "unverified"};
   // The least widths, each with a space before its header.
-  std::array<std::size_t, kColumns> widths = {7, 6, 12, 12, 12, 12};
+  std::array<std::size_t, kColumns> widths = {7, 11, 8, 6, 12, 12, 12, 12};
   const auto cell = [](std::optional<microseconds> t) {
     return t ? SecondsText(*t) : std::string("-");
   };
   std::vector<Row> rows;
-  for (const DigitCountHistory& h : summaries) {
-    rows.push_back({std::to_string(h.digits), std::to_string(h.runs),
-                    cell(h.Best()), cell(MedianOf(h)), cell(LatestOf(h)),
-                    std::to_string(h.unverified)});
+  for (const WorkHistory& h : summaries) {
+    // A count without a run has no method or threads to show.
+    const bool ran = h.runs > 0;
+    rows.push_back({std::to_string(h.work.digits),
+                    ran ? PrintableAscii(h.work.method) : "-",
+                    ran ? std::to_string(h.work.threads) : "-",
+                    std::to_string(h.runs), cell(h.Best()), cell(MedianOf(h)),
+                    cell(LatestOf(h)), std::to_string(h.unverified)});
   }
   // A wider value widens its column, and a space stays before it.
   for (const Row& row : rows) {
@@ -197,15 +200,17 @@ Json RepeatJson(std::int32_t digits, std::span<const FinishedRun> runs,
 }
 
 Json HistoryJson(const HistoryLineCounts& history,
-                 std::span<const DigitCountHistory> summaries) {
+                 std::span<const WorkHistory> summaries) {
   Json json;
   json["file"] = kHistoryFileName;
   json["runs"] = history.entries;
   json["skipped_lines"] = history.skippedLines;
   json["digit_counts"] = Json::array();
-  for (const DigitCountHistory& h : summaries) {
+  for (const WorkHistory& h : summaries) {
     json["digit_counts"].push_back(
-        {{"digits", h.digits},
+        {{"digits", h.work.digits},
+         {"method", h.runs > 0 ? Json(h.work.method) : Json(nullptr)},
+         {"threads", h.runs > 0 ? Json(h.work.threads) : Json(nullptr)},
          {"runs", h.runs},
          {"best_seconds", SecondsJson(h.Best())},
          {"median_seconds", SecondsJson(MedianOf(h))},

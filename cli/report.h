@@ -45,11 +45,10 @@ std::string PreciseLine(const FinishedRun& run);
 // The last line of --repeat.
 std::string RepeatLine(std::int32_t digits, const RepeatStatistics& s);
 
-// The lines of --history: the counts, then a table of the digit counts
-// whose columns are as wide as their widest value.
-std::vector<std::string> HistoryLines(
-    const HistoryLineCounts& history,
-    std::span<const DigitCountHistory> summaries);
+// The lines of --history: the counts, then a table of the works (digit
+// count, method, threads) whose columns are as wide as their widest value.
+std::vector<std::string> HistoryLines(const HistoryLineCounts& history,
+                                      std::span<const WorkHistory> summaries);
 
 // JSON: seconds are numbers to the microsecond (null when not known).
 Json RunJson(const FinishedRun& run);
@@ -62,7 +61,7 @@ Json RepeatJson(std::int32_t digits, std::span<const FinishedRun> runs,
 Json MachineJson(const MachineFacts& facts);
 void AddMachine(Json& json, const MachineFacts& facts);
 Json HistoryJson(const HistoryLineCounts& history,
-                 std::span<const DigitCountHistory> summaries);
+                 std::span<const WorkHistory> summaries);
 
 // The object as one line of text with its line end; bytes that are not
 // UTF-8 are replaced, never thrown over.

@@ -183,9 +183,11 @@ std::optional<Run> ComputeOnce(std::int32_t digits, bool json,
   }
   bar.Clear();
   run.failed = ui.failed();
+  const ComputeOutcome& outcome = run.finished.outcome;
   run.finished.preciseBest =
-      HistoryDigestOf(run.finished.outcome.digitCount,
-                      MethodName(run.finished.outcome.method))
+      HistoryDigestOf({outcome.digitCount,
+                       std::string(MethodName(outcome.method)),
+                       outcome.threads})
           .best;
   return run;
 }
@@ -276,11 +278,10 @@ int HistoryCommand(std::optional<std::int32_t> digits, bool json) {
   const HistoryLineCounts history =
       read([&](const HistoryEntry& entry) { gathered.Add(entry); });
   const HistoryPass again = [&](const auto& onEntry) { read(onEntry); };
-  std::vector<DigitCountHistory> summaries;
-  if (digits) {
-    summaries.push_back(gathered.Take(*digits, again));
-  } else {
-    summaries = gathered.TakeAll(again);
+  // One row per work; a count asked for without a run has a row of its own.
+  std::vector<WorkHistory> summaries = gathered.TakeAll(again);
+  if (digits && summaries.empty()) {
+    summaries.emplace_back().work.digits = *digits;
   }
   if (json) {
     StandardOutput().Write(JsonLine(HistoryJson(history, summaries)));

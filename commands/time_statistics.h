@@ -30,9 +30,9 @@ struct TimeStatistics {
 std::optional<TimeStatistics> StatisticsOf(
     std::vector<std::chrono::microseconds> times);
 
-// The history of one digit count.
-struct DigitCountHistory {
-  std::int32_t digits = 0;
+// The history of one work: a digit count, a method and a thread count.
+struct WorkHistory {
+  RunWork work;
   std::size_t runs = 0;        // every line, verified or not
   std::size_t unverified = 0;  // lines whose result was wrong
   // Over the verified runs only: a wrong result has no time worth keeping.
@@ -51,8 +51,8 @@ struct DigitCountHistory {
 using HistoryPass = std::function<void(
     const std::function<void(const HistoryEntry&)>& onEntry)>;
 
-// The history's figures for every digit count, gathered line by line as the
-// file is read, in memory that does not grow with the file: per digit count
+// The history's figures for every work (RunWork), gathered line by line as
+// the file is read, in memory that does not grow with the file: per work
 // its counts, its latest entry, its least and greatest verified time and, up
 // to kKeptTimes of them, the verified times themselves. A count with more
 // verified runs finds its median by further passes over the history, each
@@ -66,12 +66,13 @@ class HistorySummaries {
 
   void Add(const HistoryEntry& entry);
 
-  // One entry per digit count present, ascending; leaves this empty. Lines
-  // appended to the history after the first pass are not counted.
-  std::vector<DigitCountHistory> TakeAll(const HistoryPass& again);
-  // The summary of one digit count (runs == 0 when it has no line); leaves
-  // this empty.
-  DigitCountHistory Take(std::int32_t digits, const HistoryPass& again);
+  // One entry per work present, ascending by digit count, method and
+  // threads; leaves this empty. Lines appended to the history after the
+  // first pass are not counted.
+  std::vector<WorkHistory> TakeAll(const HistoryPass& again);
+  // The summary of one work (runs == 0 when it has no line); leaves this
+  // empty.
+  WorkHistory Take(const RunWork& work, const HistoryPass& again);
 
  private:
   struct Runs {
@@ -85,10 +86,10 @@ class HistorySummaries {
   };
   // The medians of the counts whose times were not all kept.
   void FindMedians(const HistoryPass& again);
-  DigitCountHistory SummaryOf(std::int32_t digits, Runs&& runs) const;
+  WorkHistory SummaryOf(const RunWork& work, Runs&& runs) const;
 
-  std::map<std::int32_t, Runs> counts_;
-  std::map<std::int32_t, std::chrono::microseconds> medians_;
+  std::map<RunWork, Runs> counts_;
+  std::map<RunWork, std::chrono::microseconds> medians_;
 };
 
 // What the window and the terminal show of one digit count after a run,
@@ -101,10 +102,10 @@ struct DigitCountDigest {
   bool operator==(const DigitCountDigest&) const = default;
 };
 
-// One entry per digit count present in the history, ascending.
-std::vector<DigitCountHistory> SummarizeHistory(const RunHistory& history);
+// One entry per work present in the history, ascending.
+std::vector<WorkHistory> SummarizeHistory(const RunHistory& history);
 
-// The summary of one digit count; runs == 0 when it has no line.
-DigitCountHistory HistoryOf(const RunHistory& history, std::int32_t digits);
+// The summary of one work; runs == 0 when it has no line.
+WorkHistory HistoryOf(const RunHistory& history, const RunWork& work);
 
 }  // namespace dorvane

@@ -225,6 +225,10 @@ bool ParseLine(std::string_view line, std::vector<std::string>& fields,
 
 }  // namespace
 
+RunWork WorkOf(const HistoryEntry& entry) {
+  return {entry.digits, entry.method, entry.threads};
+}
+
 HistoryMachine HistoryMachineOf(const MachineFacts& facts) {
   return {.os = OperatingSystemText(facts),
           .logicalProcessors = facts.logicalProcessors,

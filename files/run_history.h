@@ -76,6 +76,18 @@ struct HistoryEntry {
   bool operator==(const HistoryEntry&) const = default;
 };
 
+// The work a run did: its digit count, method and threads. Only runs of
+// the same work compare, in a best or a median.
+struct RunWork {
+  std::int32_t digits = 0;
+  std::string method{kHistoryDefaultMethod};
+  std::int32_t threads = 1;
+
+  auto operator<=>(const RunWork&) const = default;
+};
+
+RunWork WorkOf(const HistoryEntry& entry);
+
 // Seconds with exactly six decimals ("0.001512", "-0.000500"): the form the
 // history and the terminal front end's JSON share.
 std::string PreciseSecondsText(std::chrono::microseconds time);

@@ -701,14 +701,18 @@ TEST(Cli, HistorySummarisesAndWritesNothing) {
 
   result = RunProcess(kCli, {"--history", "20000"}, dir.path().string());
   ASSERT_EQ(result.exitStatus, 0) << result.err;
-  EXPECT_EQ(result.out,
-            "pi-history.csv: 4 runs, 1 lines skipped\n"
-            " digits  runs      best s    median s    latest s  unverified\n"
-            "  20000     0           -           -           -           0\n");
+  EXPECT_EQ(
+      result.out,
+      "pi-history.csv: 4 runs, 1 lines skipped\n"
+      " digits     method threads  runs      best s    median s    latest s"
+      "  unverified\n"
+      "  20000          -       -     0           -           -           -"
+      "           0\n");
   result = RunProcess(kCli, {"--history", "10000"}, dir.path().string());
   EXPECT_NE(
       result.out.find(
-          "  10000     3    0.001400    0.001500    0.001000           1\n"),
+          "  10000     machin       1     3    0.001400    0.001500    0.001000"
+          "           1\n"),
       std::string::npos)
       << result.out;
   EXPECT_EQ(DirectoryEntries(dir.path()),
@@ -723,12 +727,13 @@ TEST(Cli, HistorySummarisesAndWritesNothing) {
           "1999-06-19T14:21:01+00:00,10000000,9000.000000,123456789.000000,"
           "avx3,1,cpu,true,1.0.0\r\n");
   result = RunProcess(kCli, {"--history"}, dir.path().string());
-  EXPECT_EQ(result.out,
-            "pi-history.csv: 1 runs, 0 lines skipped\n"
-            "   digits  runs           best s         median s         latest s"
-            "  unverified\n"
-            " 10000000     1 123456789.000000 123456789.000000 "
-            "123456789.000000           0\n");
+  EXPECT_EQ(
+      result.out,
+      "pi-history.csv: 1 runs, 0 lines skipped\n"
+      "   digits     method threads  runs           best s         median s"
+      "         latest s  unverified\n"
+      " 10000000     machin       1     1 123456789.000000 123456789.000000 "
+      "123456789.000000           0\n");
 
   // An empty folder has no history, and gets no file.
   ScratchDirectory empty;
@@ -736,6 +741,76 @@ TEST(Cli, HistorySummarisesAndWritesNothing) {
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(result.out, "pi-history.csv: 0 runs, 0 lines skipped\n");
   EXPECT_TRUE(DirectoryEntries(empty.path()).empty());
+}
+
+// One count run by both methods and on two thread counts: a row for each
+// work, with the median of its own runs only.
+TEST(Cli, HistoryKeepsMethodsAndThreadCountsApart) {
+  ScratchDirectory dir;
+  std::string file(kHistoryHeader);
+  const auto line = [&file](std::int64_t us, const char* method,
+                            std::int32_t threads) {
+    HistoryEntry entry;
+    entry.start = "2026-05-01T12:00:00+09:00";
+    entry.digits = 1000000;
+    entry.firstPass = std::chrono::microseconds(us / 2);
+    entry.total = std::chrono::microseconds(us);
+    entry.kernel = std::string(method) == "machin" ? "avx2" : "gmp";
+    entry.threads = threads;
+    entry.cpu = "Test CPU";
+    entry.verified = true;
+    entry.version = "1.0";
+    entry.method = method;
+    file += HistoryLine(entry);
+  };
+  line(32000000, "machin", 1);
+  line(510000, "chudnovsky", 1);
+  line(9000000, "machin", 4);
+  line(33000000, "machin", 1);
+  line(520000, "chudnovsky", 1);
+  line(8000000, "machin", 4);
+  line(31000000, "machin", 1);
+  line(500000, "chudnovsky", 4);
+  testing::WriteBytes(dir.path() / kHistoryFileName, file);
+
+  const auto json =
+      RunProcess(kCli, {"--json", "--history", "1000000"}, dir.path().string());
+  ASSERT_EQ(json.exitStatus, 0) << json.err;
+  const Json rows = ParseJson(json.out).value("digit_counts", Json::array());
+  const struct {
+    const char* method;
+    int threads;
+    int runs;
+    std::int64_t best;
+    std::int64_t median;
+  } expected[] = {
+      {"chudnovsky", 1, 2, 510000, 515000},
+      {"chudnovsky", 4, 1, 500000, 500000},
+      {"machin", 1, 3, 31000000, 32000000},
+      {"machin", 4, 2, 8000000, 8500000},
+  };
+  ASSERT_EQ(rows.size(), std::size(expected)) << json.out;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(expected[i].method + std::to_string(expected[i].threads));
+    EXPECT_EQ(rows[i].value("digits", 0), 1000000);
+    EXPECT_EQ(rows[i].value("method", ""), expected[i].method);
+    EXPECT_EQ(rows[i].value("threads", 0), expected[i].threads);
+    EXPECT_EQ(rows[i].value("runs", 0), expected[i].runs);
+    EXPECT_EQ(Microseconds(rows[i]["best_seconds"]), expected[i].best);
+    EXPECT_EQ(Microseconds(rows[i]["median_seconds"]), expected[i].median);
+  }
+
+  const auto text =
+      RunProcess(kCli, {"--history", "1000000"}, dir.path().string());
+  ASSERT_EQ(text.exitStatus, 0) << text.err;
+  const std::vector<std::string> lines = Lines(text.out);
+  ASSERT_EQ(lines.size(), 6u) << text.out;
+  EXPECT_EQ(lines[4],
+            " 1000000     machin       1     3   31.000000   32.000000"
+            "   31.000000           0");
+  EXPECT_EQ(lines[5],
+            " 1000000     machin       4     2    8.000000    8.500000"
+            "    8.000000           0");
 }
 
 TEST(Cli, AnUnwritableHistoryFailsWithOne) {
