@@ -54,7 +54,8 @@ int Run(const Options& options) {
       options.method.value_or(dorvane::DefaultMethodFor(*options.digits));
   if (options.repeat) {
     return dorvane::cli::RepeatCommand(*options.digits, *options.repeat,
-                                       options.json, threads, method);
+                                       options.json, threads, method,
+                                       options.summaryOnly);
   }
   return dorvane::cli::ComputeCommand(*options.digits, options.json, threads,
                                       method);

@@ -16,7 +16,8 @@ namespace {
 constexpr std::string_view kUsage =
     R"(Usage: dorvane-cli DIGITS
        dorvane-cli [--json] [--threads N] [--method M] DIGITS
-       dorvane-cli [--json] [--threads N] [--method M] --repeat N DIGITS
+       dorvane-cli [--json] [--threads N] [--method M] [--summary]
+                   --repeat N DIGITS
        dorvane-cli [--json] --history [DIGITS]
        dorvane-cli [--json] [--threads N] [--method machin|chudnovsky]
                    [--stop-on-error]
@@ -53,9 +54,13 @@ is refused before it starts (exit status 1).
   --repeat N   run N full computations in a row (N from 1 to 1000), each
                logged and recorded like any run, then print the minimum,
                median, maximum and relative spread ((max - min) / median)
-               of the total times and the fastest run's first pass; stops
-               at the first failed run. With --json: one object holding
-               every run and the statistics
+               of the total times, the fastest run's first pass, and their
+               mean and standard deviation; a spread above 10 % is warned
+               about on standard error (the machine was busy). Stops at the
+               first failed run. With --json: one object holding every run
+               and the statistics
+  --summary    with --repeat: print the statistics only, without the
+               progress lines and the line (or object) of each run
   --history    summarise pi-history.csv for every digit count (or DIGITS),
                one row for each method and thread count that ran it:
                runs, best, median (of the verified runs), latest and
@@ -138,6 +143,7 @@ struct Parsed {
   CLI::Option* method;
   CLI::Option* stopOnError;
   CLI::Option* plot;
+  CLI::Option* summary;
   std::vector<std::string> operands;
   std::vector<std::string> unknown;
 };
@@ -205,6 +211,7 @@ Options ParseOptions(std::span<const std::string> args) {
   p.method = app.add_option("--method")->take_all()->expected(1);
   p.stopOnError = app.add_flag("--stop-on-error")->disable_flag_override();
   p.plot = app.add_option("--plot")->take_all()->expected(1);
+  p.summary = app.add_flag("--summary")->disable_flag_override();
   app.add_option("DIGITS", p.operands);
   try {
     // CLI11 takes the arguments last first.
@@ -220,7 +227,7 @@ Options ParseOptions(std::span<const std::string> args) {
   }
   for (const CLI::Option* option :
        {p.help, p.records, p.json, p.history, p.repeat, p.threads, p.stress,
-        p.method, p.stopOnError, p.plot}) {
+        p.method, p.stopOnError, p.plot, p.summary}) {
     if (option->count() > 1) throw UsageError(TwiceMessage(option));
   }
 
@@ -235,7 +242,7 @@ Options ParseOptions(std::span<const std::string> args) {
   if (p.records->count() > 0) {
     for (const CLI::Option* other :
          {p.json, p.history, p.repeat, p.threads, p.stress, p.method,
-          p.stopOnError, p.plot}) {
+          p.stopOnError, p.plot, p.summary}) {
       if (other->count() > 0) {
         throw UsageError(other->get_name() +
                          " and --records do not go together");
@@ -263,6 +270,10 @@ Options ParseOptions(std::span<const std::string> args) {
   if (p.stopOnError->count() > 0 && p.stress->count() == 0) {
     throw UsageError("--stop-on-error needs --stress");
   }
+  if (p.summary->count() > 0 && p.repeat->count() == 0) {
+    throw UsageError("--summary needs --repeat");
+  }
+  options.summaryOnly = p.summary->count() > 0;
   options.stopOnError = p.stopOnError->count() > 0;
   if (p.stress->count() > 0) {
     const std::string& text = p.stress->results().front();

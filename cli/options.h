@@ -31,6 +31,8 @@ struct Options {
   std::optional<std::int32_t> digits;
   // Runs of --repeat; nothing for a single run.
   std::optional<int> repeat;
+  // --summary of --repeat: the statistics only.
+  bool summaryOnly = false;
   // Threads of --threads as written: 0 means every CPU the process may run
   // on; nothing when the option is not given.
   std::optional<std::int32_t> threads;

@@ -84,6 +84,10 @@ std::string PreciseLine(const FinishedRun& run) {
     line += " by " + std::string(NamesOf(o.check).words) + ", check " +
             SecondsText(PreciseTime(o.checkTime)) + " s";
   }
+  line += ", threads " + std::to_string(o.threads);
+  if (o.threads != run.requestedThreads) {
+    line += " (" + std::to_string(run.requestedThreads) + " asked for)";
+  }
   return line;
 }
 
@@ -95,7 +99,21 @@ std::string RepeatLine(std::int32_t digits, const RepeatStatistics& s) {
          " verified runs: min " + SecondsText(s.totals.min) + " s, median " +
          SecondsText(s.totals.median) + " s, max " + SecondsText(s.totals.max) +
          " s, spread " + spread + "; fastest run's first pass " +
-         SecondsText(s.fastestFirstPass) + " s";
+         SecondsText(s.fastestFirstPass) + " s; mean " +
+         SecondsText(s.totals.mean) + " s, standard deviation " +
+         SecondsText(s.totals.standardDeviation) + " s";
+}
+
+std::optional<std::string> SpreadWarning(const RepeatStatistics& s) {
+  if (!SpreadIsLarge(s.totals)) return std::nullopt;
+  char text[160];
+  std::snprintf(text, sizeof text,
+                "warning: the total times spread %.2f %% over %zu runs (more "
+                "than %.0f %%): the machine was busy, the figures are "
+                "uncertain",
+                s.totals.relativeSpread * 100.0, s.totals.count,
+                kLargeSpread * 100.0);
+  return text;
 }
 
 std::vector<std::string> HistoryLines(const HistoryLineCounts& history,
@@ -153,6 +171,7 @@ Json RunJson(const FinishedRun& run) {
   json["started"] = IsoLocalTimeText(o.startDate);
   json["kernel"] = o.kernel;
   json["threads"] = o.threads;
+  json["requested_threads"] = run.requestedThreads;
   json["verified"] = o.verified;
   json["check"] = NamesOf(o.check).key;
   json["method"] = MethodName(o.method);
@@ -180,11 +199,15 @@ void AddMachine(Json& json, const MachineFacts& facts) {
 }
 
 Json RepeatJson(std::int32_t digits, std::span<const FinishedRun> runs,
-                const std::optional<RepeatStatistics>& s) {
+                const std::optional<RepeatStatistics>& s, bool withRuns) {
   Json json;
   json["digits"] = digits;
-  json["runs"] = Json::array();
-  for (const FinishedRun& run : runs) json["runs"].push_back(RunJson(run));
+  if (withRuns) {
+    json["runs"] = Json::array();
+    for (const FinishedRun& run : runs) json["runs"].push_back(RunJson(run));
+  } else {
+    json["run_count"] = runs.size();
+  }
   if (s) {
     json["statistics"] = {
         {"count", s->totals.count},
@@ -192,7 +215,11 @@ Json RepeatJson(std::int32_t digits, std::span<const FinishedRun> runs,
         {"median_seconds", SecondsJson(s->totals.median)},
         {"max_seconds", SecondsJson(s->totals.max)},
         {"relative_spread", SixDecimals(s->totals.relativeSpread)},
-        {"fastest_first_pass_seconds", SecondsJson(s->fastestFirstPass)}};
+        {"fastest_first_pass_seconds", SecondsJson(s->fastestFirstPass)},
+        {"mean_seconds", SecondsJson(s->totals.mean)},
+        {"standard_deviation_seconds",
+         SecondsJson(s->totals.standardDeviation)},
+        {"large_spread", SpreadIsLarge(s->totals)}};
   } else {
     json["statistics"] = nullptr;
   }

@@ -162,12 +162,12 @@ struct Run {
   bool failed = false;
 };
 
-// One computation; prints its progress lines unless json. Nothing when it
+// One computation; prints its progress lines unless quiet. Nothing when it
 // was abandoned for a request to stop.
-std::optional<Run> ComputeOnce(std::int32_t digits, bool json,
+std::optional<Run> ComputeOnce(std::int32_t digits, bool quiet,
                                std::int32_t threads, ComputeMethod method) {
-  ProgressBar bar(stderr, !json && IsTerminal(stderr));
-  TerminalUi ui(!json, bar);
+  ProgressBar bar(stderr, !quiet && IsTerminal(stderr));
+  TerminalUi ui(!quiet, bar);
   BarProgress progress(bar);
   ComputeEnvironment environment;
   environment.threads = threads;
@@ -183,6 +183,7 @@ std::optional<Run> ComputeOnce(std::int32_t digits, bool json,
   }
   bar.Clear();
   run.failed = ui.failed();
+  run.finished.requestedThreads = threads;
   const ComputeOutcome& outcome = run.finished.outcome;
   run.finished.preciseBest =
       HistoryDigestOf({outcome.digitCount,
@@ -226,7 +227,8 @@ int ComputeCommand(std::int32_t digits, bool json, std::int32_t threads,
 }
 
 int RepeatCommand(std::int32_t digits, int count, bool json,
-                  std::int32_t threads, ComputeMethod method) {
+                  std::int32_t threads, ComputeMethod method,
+                  bool summaryOnly) {
   if (const auto refusal = MemoryRefusal(digits, method, threads)) {
     PrintError(*refusal);
     return 1;
@@ -236,24 +238,32 @@ int RepeatCommand(std::int32_t digits, int count, bool json,
   bool abandoned = false;
   while (static_cast<int>(runs.size()) < count && !failed &&
          InterruptSignal() == 0) {
-    const std::optional<Run> run = ComputeOnce(digits, json, threads, method);
+    const std::optional<Run> run =
+        ComputeOnce(digits, json || summaryOnly, threads, method);
     if (!run) {
       abandoned = true;
       break;
     }
     runs.push_back(run->finished);
     failed = run->failed;
-    if (!json) StandardOutput().Write(PreciseLine(run->finished) + "\n");
+    if (!json && !summaryOnly) {
+      StandardOutput().Write(PreciseLine(run->finished) + "\n");
+    }
   }
   const int signal = InterruptSignal();
   const std::optional<RepeatStatistics> s = RepeatStatisticsOf(runs);
   if (json) {
-    Json object = RepeatJson(digits, runs, s);
+    Json object = RepeatJson(digits, runs, s, !summaryOnly);
     if (signal != 0) object["interrupted"] = true;
     AddMachine(object, GatherMachineFacts());
     StandardOutput().Write(JsonLine(object));
   } else if (s) {
     StandardOutput().Write(RepeatLine(digits, *s) + "\n");
+  }
+  if (s) {
+    if (const std::optional<std::string> warning = SpreadWarning(*s)) {
+      PrintError(*warning);
+    }
   }
   if (signal != 0) {
     return Interrupted(

@@ -23,10 +23,12 @@ int ComputeCommand(std::int32_t digits, bool json, std::int32_t threads,
                    ComputeMethod method = ComputeMethod::Machin);
 
 // count computations in a row, then their statistics; stops at the first
-// failed one.
+// failed one. summaryOnly: nothing but the statistics (and the warning of a
+// large spread), no progress lines and no line or object per run.
 int RepeatCommand(std::int32_t digits, int count, bool json,
                   std::int32_t threads,
-                  ComputeMethod method = ComputeMethod::Machin);
+                  ComputeMethod method = ComputeMethod::Machin,
+                  bool summaryOnly = false);
 
 // The summary of the run history, of every digit count or of one.
 int HistoryCommand(std::optional<std::int32_t> digits, bool json);

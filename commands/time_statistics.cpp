@@ -1,9 +1,26 @@
 #include "commands/time_statistics.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace dorvane {
+
+namespace {
+
+std::chrono::microseconds NearestMicrosecond(double value) {
+  return std::chrono::microseconds(std::llround(value));
+}
+
+// The sample standard deviation of count values whose squared deviations
+// from their mean add up to squares.
+std::chrono::microseconds StandardDeviation(double squares, std::size_t count) {
+  if (count < 2) return {};
+  return NearestMicrosecond(
+      std::sqrt(squares / static_cast<double>(count - 1)));
+}
+
+}  // namespace
 
 std::optional<TimeStatistics> StatisticsOf(
     std::vector<std::chrono::microseconds> times) {
@@ -25,6 +42,16 @@ std::optional<TimeStatistics> StatisticsOf(
     s.relativeSpread = static_cast<double>((s.max - s.min).count()) /
                        static_cast<double>(s.median.count());
   }
+  long double sum = 0;
+  for (const std::chrono::microseconds t : times) sum += t.count();
+  const long double mean = sum / static_cast<long double>(times.size());
+  long double squares = 0;
+  for (const std::chrono::microseconds t : times) {
+    squares += (t.count() - mean) * (t.count() - mean);
+  }
+  s.mean = NearestMicrosecond(static_cast<double>(mean));
+  s.standardDeviation =
+      StandardDeviation(static_cast<double>(squares), times.size());
   return s;
 }
 
@@ -37,6 +64,10 @@ void HistorySummaries::Add(const HistoryEntry& entry) {
     runs.max =
         runs.verified == 0 ? entry.total : std::max(runs.max, entry.total);
     ++runs.verified;
+    const auto value = static_cast<double>(entry.total.count());
+    const double before = value - runs.mean;
+    runs.mean += before / static_cast<double>(runs.verified);
+    runs.squares += before * (value - runs.mean);
     if (runs.verified <= kKeptTimes) {
       runs.verifiedTotals.push_back(entry.total);
     } else {
@@ -157,6 +188,8 @@ WorkHistory HistorySummaries::SummaryOf(const RunWork& work,
       s.relativeSpread = static_cast<double>((s.max - s.min).count()) /
                          static_cast<double>(s.median.count());
     }
+    s.mean = NearestMicrosecond(runs.mean);
+    s.standardDeviation = StandardDeviation(runs.squares, runs.verified);
     summary.verifiedTotals = s;
   }
   return summary;

@@ -24,7 +24,19 @@ struct TimeStatistics {
   // (max - min) / median: 0.05 means the times lie within 5 % of the median.
   // 0 when the median is 0.
   double relativeSpread = 0;
+  // The mean and the sample standard deviation (over count - 1; 0 for one
+  // time), each to the nearest microsecond.
+  std::chrono::microseconds mean{};
+  std::chrono::microseconds standardDeviation{};
 };
+
+// A relative spread above this makes a figure uncertain: the machine was
+// busy while it was measured.
+inline constexpr double kLargeSpread = 0.10;
+
+inline bool SpreadIsLarge(const TimeStatistics& s) {
+  return s.relativeSpread > kLargeSpread;
+}
 
 // Nothing for no times.
 std::optional<TimeStatistics> StatisticsOf(
@@ -81,6 +93,10 @@ class HistorySummaries {
     std::size_t verified = 0;
     std::chrono::microseconds min{};
     std::chrono::microseconds max{};
+    // The verified times' running mean and sum of squared deviations
+    // (Welford's method), for the figures of times no longer kept.
+    double mean = 0;
+    double squares = 0;
     std::vector<std::chrono::microseconds> verifiedTotals;  // while kept
     std::optional<HistoryEntry> latest;
   };

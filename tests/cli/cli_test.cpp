@@ -342,7 +342,8 @@ TEST(Cli, AnyCountIsVerifiedByChudnovskysSeries) {
   ASSERT_EQ(lines.size(), 5u) << result.out;
   EXPECT_EQ(lines[3], "計算結果をpi.datに出力しました。");
   EXPECT_TRUE(Matches(
-      lines[4], R"(, verified by Chudnovsky's series, check \d+\.\d{6} s$)"))
+      lines[4],
+      R"(, verified by Chudnovsky's series, check \d+\.\d{6} s, threads 1$)"))
       << lines[4];
   EXPECT_EQ(ReadBytes(dir.path() / "pi.dat"),
             testing::PlainResultLayout(testing::PiDecimals(4321)));
@@ -616,7 +617,7 @@ TEST(Cli, EveryRunAddsOneHistoryLineWithItsPreciseTimes) {
       lines[4], m,
       std::regex(R"(first pass (\d+\.\d{6}) s, total (\d+\.\d{6}) s, )"
                  R"(best (\d+\.\d{6}) s, method machin, kernel ([a-z0-9]+), )"
-                 R"(verified)")))
+                 R"(verified, threads 1)")))
       << lines[4];
   EXPECT_EQ(m[1], second[2]);
   EXPECT_EQ(m[2], second[3]);
@@ -644,6 +645,27 @@ TEST(Cli, RepeatRunsAndSummarises) {
   EXPECT_EQ(Microseconds(s["median_seconds"]), sorted[1]);
   EXPECT_EQ(Microseconds(s["max_seconds"]), sorted[2]);
   EXPECT_GE(s["relative_spread"].get<double>(), 0.0);
+  // The mean and the sample standard deviation of the runs' totals, and the
+  // warning exactly when the spread is above 10 %.
+  double sum = 0;
+  for (const std::int64_t t : totals) sum += static_cast<double>(t);
+  const double mean = sum / 3;
+  double squares = 0;
+  for (const std::int64_t t : totals) {
+    squares +=
+        (static_cast<double>(t) - mean) * (static_cast<double>(t) - mean);
+  }
+  EXPECT_NEAR(Microseconds(s["mean_seconds"]), mean, 1.0);
+  EXPECT_NEAR(Microseconds(s["standard_deviation_seconds"]),
+              std::sqrt(squares / 2), 1.0);
+  const bool large = static_cast<double>(sorted[2] - sorted[0]) /
+                         static_cast<double>(sorted[1]) >
+                     0.10;
+  EXPECT_EQ(s.value("large_spread", !large), large);
+  EXPECT_EQ(result.err.find("dorvane-cli: warning: the total times spread ") !=
+                std::string::npos,
+            large)
+      << result.err;
   // Every run is logged, recorded and in the history, in order.
   const RunHistory history =
       ParseRunHistory(ReadBytes(dir.path() / kHistoryFileName).value_or(""));
@@ -660,8 +682,58 @@ TEST(Cli, RepeatRunsAndSummarises) {
   EXPECT_TRUE(Matches(
       lines[10],
       R"(^10000 digits, 2 verified runs: min \d+\.\d{6} s, median \d+\.\d{6} s, )"
-      R"(max \d+\.\d{6} s, spread \d+\.\d\d %; fastest run's first pass \d+\.\d{6} s$)"))
+      R"(max \d+\.\d{6} s, spread \d+\.\d\d %; fastest run's first pass \d+\.\d{6} s; )"
+      R"(mean \d+\.\d{6} s, standard deviation \d+\.\d{6} s$)"))
       << lines[10];
+
+  // The summary only: the statistics line, or an object without the runs.
+  result = RunProcess(kCli, {"--repeat", "2", "--summary", "10000"},
+                      dir.path().string());
+  ASSERT_EQ(result.exitStatus, 0) << result.err;
+  ASSERT_EQ(Lines(result.out).size(), 1u) << result.out;
+  EXPECT_TRUE(result.out.starts_with("10000 digits, 2 verified runs: min "))
+      << result.out;
+  result = RunProcess(kCli, {"--json", "--summary", "--repeat", "2", "10000"},
+                      dir.path().string());
+  ASSERT_EQ(result.exitStatus, 0) << result.err;
+  const Json summary = ParseJson(result.out);
+  EXPECT_FALSE(summary.contains("runs")) << result.out;
+  EXPECT_EQ(summary.value("run_count", 0), 2);
+  EXPECT_EQ(summary["statistics"].value("count", 0), 2);
+  EXPECT_EQ(
+      ParseRunHistory(ReadBytes(dir.path() / kHistoryFileName).value_or(""))
+          .entries.size(),
+      9u);
+}
+
+// The fifth line and the JSON say how many threads ran, and what was asked
+// for when that differs: a Machin pass of 10000 digits keeps no 99 threads
+// busy.
+TEST(Cli, TheThreadsThatRanAreNamedBesideTheRequest) {
+  ScratchDirectory dir;
+  auto result =
+      RunProcess(kCli, {"--threads", "99", "10000"}, dir.path().string());
+  ASSERT_EQ(result.exitStatus, 0) << result.err;
+  std::vector<std::string> lines = Lines(result.out);
+  ASSERT_EQ(lines.size(), 5u) << result.out;
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(
+      lines[4], m,
+      std::regex(R"(, verified, threads (\d+) \(99 asked for\)$)")))
+      << lines[4];
+  const int ran = std::stoi(m[1]);
+  EXPECT_LT(ran, 99);
+  result = RunProcess(kCli, {"--json", "--threads", "99", "10000"},
+                      dir.path().string());
+  ASSERT_EQ(result.exitStatus, 0) << result.err;
+  const Json o = ParseJson(result.out);
+  EXPECT_EQ(o.value("threads", 0), ran);
+  EXPECT_EQ(o.value("requested_threads", 0), 99);
+
+  result = RunProcess(kCli, {"10000"}, dir.path().string());
+  lines = Lines(result.out);
+  ASSERT_EQ(lines.size(), 5u) << result.out;
+  EXPECT_TRUE(lines[4].ends_with(", verified, threads 1")) << lines[4];
 }
 
 TEST(Cli, HistorySummarisesAndWritesNothing) {

@@ -253,14 +253,58 @@ TEST(TimeStatistics, FromInjectedDurations) {
     std::vector<long long> micro;
     long long min, median, max;
     double spread;
+    long long mean, deviation;  // the sample standard deviation
+    bool large;                 // a spread above 10 %
   } rows[] = {
-      {"one run", {1512}, 1512, 1512, 1512, 0.0},
-      {"odd count, unsorted", {3000, 1000, 2000}, 1000, 2000, 3000, 1.0},
-      {"even count", {1000, 4000, 2000, 3000}, 1000, 2500, 4000, 1.2},
-      {"even count, half microsecond cut", {1, 2}, 1, 1, 2, 1.0},
-      {"all equal", {5, 5, 5, 5, 5}, 5, 5, 5, 0.0},
-      {"one slow outlier", {100, 101, 99, 100, 250}, 99, 100, 250, 1.51},
-      {"zero median", {0, 0, 7}, 0, 0, 7, 0.0},
+      {"one run", {1512}, 1512, 1512, 1512, 0.0, 1512, 0, false},
+      {"odd count, unsorted",
+       {3000, 1000, 2000},
+       1000,
+       2000,
+       3000,
+       1.0,
+       2000,
+       1000,
+       true},
+      {"even count",
+       {1000, 4000, 2000, 3000},
+       1000,
+       2500,
+       4000,
+       1.2,
+       2500,
+       1291,
+       true},
+      {"even count, half microsecond cut", {1, 2}, 1, 1, 2, 1.0, 2, 1, true},
+      {"all equal", {5, 5, 5, 5, 5}, 5, 5, 5, 0.0, 5, 0, false},
+      {"one slow outlier",
+       {100, 101, 99, 100, 250},
+       99,
+       100,
+       250,
+       1.51,
+       130,
+       67,
+       true},
+      {"zero median", {0, 0, 7}, 0, 0, 7, 0.0, 2, 4, false},
+      {"within 10 %",
+       {1000, 1100, 1050},
+       1000,
+       1050,
+       1100,
+       100.0 / 1050,
+       1050,
+       50,
+       false},
+      {"just above 10 %",
+       {1000, 1101, 1000},
+       1000,
+       1000,
+       1101,
+       0.101,
+       1034,
+       58,
+       true},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -273,6 +317,9 @@ TEST(TimeStatistics, FromInjectedDurations) {
     EXPECT_EQ(s->median, microseconds(row.median));
     EXPECT_EQ(s->max, microseconds(row.max));
     EXPECT_NEAR(s->relativeSpread, row.spread, 1e-12);
+    EXPECT_EQ(s->mean, microseconds(row.mean));
+    EXPECT_EQ(s->standardDeviation, microseconds(row.deviation));
+    EXPECT_EQ(SpreadIsLarge(*s), row.large);
   }
   EXPECT_FALSE(StatisticsOf({}).has_value());
 }
@@ -383,6 +430,9 @@ TEST(HistorySummary, TheMedianOfManyRunsIsExact) {
     EXPECT_EQ(all[0].verifiedTotals->median, expected->median);
     EXPECT_DOUBLE_EQ(all[0].verifiedTotals->relativeSpread,
                      expected->relativeSpread);
+    EXPECT_NEAR(all[0].verifiedTotals->mean.count(), expected->mean.count(), 1);
+    EXPECT_NEAR(all[0].verifiedTotals->standardDeviation.count(),
+                expected->standardDeviation.count(), 1);
     history.entries.pop_back();
     EXPECT_EQ(HistoryOf(history, {.digits = 10000}).verifiedTotals->median,
               expected->median);
