@@ -15,7 +15,7 @@ namespace {
 
 constexpr std::string_view kUsage =
     R"(Usage: dorvane-cli DIGITS
-       dorvane-cli [--json] [--threads N] [--method M] DIGITS
+       dorvane-cli [--json] [--threads N] [--method M] [--result FILE] DIGITS
        dorvane-cli [--json] [--threads N] [--method M] [--summary]
                    --repeat N DIGITS
        dorvane-cli [--json] --history [DIGITS]
@@ -23,6 +23,7 @@ constexpr std::string_view kUsage =
                    [--stop-on-error]
                    --stress DURATION [DIGITS]
        dorvane-cli --plot FILE.svg [DIGITS]
+       dorvane-cli --check-result FILE
        dorvane-cli --records
        dorvane-cli --help
 
@@ -72,6 +73,20 @@ is refused before it starts (exit status 1).
   --method M   compute by machin (Machin's formula, 1000 to 10000000
                digits) or chudnovsky (Chudnovsky's series, 1000 to
                1000000000 digits)
+  --result FILE
+               after a verified run, write FILE to share: the digit count,
+               method, threads, kernel, times, check and its time, the last
+               50 digits, the SHA-256 of pi.dat as it is on disk (as
+               sha256sum gives it) and of "3." and the digits, the version
+               and the machine (CPU, cores, memory, operating system,
+               timer), ending in a checksum keyed to the program. FILE may
+               not be one of the program's own files
+  --check-result FILE
+               check a file --result wrote: exit status 0 and one line when
+               it is intact, 1 when it was edited or is not a result file.
+               The key is in the program for anyone to read: the checksum
+               catches an edited time or count, it proves nothing about who
+               ran the computation
   --records    list the best time of every digit count
   --stress DURATION
                the stress test: every thread computes DIGITS (default
@@ -144,6 +159,8 @@ struct Parsed {
   CLI::Option* stopOnError;
   CLI::Option* plot;
   CLI::Option* summary;
+  CLI::Option* result;
+  CLI::Option* checkResult;
   std::vector<std::string> operands;
   std::vector<std::string> unknown;
 };
@@ -157,6 +174,10 @@ struct Parsed {
   if (last == "--stress") throw UsageError("--stress needs a DURATION");
   if (last == "--method") throw UsageError("--method needs a method");
   if (last == "--plot") throw UsageError("--plot needs a FILE");
+  if (last == "--result") throw UsageError("--result needs a FILE");
+  if (last == "--check-result") {
+    throw UsageError("--check-result needs a FILE");
+  }
   for (const std::string& arg : args) {
     const std::size_t equals = arg.find('=');
     if (arg.starts_with("--") && equals != std::string::npos) {
@@ -212,6 +233,8 @@ Options ParseOptions(std::span<const std::string> args) {
   p.stopOnError = app.add_flag("--stop-on-error")->disable_flag_override();
   p.plot = app.add_option("--plot")->take_all()->expected(1);
   p.summary = app.add_flag("--summary")->disable_flag_override();
+  p.result = app.add_option("--result")->take_all()->expected(1);
+  p.checkResult = app.add_option("--check-result")->take_all()->expected(1);
   app.add_option("DIGITS", p.operands);
   try {
     // CLI11 takes the arguments last first.
@@ -227,7 +250,7 @@ Options ParseOptions(std::span<const std::string> args) {
   }
   for (const CLI::Option* option :
        {p.help, p.records, p.json, p.history, p.repeat, p.threads, p.stress,
-        p.method, p.stopOnError, p.plot, p.summary}) {
+        p.method, p.stopOnError, p.plot, p.summary, p.result, p.checkResult}) {
     if (option->count() > 1) throw UsageError(TwiceMessage(option));
   }
 
@@ -242,7 +265,7 @@ Options ParseOptions(std::span<const std::string> args) {
   if (p.records->count() > 0) {
     for (const CLI::Option* other :
          {p.json, p.history, p.repeat, p.threads, p.stress, p.method,
-          p.stopOnError, p.plot, p.summary}) {
+          p.stopOnError, p.plot, p.summary, p.result, p.checkResult}) {
       if (other->count() > 0) {
         throw UsageError(other->get_name() +
                          " and --records do not go together");
@@ -251,6 +274,35 @@ Options ParseOptions(std::span<const std::string> args) {
     if (!p.operands.empty()) throw UsageError("too many arguments");
     options.command = Options::Command::Records;
     return options;
+  }
+
+  if (p.checkResult->count() > 0) {
+    for (const CLI::Option* other :
+         {p.json, p.history, p.repeat, p.threads, p.stress, p.method,
+          p.stopOnError, p.plot, p.summary, p.result}) {
+      if (other->count() > 0) {
+        throw UsageError(other->get_name() +
+                         " and --check-result do not go together");
+      }
+    }
+    if (!p.operands.empty()) throw UsageError("too many arguments");
+    options.resultFile = p.checkResult->results().front();
+    if (options.resultFile.empty()) {
+      throw UsageError("--check-result needs a FILE");
+    }
+    options.command = Options::Command::CheckResult;
+    return options;
+  }
+  if (p.result->count() > 0) {
+    for (const CLI::Option* other :
+         {p.history, p.repeat, p.stress, p.plot, p.summary}) {
+      if (other->count() > 0) {
+        throw UsageError(other->get_name() +
+                         " and --result do not go together");
+      }
+    }
+    options.resultFile = p.result->results().front();
+    if (options.resultFile.empty()) throw UsageError("--result needs a FILE");
   }
 
   // Options of one command only.

@@ -18,12 +18,13 @@ namespace dorvane::cli {
 // What the command line asks for.
 struct Options {
   enum class Command {
-    Help,     // --help, -h, /?
-    Records,  // --records
-    Compute,  // DIGITS, or --repeat N DIGITS
-    History,  // --history [DIGITS]
-    Stress,   // --stress DURATION [DIGITS]
-    Plot,     // --plot FILE.svg [DIGITS]
+    Help,         // --help, -h, /?
+    Records,      // --records
+    Compute,      // DIGITS, or --repeat N DIGITS
+    History,      // --history [DIGITS]
+    Stress,       // --stress DURATION [DIGITS]
+    Plot,         // --plot FILE.svg [DIGITS]
+    CheckResult,  // --check-result FILE
   };
   Command command = Command::Help;
   bool json = false;
@@ -42,6 +43,9 @@ struct Options {
   bool stopOnError = false;
   // --plot's picture file.
   std::string plotFile;
+  // The result file to share that --result writes after a single
+  // computation (empty: none), or that --check-result checks.
+  std::string resultFile;
   // The method of --method; nothing when the option is not given (the
   // count then chooses: DefaultMethodFor).
   std::optional<ComputeMethod> method;

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "commands/version.h"
+#include "platform/cpu_model.h"
 #include "platform/local_time.h"
 
 namespace dorvane::cli {
@@ -245,6 +247,49 @@ Json HistoryJson(const HistoryLineCounts& history,
          {"unverified", h.unverified}});
   }
   return json;
+}
+
+std::vector<SharedResultField> SharedResultFieldsOf(
+    const FinishedRun& run, const MachineFacts& facts,
+    const ResultFileDigest& digest) {
+  const ComputeOutcome& o = run.outcome;
+  return {
+      {"digits", std::to_string(o.digitCount)},
+      {"method", std::string(MethodName(o.method))},
+      {"threads", std::to_string(o.threads)},
+      {"requested_threads", std::to_string(run.requestedThreads)},
+      {"kernel", o.kernel},
+      {"started", IsoLocalTimeText(o.startDate)},
+      {"first_pass_seconds", SecondsText(PreciseTime(o.firstPass))},
+      {"total_seconds", SecondsText(PreciseTime(o.total))},
+      {"verified", o.verified ? "true" : "false"},
+      {"check", std::string(NamesOf(o.check).key)},
+      {"check_seconds", SecondsText(PreciseTime(o.checkTime))},
+      {"last_digits", digest.lastDigits},
+      {"pi_dat_sha256", digest.sha256},
+      {"digits_sha256", o.digitsSha256},
+      {"version", std::string(ProgramVersion())},
+      {"cpu", CpuModelName()},
+      {"logical_processors", std::to_string(facts.logicalProcessors)},
+      {"physical_cores", std::to_string(facts.physicalCores)},
+      {"memory_bytes", std::to_string(facts.installedMemoryBytes)},
+      {"os", OperatingSystemText(facts)},
+      {"os_version", facts.osVersion},
+      {"timer", facts.timerName},
+      {"timer_resolution_seconds",
+       ResolutionText(facts.timerResolutionSeconds)},
+  };
+}
+
+std::string IntactResultLine(const std::string& fileName,
+                             const SharedResultCheck& check) {
+  const auto value = [&check](std::string_view name) {
+    return std::string(check.Value(name).value_or(""));
+  };
+  return fileName + ": intact: " + value("digits") + " digits by " +
+         value("method") + " on " + value("threads") + " threads, total " +
+         value("total_seconds") + " s, verified " + value("verified") + " (" +
+         value("check") + "), pi.dat sha256 " + value("pi_dat_sha256");
 }
 
 std::string JsonLine(const Json& json) {

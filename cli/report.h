@@ -13,6 +13,7 @@
 #include "commands/compute_command.h"
 #include "commands/time_statistics.h"
 #include "files/run_history.h"
+#include "files/shared_result.h"
 #include "platform/machine_facts.h"
 
 namespace dorvane::cli {
@@ -74,6 +75,16 @@ Json MachineJson(const MachineFacts& facts);
 void AddMachine(Json& json, const MachineFacts& facts);
 Json HistoryJson(const HistoryLineCounts& history,
                  std::span<const WorkHistory> summaries);
+
+// The fields of the result file to share (files/shared_result.h) of a
+// finished run, on the machine of facts, whose pi.dat is as digest says.
+std::vector<SharedResultField> SharedResultFieldsOf(
+    const FinishedRun& run, const MachineFacts& facts,
+    const ResultFileDigest& digest);
+
+// The line --check-result prints for an intact file.
+std::string IntactResultLine(const std::string& fileName,
+                             const SharedResultCheck& check);
 
 // The object as one line of text with its line end; bytes that are not
 // UTF-8 are replaced, never thrown over.

@@ -19,6 +19,7 @@
 #include "commands/time_statistics.h"
 #include "files/atomic_file.h"
 #include "files/run_history.h"
+#include "files/shared_result.h"
 #include "files/text.h"
 #include "platform/available_memory.h"
 #include "platform/interrupts.h"
@@ -128,6 +129,9 @@ chudnovsky::ProgressFunction StageProgress(ProgressBar& bar) {
   };
 }
 
+// The decimals a result file ends with.
+constexpr std::size_t kSharedLastDigits = 50;
+
 // MB, rounded up, as the refusal names them.
 std::string Megabytes(std::uint64_t bytes) {
   return std::to_string((bytes + 999'999) / 1'000'000) + " MB";
@@ -203,16 +207,38 @@ int Interrupted(int signal, const std::string& what) {
 }  // namespace
 
 int ComputeCommand(std::int32_t digits, bool json, std::int32_t threads,
-                   ComputeMethod method) {
+                   ComputeMethod method, const std::string& resultFile) {
   if (const auto refusal = MemoryRefusal(digits, method, threads)) {
     PrintError(*refusal);
     return 1;
   }
+  if (!resultFile.empty() && IsProgramDataFile(resultFile)) {
+    PrintError(resultFile +
+               ": one of the program's own data files, never replaced by a "
+               "result file: not started");
+    return 1;
+  }
   const std::optional<Run> run = ComputeOnce(digits, json, threads, method);
+  // A wrong result has nothing to share. A result file that cannot be
+  // written is reported after the run's own lines.
+  bool share = run && !resultFile.empty() && run->finished.outcome.verified &&
+               !run->failed;
+  std::optional<FileError> shareFailure;
+  if (share) {
+    try {
+      WriteSharedResult(resultFile, SharedResultFieldsOf(
+                                        run->finished, GatherMachineFacts(),
+                                        DigestResultFile(kSharedLastDigits)));
+    } catch (const FileError& error) {
+      shareFailure = error;
+      share = false;
+    }
+  }
   if (run) {
     if (json) {
       Json object = RunJson(run->finished);
       AddMachine(object, GatherMachineFacts());
+      if (share) object["result_file"] = resultFile;
       StandardOutput().Write(JsonLine(object));
     } else {
       StandardOutput().Write(PreciseLine(run->finished) + "\n");
@@ -222,6 +248,10 @@ int ComputeCommand(std::int32_t digits, bool json, std::int32_t threads,
     return Interrupted(signal, run ? " after the run had finished"
                                    : ": the computation was abandoned "
                                      "before it wrote its result");
+  }
+  if (shareFailure) {
+    PrintError(shareFailure->what());
+    return 1;
   }
   return run->failed ? 1 : 0;
 }
@@ -326,6 +356,22 @@ int PlotCommand(const std::string& fileName,
       digits ? RunTimesSvg(runs, *digits) : BestTimesSvg(runs);
   WriteFileAtomically(fileName, svg);
   return 0;
+}
+
+int CheckResultCommand(const std::string& fileName) {
+  const SharedResultCheck check = CheckSharedResultFile(fileName);
+  switch (check.verdict) {
+    case SharedResultVerdict::Intact:
+      StandardOutput().Write(IntactResultLine(fileName, check) + "\n");
+      return 0;
+    case SharedResultVerdict::Edited:
+      PrintError(fileName + ": edited: its checksum does not match its lines");
+      return 1;
+    case SharedResultVerdict::NotAResultFile:
+      break;
+  }
+  PrintError(fileName + ": not a result file of dorvane-cli");
+  return 1;
 }
 
 int RecordsCommand() {

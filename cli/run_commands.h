@@ -19,8 +19,18 @@ namespace dorvane::cli {
 // memory. The environment variable DORVANE_TEST_AVAILABLE_MEMORY (bytes)
 // stands in for the machine's figure, so that the tests can see the
 // refusal on any machine.
+//
+// With a resultFile, a verified run then writes the result file to share
+// there (files/shared_result.h); a resultFile that is one of the program's
+// own data files is refused before the run starts.
 int ComputeCommand(std::int32_t digits, bool json, std::int32_t threads,
-                   ComputeMethod method = ComputeMethod::Machin);
+                   ComputeMethod method = ComputeMethod::Machin,
+                   const std::string& resultFile = {});
+
+// Checks a result file that --result wrote: 0 and one line on standard
+// output when it is intact; 1 and the reason on standard error when it was
+// edited or is not one.
+int CheckResultCommand(const std::string& fileName);
 
 // count computations in a row, then their statistics; stops at the first
 // failed one. summaryOnly: nothing but the statistics (and the warning of a

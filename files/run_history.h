@@ -92,6 +92,10 @@ RunWork WorkOf(const HistoryEntry& entry);
 // history and the terminal front end's JSON share.
 std::string PreciseSecondsText(std::chrono::microseconds time);
 
+// A timer's resolution in seconds in the fewest digits that read back as
+// the same number ("1e-09"), as the history and the result file write it.
+std::string ResolutionText(double seconds);
+
 // Printable ASCII only: every other byte (UTF-8 sequences, control
 // characters) becomes one "?" per character.
 std::string PrintableAscii(std::string_view text);

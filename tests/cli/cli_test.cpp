@@ -131,7 +131,19 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"MethodWithoutName", {"10000", "--method"}},
         UsageCase{"MethodTwice",
                   {"--method", "machin", "--method", "machin", "10000"}},
-        UsageCase{"HistoryWithMethod", {"--history", "--method", "machin"}}),
+        UsageCase{"HistoryWithMethod", {"--history", "--method", "machin"}},
+        UsageCase{"SummaryWithoutRepeat", {"--summary", "10000"}},
+        UsageCase{"SummaryTwice",
+                  {"--summary", "--summary", "--repeat", "2", "10000"}},
+        UsageCase{"ResultWithoutFile", {"10000", "--result"}},
+        UsageCase{"ResultWithoutDigits", {"--result", "share.txt"}},
+        UsageCase{"ResultWithRepeat",
+                  {"--result", "share.txt", "--repeat", "2", "10000"}},
+        UsageCase{"ResultWithHistory", {"--result", "share.txt", "--history"}},
+        UsageCase{"CheckResultWithoutFile", {"--check-result"}},
+        UsageCase{"CheckResultWithDigits",
+                  {"--check-result", "share.txt", "10000"}},
+        UsageCase{"CheckResultWithJson", {"--check-result", "a", "--json"}}),
     testing::RowName);
 
 // What the message names, for command lines that scripts and people get
@@ -883,6 +895,128 @@ TEST(Cli, HistoryKeepsMethodsAndThreadCountsApart) {
   EXPECT_EQ(lines[5],
             " 1000000     machin       4     2    8.000000    8.500000"
             "    8.000000           0");
+}
+
+// The value of the "name: value" line of a result file.
+std::string SharedValue(const std::string& text, const std::string& name) {
+  const std::size_t start = text.find("\r\n" + name + ": ");
+  if (start == std::string::npos) return {};
+  const std::size_t value = start + 2 + name.size() + 2;
+  return text.substr(value, text.find("\r\n", value) - value);
+}
+
+// The text with the value of one line replaced.
+std::string WithValue(std::string text, const std::string& name,
+                      const std::string& value) {
+  const std::string old = SharedValue(text, name);
+  const std::size_t at = text.find("\r\n" + name + ": ") + 2 + name.size() + 2;
+  return text.replace(at, old.size(), value);
+}
+
+// A verified run's result file says what ran and hashes pi.dat as sha256sum
+// does; it passes --check-result as written, and is refused once edited.
+TEST(Cli, AResultFileToShareIsCheckedAndRefusedWhenEdited) {
+  ScratchDirectory dir;
+  const auto run = RunProcess(
+      kCli, {"--json", "--result", "share.txt", "10000"}, dir.path().string());
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  const Json o = ParseJson(run.out);
+  EXPECT_EQ(o.value("result_file", ""), "share.txt");
+  const std::string text = BytesOf(dir.path() / "share.txt");
+  ASSERT_TRUE(text.starts_with("dorvane result 1\r\n")) << text;
+  // Every line ends CR LF.
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'),
+            std::count(text.begin(), text.end(), '\r'));
+  EXPECT_TRUE(text.ends_with("\r\n"));
+  EXPECT_EQ(SharedValue(text, "digits"), "10000");
+  EXPECT_EQ(SharedValue(text, "method"), "machin");
+  EXPECT_EQ(SharedValue(text, "threads"), "1");
+  EXPECT_EQ(SharedValue(text, "verified"), "true");
+  EXPECT_EQ(SharedValue(text, "kernel"), o.value("kernel", ""));
+  EXPECT_EQ(SharedValue(text, "total_seconds"),
+            PreciseSecondsText(
+                std::chrono::microseconds(Microseconds(o["seconds"]))));
+  EXPECT_EQ(SharedValue(text, "digits_sha256"), o.value("digits_sha256", ""));
+  EXPECT_EQ(SharedValue(text, "last_digits"),
+            testing::PiDecimals(10000).substr(10000 - 50));
+  EXPECT_EQ(SharedValue(text, "logical_processors"), CommandOutput("nproc"));
+  if (fs::exists("/usr/bin/sha256sum")) {
+    EXPECT_EQ(SharedValue(text, "pi_dat_sha256"),
+              CommandOutput("cd '" + dir.path().string() +
+                            "' && sha256sum pi.dat | cut -d' ' -f1"));
+  }
+  EXPECT_EQ(SharedValue(text, "pi_dat_sha256"),
+            Sha256HexOf(BytesOf(dir.path() / "pi.dat")));
+
+  auto check =
+      RunProcess(kCli, {"--check-result", "share.txt"}, dir.path().string());
+  EXPECT_EQ(check.exitStatus, 0) << check.err;
+  EXPECT_TRUE(
+      check.out.starts_with("share.txt: intact: 10000 digits by "
+                            "machin on 1 threads, total "))
+      << check.out;
+
+  const struct {
+    const char* name;
+    std::string text;
+    const char* reason;
+  } rows[] = {
+      {"a faster time", WithValue(text, "total_seconds", "0.000001"), "edited"},
+      {"another count", WithValue(text, "digits", "100000"), "edited"},
+      {"another digits hash",
+       WithValue(text, "digits_sha256", std::string(64, 'a')), "edited"},
+      {"another pi.dat hash",
+       WithValue(text, "pi_dat_sha256", std::string(64, 'b')), "edited"},
+      {"a checksum made up",
+       WithValue(text, "checksum", "hmac-sha256 " + std::string(64, '0')),
+       "edited"},
+      {"a line taken out",
+       std::regex_replace(text, std::regex("cpu: [^\r]*\r\n"), ""),
+       "not a result file"},
+      {"line ends of another system",
+       std::regex_replace(text, std::regex("\r\n"), "\n"), "not a result file"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    ASSERT_NE(row.text, text);
+    testing::WriteBytes(dir.path() / "edited.txt", row.text);
+    check =
+        RunProcess(kCli, {"--check-result", "edited.txt"}, dir.path().string());
+    EXPECT_EQ(check.exitStatus, 1);
+    EXPECT_EQ(check.out, "");
+    EXPECT_EQ(check.err, "dorvane-cli: edited.txt: " + std::string(row.reason) +
+                             (std::string(row.reason) == "edited"
+                                  ? ": its checksum does not match its lines\n"
+                                  : " of dorvane-cli\n"));
+  }
+}
+
+// A result file is never written over the program's own files, and the run
+// is not started.
+TEST(Cli, AResultFileNeverReplacesTheProgramsOwnFiles) {
+  ScratchDirectory dir;
+  ASSERT_EQ(RunProcess(kCli, {"10000"}, dir.path().string()).exitStatus, 0);
+  fs::create_directory(dir.path() / "sub");
+  for (const char* target : {"pi.dat", "pi.log", "kiroku.dat", "pi-history.csv",
+                             "sub/pi.dat", "./pi.log"}) {
+    SCOPED_TRACE(target);
+    const std::string before = BytesOf(dir.path() / "pi.log");
+    const std::string dat = BytesOf(dir.path() / "pi.dat");
+    const auto result =
+        RunProcess(kCli, {"--result", target, "10000"}, dir.path().string());
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_NE(result.err.find("one of the program's own data files"),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(BytesOf(dir.path() / "pi.log"), before);
+    EXPECT_EQ(BytesOf(dir.path() / "pi.dat"), dat);
+  }
+  // Another name of pi.dat, a hard link.
+  fs::create_hard_link(dir.path() / "pi.dat", dir.path() / "other.txt");
+  const auto linked =
+      RunProcess(kCli, {"--result", "other.txt", "10000"}, dir.path().string());
+  EXPECT_EQ(linked.exitStatus, 1) << linked.err;
+  EXPECT_FALSE(fs::exists(dir.path() / "sub" / "pi.dat"));
 }
 
 TEST(Cli, AnUnwritableHistoryFailsWithOne) {
