@@ -476,25 +476,29 @@ TEST(Cli, StressJsonIsTheSummaryWithTheMachine) {
   EXPECT_TRUE(DirectoryEntries(dir.path()).empty());
 }
 
+// A history line of a run that took us microseconds, half of them in the
+// first pass.
+std::string FixtureLine(std::int32_t digits, std::int64_t us,
+                        const char* kernel, std::int32_t threads, bool verified,
+                        const char* method = "machin") {
+  HistoryEntry entry;
+  entry.start = "2026-05-01T12:00:00+09:00";
+  entry.digits = digits;
+  entry.firstPass = std::chrono::microseconds(us / 2);
+  entry.total = std::chrono::microseconds(us);
+  entry.kernel = kernel;
+  entry.threads = threads;
+  entry.cpu = "Test CPU";
+  entry.verified = verified;
+  entry.version = "1.0";
+  entry.method = method;
+  return HistoryLine(entry);
+}
+
 // A history of two kernels over two counts, one run unverified.
 std::string FixtureHistory() {
   std::string bytes(kHistoryHeader);
-  const auto line = [&](std::int32_t digits, std::int64_t us,
-                        const char* kernel, std::int32_t threads, bool verified,
-                        const char* method = "machin") {
-    HistoryEntry entry;
-    entry.start = "2026-05-01T12:00:00+09:00";
-    entry.digits = digits;
-    entry.firstPass = std::chrono::microseconds(us / 2);
-    entry.total = std::chrono::microseconds(us);
-    entry.kernel = kernel;
-    entry.threads = threads;
-    entry.cpu = "Test CPU";
-    entry.verified = verified;
-    entry.version = "1.0";
-    entry.method = method;
-    bytes += HistoryLine(entry);
-  };
+  const auto line = [&](auto... fields) { bytes += FixtureLine(fields...); };
   line(10000, 15000, "avx2", 1, true);
   line(10000, 9000, "avx2", 2, true);
   line(10000, 5000, "avx2", 1, false);
@@ -834,18 +838,9 @@ TEST(Cli, HistoryKeepsMethodsAndThreadCountsApart) {
   std::string file(kHistoryHeader);
   const auto line = [&file](std::int64_t us, const char* method,
                             std::int32_t threads) {
-    HistoryEntry entry;
-    entry.start = "2026-05-01T12:00:00+09:00";
-    entry.digits = 1000000;
-    entry.firstPass = std::chrono::microseconds(us / 2);
-    entry.total = std::chrono::microseconds(us);
-    entry.kernel = std::string(method) == "machin" ? "avx2" : "gmp";
-    entry.threads = threads;
-    entry.cpu = "Test CPU";
-    entry.verified = true;
-    entry.version = "1.0";
-    entry.method = method;
-    file += HistoryLine(entry);
+    file += FixtureLine(1000000, us,
+                        std::string(method) == "machin" ? "avx2" : "gmp",
+                        threads, true, method);
   };
   line(32000000, "machin", 1);
   line(510000, "chudnovsky", 1);
