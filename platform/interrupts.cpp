@@ -1,6 +1,7 @@
 #include "platform/interrupts.h"
 
 #include <atomic>
+#include <chrono>
 
 namespace dorvane {
 
@@ -17,5 +18,16 @@ bool NoteInterrupt(int signal) {
 }
 
 int InterruptSignal() { return received.load(); }
+
+InterruptStop::InterruptStop()
+    : watcher_([this](const std::stop_token& ended) {
+        while (!ended.stop_requested()) {
+          if (InterruptSignal() != 0) {
+            source_.request_stop();
+            return;
+          }
+          std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+      }) {}
 
 }  // namespace dorvane
