@@ -55,9 +55,7 @@ class FirstFailure {
 
 }  // namespace
 
-namespace testing {
-void FailThreadStartsAfter(int starts) { startsBeforeFailure = starts; }
-}  // namespace testing
+void FailThreadStartsAfterForTests(int starts) { startsBeforeFailure = starts; }
 
 void RunTasks(std::vector<std::function<void()>> tasks, int threads,
               const std::stop_token& stop) {

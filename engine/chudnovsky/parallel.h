@@ -99,11 +99,9 @@ void BinarySplit(const BinarySplitting<Result>& steps, std::int64_t a,
   steps.merge(a, m, b, out, right, threads);
 }
 
-namespace testing {
-// Makes thread starts fail once `starts` more threads have been started
-// (std::system_error, as from the system), for the tests of the failure
-// path; a negative value lets every start succeed again.
-void FailThreadStartsAfter(int starts);
-}  // namespace testing
+// For the tests of the failure path: makes thread starts fail once
+// `starts` more threads have been started (std::system_error, as from the
+// system); a negative value lets every start succeed again.
+void FailThreadStartsAfterForTests(int starts);
 
 }  // namespace dorvane::chudnovsky
