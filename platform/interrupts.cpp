@@ -2,6 +2,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <stdexcept>
+#include <string>
+#include <system_error>
 
 namespace dorvane {
 
@@ -19,15 +22,21 @@ bool NoteInterrupt(int signal) {
 
 int InterruptSignal() { return received.load(); }
 
-InterruptStop::InterruptStop()
-    : watcher_([this](const std::stop_token& ended) {
-        while (!ended.stop_requested()) {
-          if (InterruptSignal() != 0) {
-            source_.request_stop();
-            return;
-          }
-          std::this_thread::sleep_for(std::chrono::milliseconds(20));
+InterruptStop::InterruptStop() {
+  try {
+    watcher_ = std::jthread([this](const std::stop_token& ended) {
+      while (!ended.stop_requested()) {
+        if (InterruptSignal() != 0) {
+          source_.request_stop();
+          return;
         }
-      }) {}
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+    });
+  } catch (const std::system_error& error) {
+    throw std::runtime_error("cannot start a thread to watch for Ctrl-C: " +
+                             error.code().message());
+  }
+}
 
 }  // namespace dorvane

@@ -32,7 +32,8 @@ std::string_view InterruptName(int signal);
 // A stop token for a computation that a request from outside stops: while
 // the object lives, a thread of its own looks at the flag every 20 ms and,
 // once a request has come, asks the token to stop (a signal handler itself
-// cannot). Throws std::system_error when that thread cannot be started.
+// cannot). Throws std::runtime_error, saying so, when that thread cannot
+// be started.
 class InterruptStop {
  public:
   InterruptStop();
