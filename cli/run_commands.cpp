@@ -17,6 +17,7 @@
 #include "commands/history_plot.h"
 #include "commands/records_view.h"
 #include "commands/time_statistics.h"
+#include "engine/stop.h"
 #include "files/atomic_file.h"
 #include "files/run_history.h"
 #include "files/shared_result.h"
@@ -111,15 +112,12 @@ std::string StageLabel(chudnovsky::Stage stage) {
   return "";
 }
 
-// Draws a Chudnovsky run's stages on the bar, and stops the run when a
-// request to stop has come: the thread that is told throws, and the run
-// ends its other threads and passes the exception on. Told from the run's
+// Draws a Chudnovsky run's stages on the bar. Told from the run's
 // threads, one call at a time.
 chudnovsky::ProgressFunction StageProgress(ProgressBar& bar) {
   return [&bar, open = std::optional<chudnovsky::Stage>()](
              chudnovsky::Stage stage, std::int64_t done,
              std::int64_t total) mutable {
-    if (InterruptSignal() != 0) throw Abandoned();
     if (open != stage) {
       if (open) bar.FinishPass();
       bar.StartPass(StageLabel(stage), total > 0 ? total : 1);
@@ -178,11 +176,17 @@ std::optional<Run> ComputeOnce(std::int32_t digits, bool quiet,
   environment.progress = &progress;
   environment.method = method;
   environment.chudnovskyProgress = StageProgress(bar);
+  // A request to stop ends a Chudnovsky computation through its stop
+  // token, and the Machin passes through their progress display.
+  const InterruptStop interruptStop;
+  environment.stop = interruptStop.token();
   bar.StartRun();
   Run run;
   try {
     run.finished.outcome = RunComputeCommandForDigits(digits, ui, environment);
   } catch (const Abandoned&) {
+    return std::nullopt;
+  } catch (const Stopped&) {
     return std::nullopt;
   }
   bar.Clear();

@@ -101,6 +101,7 @@ bool ChudnovskyAgrees(std::int32_t digitCount, const char* text,
   options.digitCount = digitCount;
   options.threads = std::max(environment.threads, 1);
   options.faults = environment.chudnovskyFaults;
+  options.stop = environment.stop;
   chudnovsky::PiComputation pi(options);
   const std::string_view expected(text);
   std::size_t offset = 0;
@@ -196,6 +197,7 @@ ComputedPi ComputeByChudnovsky(DigitCount count, ComputeOutcome& outcome,
   options.digitCount = count.digits();
   options.threads = outcome.threads;
   options.faults = environment.chudnovskyFaults;
+  options.stop = environment.stop;
   options.progress = [&](chudnovsky::Stage stage, std::int64_t done,
                          std::int64_t total) {
     if (stage != chudnovsky::Stage::kSeries && !seriesDone) {

@@ -11,6 +11,7 @@
 #include <optional>
 #include <span>
 #include <stdexcept>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -119,6 +120,9 @@ struct ComputeEnvironment {
   // A test seam: wrong words put into a Chudnovsky run's intermediate
   // results, to see its checks catch them.
   chudnovsky::FaultInjection chudnovskyFaults;
+  // Once asked to stop, a Chudnovsky computation (the method's or the
+  // check of a Machin run) throws dorvane::Stopped, having written nothing.
+  std::stop_token stop;
   // How the folder lock is taken: TakeLockInPlace when empty. The window
   // takes it where waiting does not stop its events.
   LockTaker takeLock;
