@@ -287,7 +287,7 @@ std::string IntactResultLine(const std::string& fileName,
     return std::string(check.Value(name).value_or(""));
   };
   return fileName + ": intact: " + value("digits") + " digits by " +
-         value("method") + " on " + value("threads") + " threads, total " +
+         value("method") + ", threads " + value("threads") + ", total " +
          value("total_seconds") + " s, verified " + value("verified") + " (" +
          value("check") + "), pi.dat sha256 " + value("pi_dat_sha256");
 }

@@ -948,7 +948,7 @@ TEST(Cli, AResultFileToShareIsCheckedAndRefusedWhenEdited) {
   EXPECT_EQ(check.exitStatus, 0) << check.err;
   EXPECT_TRUE(
       check.out.starts_with("share.txt: intact: 10000 digits by "
-                            "machin on 1 threads, total "))
+                            "machin, threads 1, total "))
       << check.out;
 
   const struct {
