@@ -200,7 +200,7 @@ std::vector<WorkHistory> HistorySummaries::TakeAll(const HistoryPass& again) {
   std::vector<WorkHistory> summaries;
   for (auto& [work, runs] : counts_) {
     summaries.push_back(SummaryOf(work, std::move(runs)));
-    runs = {};  // one count's times at a time
+    runs = {};  // one work's times at a time
   }
   counts_.clear();
   medians_.clear();

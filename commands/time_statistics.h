@@ -1,5 +1,5 @@
-// Figures over many runs of one digit count: for repeated runs and for the
-// run history.
+// Figures over many runs of the same work (a digit count by one method on
+// one thread count): for repeated runs and for the run history.
 #pragma once
 
 #include <chrono>
@@ -108,7 +108,7 @@ class HistorySummaries {
   std::map<RunWork, std::chrono::microseconds> medians_;
 };
 
-// What the window and the terminal show of one digit count after a run,
+// What the window and the terminal show of one work after a run,
 // kept in little memory: the precise best and the latest run.
 struct DigitCountDigest {
   std::optional<std::chrono::microseconds> best;  // of the verified runs
