@@ -32,11 +32,12 @@ current directory: writes pi.dat, appends a line to pi.log, keeps the best
 time of the ten counts 10000, 20000, ..., 100000 in kiroku.dat and appends
 the run's precise times to pi-history.csv. After the four progress lines a
 fifth one gives the precise first-pass and total times, the precise best
-(the least total of the verified runs in pi-history.csv), the method, the
-kernel and the verification. The ten counts are checked against known
-fingerprints; any other count against the digits of Chudnovsky's series,
-timed apart: the fifth line then ends "verified by Chudnovsky's series,
-check S s".
+(the least total of the verified runs in pi-history.csv of the same count,
+method and thread count), the method, the kernel, the verification and the
+threads that ran, with the number asked for when it differs. The ten
+counts are checked against known fingerprints; any other count against the
+digits of Chudnovsky's series, timed apart: the fifth line then shows
+"verified by Chudnovsky's series, check S s".
 
 Counts up to 1000000 are computed by Machin's formula (the benchmark) and
 counts above by Chudnovsky's series on GMP, unless --method says which.
@@ -48,7 +49,8 @@ is refused before it starts (exit status 1).
 
   --json       print one JSON object instead of the progress lines: digits,
                first_pass_seconds and seconds (to the microsecond), started,
-               method, kernel, threads, verified, check, check_seconds,
+               method, kernel, threads (that ran), requested_threads,
+               verified, check, check_seconds,
                best_seconds
                (the whole-second record of kiroku.dat) and
                best_precise_seconds
