@@ -1014,6 +1014,20 @@ TEST(Cli, AResultFileNeverReplacesTheProgramsOwnFiles) {
   EXPECT_FALSE(fs::exists(dir.path() / "sub" / "pi.dat"));
 }
 
+// A result file that cannot be written fails the command after the run's
+// own lines, naming the file; the run itself is saved.
+TEST(Cli, AnUnwritableResultFileFailsWithOneAfterTheRun) {
+  ScratchDirectory dir;
+  fs::create_directory(dir.path() / "share.txt");
+  const auto result =
+      RunProcess(kCli, {"--result", "share.txt", "10000"}, dir.path().string());
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(result.err, "dorvane-cli: share.txt: Is a directory\n");
+  EXPECT_EQ(Lines(result.out).size(), 5u) << result.out;
+  EXPECT_EQ(BytesOf(dir.path() / "pi.log").size(), 75u);
+  EXPECT_TRUE(fs::is_directory(dir.path() / "share.txt"));
+}
+
 TEST(Cli, AnUnwritableHistoryFailsWithOne) {
   ScratchDirectory dir;
   fs::create_directory(dir.path() / kHistoryFileName);
