@@ -228,10 +228,12 @@ int ComputeCommand(std::int32_t digits, bool json, std::int32_t threads,
   bool share = run && !resultFile.empty() && run->finished.outcome.verified &&
                !run->failed;
   std::optional<FileError> shareFailure;
+  // The machine as the run left it, for the JSON and the result file alike.
+  const MachineFacts facts = GatherMachineFacts();
   if (share) {
     try {
       WriteSharedResult(resultFile, SharedResultFieldsOf(
-                                        run->finished, GatherMachineFacts(),
+                                        run->finished, facts,
                                         DigestResultFile(kSharedLastDigits)));
     } catch (const FileError& error) {
       shareFailure = error;
@@ -241,7 +243,7 @@ int ComputeCommand(std::int32_t digits, bool json, std::int32_t threads,
   if (run) {
     if (json) {
       Json object = RunJson(run->finished);
-      AddMachine(object, GatherMachineFacts());
+      AddMachine(object, facts);
       if (share) object["result_file"] = resultFile;
       StandardOutput().Write(JsonLine(object));
     } else {
