@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -16,24 +17,31 @@ namespace dorvane::bignum {
 
 namespace {
 
-// Runs first on this thread and second on another when threads >= 2, one
-// after the other otherwise; rethrows first's exception, else second's,
-// once both have ended.
+// Runs first on this thread and second on another when threads >= 2 and
+// the system starts one, one after the other otherwise; rethrows first's
+// exception, else second's, once both have ended.
 void RunBoth(const std::function<void()>& first,
              const std::function<void()>& second, int threads) {
-  if (threads < 2) {
+  std::exception_ptr secondFailure;
+  std::thread helper;
+  if (threads >= 2) {
+    try {
+      helper = std::thread([&] {
+        try {
+          second();
+        } catch (...) {
+          secondFailure = std::current_exception();
+        }
+      });
+    } catch (const std::system_error&) {
+      // No thread: both run here.
+    }
+  }
+  if (!helper.joinable()) {
     first();
     second();
     return;
   }
-  std::exception_ptr secondFailure;
-  std::thread helper([&] {
-    try {
-      second();
-    } catch (...) {
-      secondFailure = std::current_exception();
-    }
-  });
   try {
     first();
   } catch (...) {

@@ -33,6 +33,7 @@
 #include "engine/chudnovsky/parallel.h"
 #include "engine/chudnovsky/residues.h"
 #include "engine/chudnovsky/series.h"
+#include "engine/stop.h"
 
 namespace dorvane::chudnovsky {
 
@@ -44,8 +45,9 @@ constexpr std::int64_t kGuardBits = 64;
 // into decimal blocks by Newton's methods (engine/bignum) on this
 // multiplication, or by GMP's mpz_sqrt, mpz_tdiv_q and mpz_tdiv_qr.
 constexpr bool kNewtonAfterSeries = true;
-bignum::NewtonOptions AfterSeries(int threads) {
-  return {.multiply = Multiply, .threads = threads, .stop = {}, .progress = {}};
+bignum::NewtonOptions AfterSeries(int threads, const std::stop_token& stop) {
+  return {
+      .multiply = Multiply, .threads = threads, .stop = stop, .progress = {}};
 }
 constexpr unsigned long kPiFactor = 426880;
 constexpr unsigned long kRadicand = 10005;
@@ -149,6 +151,7 @@ PiComputation::PiComputation(const Options& options)
   s.options = options;
   const std::int64_t n = options.digitCount;
   const int threads = options.threads;
+  const std::stop_token& stop = s.options.stop;
   Reporter reporter(s.options.progress);
 
   for (std::int64_t guard = kGuardBits;; guard *= 2) {
@@ -160,9 +163,12 @@ PiComputation::PiComputation(const Options& options)
     const std::int64_t terms = TermsForBits(bits);
     std::atomic<std::int64_t> termsDone{0};
     reporter.Report(Stage::kSeries, 0, terms);
-    SeriesSum sum = SumSeries(terms, threads, [&](std::int64_t count) {
-      reporter.Report(Stage::kSeries, termsDone += count, terms);
-    });
+    SeriesSum sum = SumSeries(
+        terms, threads,
+        [&](std::int64_t count) {
+          reporter.Report(Stage::kSeries, termsDone += count, terms);
+        },
+        stop);
     if (options.faults.series) FlipWord(sum.t);
     s.seconds.series = watch.Seconds();
 
@@ -184,7 +190,7 @@ PiComputation::PiComputation(const Options& options)
                 mpz_mul_2exp(root, root, static_cast<mp_bitcnt_t>(2 * bits));
                 if (kNewtonAfterSeries) {
                   bignum::SquareRoot(root, root,
-                                     AfterSeries(threads - threads / 2));
+                                     AfterSeries(threads - threads / 2, stop));
                 } else {
                   mpz_sqrt(root, root);
                 }
@@ -199,9 +205,11 @@ PiComputation::PiComputation(const Options& options)
                     static_cast<std::int64_t>(mpz_sizeinbase(sum.q, 2)) + bits +
                     28 - static_cast<std::int64_t>(mpz_sizeinbase(sum.t, 2));
                 byT = std::make_unique<bignum::Divisor>(
-                    sum.t, quotientBits, AfterSeries(std::max(threads / 2, 1)));
+                    sum.t, quotientBits,
+                    AfterSeries(std::max(threads / 2, 1), stop));
               }},
-             threads);
+             threads, stop);
+    ThrowIfStopped(stop);
     if (options.faults.squareRoot) FlipWord(root);
     reporter.Report(Stage::kSquareRoot, 1, 1);
     s.seconds.squareRoot = watch.Seconds();
@@ -211,16 +219,18 @@ PiComputation::PiComputation(const Options& options)
     reporter.Report(Stage::kDivision, 0, 1);
     Integer value;
     Multiply(value, root, sum.q, threads);
+    ThrowIfStopped(stop);
     root.Release();
     sum.q.Release();
     mpz_mul_ui(value, value, kPiFactor);
     if (kNewtonAfterSeries) {
-      byT->Divide(value, value, AfterSeries(threads));
+      byT->Divide(value, value, AfterSeries(threads, stop));
       byT.reset();
     } else {
       mpz_tdiv_q(value, value, sum.t);
     }
     sum.t.Release();
+    ThrowIfStopped(stop);
     reporter.Report(Stage::kDivision, 1, 1);
     s.seconds.division = watch.Seconds();
 
@@ -229,7 +239,8 @@ PiComputation::PiComputation(const Options& options)
     watch = Stopwatch();
     reporter.Report(Stage::kCheck, 0, 1);
     const std::int64_t hexPosition = (bits - 128) / 4;
-    const std::uint64_t expected = PiBitsAfter(hexPosition, threads);
+    const std::uint64_t expected =
+        PiBitsAfter(hexPosition, threads, false, stop);
     const std::uint64_t actual = BitsAt(value, bits - 4 * hexPosition - 64);
     const std::uint64_t difference = actual - expected;
     const std::uint64_t tolerance = HexDigitsError(hexPosition) + 1;
@@ -246,6 +257,7 @@ PiComputation::PiComputation(const Options& options)
     reporter.Report(Stage::kConversion, 0, 1);
     Integer scaled;
     Multiply(scaled, value, scale, threads);
+    ThrowIfStopped(stop);
     Integer rest;
     mpz_tdiv_r_2exp(rest, scaled, static_cast<mp_bitcnt_t>(bits));
     mpz_tdiv_q_2exp(scaled, scaled, static_cast<mp_bitcnt_t>(bits));
@@ -262,8 +274,8 @@ PiComputation::PiComputation(const Options& options)
     // The text's value to come: D = (Y 10^N - r) / 2^B modulo each prime,
     // from Y and r, not from D.
     watch = Stopwatch();
-    const Residues ofValue = ResiduesOf(value, threads);
-    const Residues ofRest = ResiduesOf(rest, threads);
+    const Residues ofValue = ResiduesOf(value, threads, stop);
+    const Residues ofRest = ResiduesOf(rest, threads, stop);
     for (std::size_t i = 0; i < kCheckPrimes.size(); ++i) {
       const std::uint64_t p = kCheckPrimes[i];
       const std::uint64_t power = PowMod(10, static_cast<std::uint64_t>(n), p);
@@ -281,8 +293,8 @@ PiComputation::PiComputation(const Options& options)
     s.layout = LayoutFor(n + 1);
     s.blocks = kNewtonAfterSeries
                    ? CutIntoBlocksByReciprocals(std::move(scaled), s.layout,
-                                                AfterSeries(threads))
-                   : CutIntoBlocks(std::move(scaled), s.layout, threads);
+                                                AfterSeries(threads, stop))
+                   : CutIntoBlocks(std::move(scaled), s.layout, threads, stop);
     reporter.Report(Stage::kConversion, 1, 1);
     s.seconds.conversion += watch.Seconds();
     return;
@@ -311,6 +323,7 @@ Check PiComputation::WriteText(const TextSink& sink) {
     Stopwatch watch;
     std::vector<std::function<void()>> tasks;
     for (std::int64_t b = first; b < last; ++b) {
+      // Reads block b; writes texts[b - first] and releases block b.
       tasks.emplace_back([&, b] {
         std::string& out = texts[static_cast<std::size_t>(b - first)];
         Integer& block = s.blocks[static_cast<std::size_t>(b)];
@@ -322,7 +335,7 @@ Check PiComputation::WriteText(const TextSink& sink) {
         }
       });
     }
-    RunTasks(std::move(tasks), threads);
+    RunTasks(std::move(tasks), threads, s.options.stop);
     s.seconds.conversion += watch.Seconds();
 
     for (std::int64_t b = first; b < last; ++b) {
