@@ -1,0 +1,114 @@
+// The checks of the stages after the series: true results pass, results
+// one unit off or one bit off fail.
+#include "engine/chudnovsky/stage_checks.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/chudnovsky/integer.h"
+
+namespace dorvane::chudnovsky {
+namespace {
+
+// A number of about `bits` bits with every limb busy.
+Integer Busy(unsigned long bits, unsigned long seed) {
+  Integer x;
+  gmp_randstate_t state;
+  gmp_randinit_default(state);
+  gmp_randseed_ui(state, seed);
+  mpz_urandomb(x, state, bits);
+  mpz_setbit(x, bits - 1);
+  gmp_randclear(state);
+  return x;
+}
+
+struct Off {
+  const char* name;
+  long change;  // added to the true result; 0 for it unchanged
+  bool flipBit;
+  bool holds;
+};
+
+class StageChecks : public ::testing::TestWithParam<Off> {
+ protected:
+  // Applies the case's change to x.
+  void Spoil(Integer& x) const {
+    const Off c = GetParam();
+    if (c.change > 0) mpz_add_ui(x, x, static_cast<unsigned long>(c.change));
+    if (c.change < 0) mpz_sub_ui(x, x, static_cast<unsigned long>(-c.change));
+    if (c.flipBit) FlipMiddleBit(x);
+  }
+};
+
+TEST_P(StageChecks, SquareRoot) {
+  for (const int threads : {1, 2}) {
+    const Integer radicand = Busy(3'000'000, 1);
+    Integer root;
+    mpz_sqrt(root, radicand);
+    Spoil(root);
+    EXPECT_EQ(SquareRootHolds(root, radicand, threads), GetParam().holds);
+  }
+}
+
+// The root of a square, and of the number just below the next square: the
+// bounds are right at both ends.
+TEST(StageChecksBounds, SquareRootAtBothEnds) {
+  Integer root = Busy(100'000, 2);
+  Integer radicand;
+  mpz_mul(radicand, root, root);
+  EXPECT_TRUE(SquareRootHolds(root, radicand, 1));
+  mpz_sub_ui(radicand, radicand, 1);
+  EXPECT_FALSE(SquareRootHolds(root, radicand, 1));
+  mpz_add_ui(root, root, 1);
+  mpz_mul(radicand, root, root);
+  mpz_sub_ui(radicand, radicand, 1);
+  mpz_sub_ui(root, root, 1);
+  EXPECT_TRUE(SquareRootHolds(root, radicand, 1));
+  mpz_add_ui(radicand, radicand, 1);
+  EXPECT_FALSE(SquareRootHolds(root, radicand, 1));
+}
+
+TEST_P(StageChecks, Quotient) {
+  for (const int threads : {1, 2}) {
+    const Integer numerator = Busy(3'000'000, 3);
+    const Integer divisor = Busy(1'400'000, 4);
+    Integer quotient;
+    mpz_tdiv_q(quotient, numerator, divisor);
+    Spoil(quotient);
+    EXPECT_EQ(QuotientHolds(quotient, numerator, divisor, threads),
+              GetParam().holds);
+  }
+}
+
+TEST_P(StageChecks, Product) {
+  for (const int threads : {1, 2}) {
+    const Integer a = Busy(1'500'000, 5);
+    const Integer b = Busy(1'400'000, 6);
+    Integer product;
+    mpz_mul(product, a, b);
+    mpz_mul_ui(product, product, 426880);
+    Spoil(product);
+    EXPECT_EQ(ProductHolds(product, a, b, 426880, threads), GetParam().holds);
+  }
+}
+
+TEST_P(StageChecks, Power) {
+  Integer power;
+  mpz_ui_pow_ui(power, 10, 300'000);
+  Spoil(power);
+  EXPECT_EQ(PowerHolds(power, 10, 300'000, 2), GetParam().holds);
+}
+
+std::string OffName(const ::testing::TestParamInfo<Off>& info) {
+  return info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Results, StageChecks,
+                         ::testing::Values(Off{"True", 0, false, true},
+                                           Off{"OneMore", 1, false, false},
+                                           Off{"OneLess", -1, false, false},
+                                           Off{"OneBitFlipped", 0, true,
+                                               false}),
+                         OffName);
+
+}  // namespace
+}  // namespace dorvane::chudnovsky
