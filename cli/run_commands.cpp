@@ -11,6 +11,7 @@
 #include "cli/output.h"
 #include "cli/progress_bar.h"
 #include "cli/report.h"
+#include "cli/test_seams.h"
 #include "commands/command_ui.h"
 #include "commands/compute_command.h"
 #include "commands/history_digest.h"
@@ -133,12 +134,9 @@ std::string Megabytes(std::uint64_t bytes) {
   return std::to_string((bytes + 999'999) / 1'000'000) + " MB";
 }
 
-// The machine's available memory, or the test's stand-in for it.
+// The machine's available memory, or a test's stand-in for it.
 std::uint64_t AvailableMemory() {
-  if (const char* text = std::getenv("DORVANE_TEST_AVAILABLE_MEMORY")) {
-    if (const auto bytes = ParseDecimal<std::uint64_t>(text)) return *bytes;
-  }
-  return AvailableMemoryBytes();
+  return ActiveTestSeams().availableMemory.value_or(AvailableMemoryBytes());
 }
 
 // Says why a run would not fit in memory; nothing when it fits (or the
@@ -174,6 +172,7 @@ std::optional<Run> ComputeOnce(std::int32_t digits, bool json,
   environment.progress = &progress;
   environment.method = method;
   environment.chudnovskyProgress = StageProgress(bar);
+  environment.chudnovskyFaults = ActiveTestSeams().faults;
   bar.StartRun();
   Run run;
   try {
@@ -183,6 +182,11 @@ std::optional<Run> ComputeOnce(std::int32_t digits, bool json,
   }
   bar.Clear();
   run.failed = ui.failed();
+  if (!run.finished.outcome.checkFailed.empty()) {
+    // Beside the box's text: what found the result wrong.
+    PrintError("result wrong: the " + run.finished.outcome.checkFailed +
+               " check failed");
+  }
   run.finished.preciseBest =
       HistoryDigestOf(run.finished.outcome.digitCount,
                       MethodName(run.finished.outcome.method))
