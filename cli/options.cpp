@@ -19,7 +19,7 @@ constexpr std::string_view kUsage =
        dorvane-cli [--json] [--threads N] [--method M] --repeat N DIGITS
        dorvane-cli [--json] --history [DIGITS]
        dorvane-cli [--json] [--threads N] [--method machin|chudnovsky]
-                   [--stop-on-error]
+                   [--stop-on-error] [--together | --alternate] [--heavy]
                    --stress DURATION [DIGITS]
        dorvane-cli --plot FILE.svg [DIGITS]
        dorvane-cli --records
@@ -69,19 +69,26 @@ is refused before it starts (exit status 1).
   --records    list the best time of every digit count
   --stress DURATION
                the stress test: every thread computes DIGITS (default
-               1000000) again and again for DURATION (30s, 10m, 2h) and
-               compares each result with the true digits, computed once
-               before the clock starts. A live line on standard error when
-               it is a terminal; a wrong result is named at once on standard
-               error (thread, processor, time, first wrong digit); a summary
-               at the end (time up or Ctrl-C): runs, errors and runs per
+               100000, a verdict within seconds; 1000000 with --heavy)
+               again and again for DURATION (30s, 10m, 2h) and compares
+               each result with the true digits, computed once before the
+               clock starts. A live line on standard error when it is a
+               terminal, from the start; a wrong result is named at once on
+               standard error (thread, processor, time, first wrong digit,
+               or the computation's own check that failed); a summary at
+               the end (time up or Ctrl-C): runs, errors and runs per
                minute of each thread. --threads N (default, and 0: every CPU
                this process may run on), --method machin (the vector
                units, the default) or chudnovsky (GMP's multiplications,
-               the memory), --stop-on-error
+               the memory), --together (all threads compute one result
+               together, as a run of many digits does), --alternate (a
+               result on each thread, then one together, by turns; the
+               summary gives the errors of each way), --stop-on-error
                (end at the first wrong result). With --json the summary is
                one object. Writes no file. Exit status 0 when every result
-               was right, 1 when one was wrong, 130 after Ctrl-C
+               was right and every thread finished one, 1 when one was
+               wrong or a thread finished none (no verdict), 130 after
+               Ctrl-C
   --plot FILE.svg
                draw pi-history.csv as an SVG picture: with DIGITS, the total
                time of every run of that count in order, one series per
@@ -136,6 +143,9 @@ struct Parsed {
   CLI::Option* stress;
   CLI::Option* method;
   CLI::Option* stopOnError;
+  CLI::Option* together;
+  CLI::Option* alternate;
+  CLI::Option* heavy;
   CLI::Option* plot;
   std::vector<std::string> operands;
   std::vector<std::string> unknown;
@@ -203,6 +213,9 @@ Options ParseOptions(std::span<const std::string> args) {
   p.stress = app.add_option("--stress")->take_all()->expected(1);
   p.method = app.add_option("--method")->take_all()->expected(1);
   p.stopOnError = app.add_flag("--stop-on-error")->disable_flag_override();
+  p.together = app.add_flag("--together")->disable_flag_override();
+  p.alternate = app.add_flag("--alternate")->disable_flag_override();
+  p.heavy = app.add_flag("--heavy")->disable_flag_override();
   p.plot = app.add_option("--plot")->take_all()->expected(1);
   app.add_option("DIGITS", p.operands);
   try {
@@ -219,7 +232,7 @@ Options ParseOptions(std::span<const std::string> args) {
   }
   for (const CLI::Option* option :
        {p.help, p.records, p.json, p.history, p.repeat, p.threads, p.stress,
-        p.method, p.stopOnError, p.plot}) {
+        p.method, p.stopOnError, p.together, p.alternate, p.heavy, p.plot}) {
     if (option->count() > 1) throw UsageError(TwiceMessage(option));
   }
 
@@ -234,7 +247,7 @@ Options ParseOptions(std::span<const std::string> args) {
   if (p.records->count() > 0) {
     for (const CLI::Option* other :
          {p.json, p.history, p.repeat, p.threads, p.stress, p.method,
-          p.stopOnError, p.plot}) {
+          p.stopOnError, p.together, p.alternate, p.heavy, p.plot}) {
       if (other->count() > 0) {
         throw UsageError(other->get_name() +
                          " and --records do not go together");
@@ -259,10 +272,16 @@ Options ParseOptions(std::span<const std::string> args) {
   for (const CLI::Option* other : {p.history, p.repeat}) {
     notWith(other, p.stress);
   }
-  if (p.stopOnError->count() > 0 && p.stress->count() == 0) {
-    throw UsageError("--stop-on-error needs --stress");
+  for (const CLI::Option* option :
+       {p.stopOnError, p.together, p.alternate, p.heavy}) {
+    if (option->count() > 0 && p.stress->count() == 0) {
+      throw UsageError(option->get_name() + " needs --stress");
+    }
   }
+  notWith(p.together, p.alternate);
   options.stopOnError = p.stopOnError->count() > 0;
+  if (p.together->count() > 0) options.stressMode = StressMode::Together;
+  if (p.alternate->count() > 0) options.stressMode = StressMode::Alternating;
   if (p.stress->count() > 0) {
     const std::string& text = p.stress->results().front();
     const std::optional<std::chrono::seconds> duration =
@@ -345,7 +364,12 @@ Options ParseOptions(std::span<const std::string> args) {
   }
   if (stress) {
     options.command = Options::Command::Stress;
-    if (!options.digits) options.digits = kDefaultStressDigits;
+    if (!options.digits) {
+      options.digits =
+          p.heavy->count() > 0 ? kHeavyStressDigits : kDefaultStressDigits;
+    } else if (p.heavy->count() > 0) {
+      throw UsageError("--heavy and DIGITS do not go together");
+    }
   } else if (plot) {
     options.command = Options::Command::Plot;
   } else {

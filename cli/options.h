@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "commands/compute_command.h"
+#include "commands/stress_command.h"
 
 namespace dorvane::cli {
 
@@ -38,6 +39,8 @@ struct Options {
   std::chrono::seconds stressDuration{};
   // --stop-on-error of --stress.
   bool stopOnError = false;
+  // --together or --alternate of --stress.
+  StressMode stressMode = StressMode::EachThread;
   // --plot's picture file.
   std::string plotFile;
   // The method of --method; nothing when the option is not given (the
@@ -45,8 +48,11 @@ struct Options {
   std::optional<ComputeMethod> method;
 };
 
-// The digit count of --stress without DIGITS.
-inline constexpr std::int32_t kDefaultStressDigits = 1'000'000;
+// The digit count of --stress without DIGITS: a verdict within seconds (a
+// Machin run of 100,000 digits takes about a third of a second on one
+// core), and with --heavy.
+inline constexpr std::int32_t kDefaultStressDigits = 100'000;
+inline constexpr std::int32_t kHeavyStressDigits = 1'000'000;
 
 // The most of --repeat's N (the least is 1), and the most of --threads: more
 // threads than any machine this runs on is a typing error.
