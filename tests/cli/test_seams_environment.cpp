@@ -12,29 +12,30 @@ namespace dorvane::cli {
 
 namespace {
 
+// The stages' names, as DORVANE_TEST_FAULT takes them.
+constexpr struct {
+  std::string_view name;
+  bool chudnovsky::FaultInjection::*flag;
+} kFaults[] = {
+    {"series", &chudnovsky::FaultInjection::series},
+    {"square-root", &chudnovsky::FaultInjection::squareRoot},
+    {"power-of-ten", &chudnovsky::FaultInjection::powerOfTen},
+    {"root-product", &chudnovsky::FaultInjection::rootProduct},
+    {"factor-product", &chudnovsky::FaultInjection::factorProduct},
+    {"division", &chudnovsky::FaultInjection::division},
+    {"scaling", &chudnovsky::FaultInjection::scaling},
+    {"decimal-text", &chudnovsky::FaultInjection::decimalText},
+};
+
 chudnovsky::FaultInjection FaultNamed(std::string_view name) {
-  chudnovsky::FaultInjection f;
-  if (name == "series") {
-    f.series = true;
-  } else if (name == "square-root") {
-    f.squareRoot = true;
-  } else if (name == "power-of-ten") {
-    f.powerOfTen = true;
-  } else if (name == "root-product") {
-    f.rootProduct = true;
-  } else if (name == "factor-product") {
-    f.factorProduct = true;
-  } else if (name == "division") {
-    f.division = true;
-  } else if (name == "scaling") {
-    f.scaling = true;
-  } else if (name == "decimal-text") {
-    f.decimalText = true;
-  } else {
-    throw std::invalid_argument("DORVANE_TEST_FAULT: no stage " +
-                                std::string(name));
+  for (const auto& fault : kFaults) {
+    if (fault.name != name) continue;
+    chudnovsky::FaultInjection faults;
+    faults.*fault.flag = true;
+    return faults;
   }
-  return f;
+  throw std::invalid_argument("DORVANE_TEST_FAULT: no stage " +
+                              std::string(name));
 }
 
 TestSeams FromEnvironment() {
