@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/chudnovsky/integer.h"
+#include "engine/chudnovsky/residues.h"
 
 namespace dorvane::chudnovsky {
 namespace {
@@ -19,6 +20,40 @@ Integer Busy(unsigned long bits, unsigned long seed) {
   mpz_setbit(x, bits - 1);
   gmp_randclear(state);
   return x;
+}
+
+// The residues by folding agree with GMP's own remainder, for numbers with
+// every limb busy, with limbs at their largest, and on two threads.
+TEST(Residues, AgreeWithGmpsRemainder) {
+  Integer ones;
+  mpz_setbit(ones, 64 * 9000);
+  mpz_sub_ui(ones, ones, 1);
+  for (const Integer* x : {&ones}) {
+    for (const int threads : {1, 2}) {
+      const Residues r = ResiduesOf(*x, threads);
+      for (std::size_t i = 0; i < kCheckPrimes.size(); ++i) {
+        EXPECT_EQ(r[i], mpz_fdiv_ui(*x, kCheckPrimes[i])) << i;
+      }
+    }
+  }
+  // One limb at the primes' edges.
+  for (const std::uint64_t p : kCheckPrimes) {
+    for (const std::uint64_t v :
+         {p - 1, p, p + 1, 2 * p - 1, 2 * p, ~std::uint64_t{0}}) {
+      const Integer x(v);
+      const Residues r = ResiduesOf(x, 1);
+      for (std::size_t i = 0; i < kCheckPrimes.size(); ++i) {
+        EXPECT_EQ(r[i], v % kCheckPrimes[i]) << v << " " << i;
+      }
+    }
+  }
+  for (const unsigned long bits : {1ul, 63ul, 64ul, 65ul, 1'000'000ul}) {
+    const Integer x = Busy(bits, bits);
+    const Residues r = ResiduesOf(x, 2);
+    for (std::size_t i = 0; i < kCheckPrimes.size(); ++i) {
+      EXPECT_EQ(r[i], mpz_fdiv_ui(x, kCheckPrimes[i])) << bits << " " << i;
+    }
+  }
 }
 
 struct Off {
