@@ -21,7 +21,12 @@ Residues ProductOf(const Residues& a, const Residues& b) {
 
 // x = a * b by a product of its own (not the stage's), checked by residues.
 bool MultiplyChecked(Integer& x, mpz_srcptr a, mpz_srcptr b, int threads) {
-  Multiply(x, a, b, threads);
+  // A square is GMP's squaring, faster alone than halves on two threads.
+  if (a == b) {
+    mpz_mul(x, a, a);
+  } else {
+    Multiply(x, a, b, threads);
+  }
   return ResiduesOf(x, threads) ==
          ProductOf(ResiduesOf(a, threads), ResiduesOf(b, threads));
 }
