@@ -195,7 +195,7 @@ PiComputation::PiComputation(const Options& options)
         },
         [&] { mpz_ui_pow_ui(scale, 10, static_cast<unsigned long>(n)); },
         threads);
-    if (options.faults.squareRoot) FlipWord(root);
+    if (options.faults.squareRoot) FlipMiddleBit(root);
     if (options.faults.powerOfTen) FlipMiddleBit(scale);
     if (!holds(Check::kSquareRoot,
                [&] { return SquareRootHolds(root, radicand, threads); }) ||

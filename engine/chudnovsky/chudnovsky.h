@@ -43,7 +43,7 @@ using ProgressFunction =
 // can see the checks catch it. Not for a front end.
 struct FaultInjection {
   bool series = false;         // a word of the series' sum T
-  bool squareRoot = false;     // a word of sqrt(10005)
+  bool squareRoot = false;     // one bit of sqrt(10005)
   bool powerOfTen = false;     // one bit of 10^N
   bool rootProduct = false;    // one bit of the product S q
   bool factorProduct = false;  // one bit of 426880 S q
