@@ -465,6 +465,27 @@ TEST(Cli, StressAlternatesEachThreadAndTogether) {
   EXPECT_EQ(o.value("untested", true), false);
 }
 
+// On a terminal the live line says what the test does from its start,
+// while the true digits are computed, and is cleared before the summary.
+TEST(Cli, StressLiveLineSaysWhatItDoesFromTheStart) {
+  ScratchDirectory dir;
+  ProcessOptions options;
+  options.terminalError = true;
+  const auto result =
+      RunProcess(kCli, {"--stress", "2s", "--threads", "2", "10000"},
+                 dir.path().string(), options);
+  ASSERT_EQ(result.exitStatus, 0) << result.err;
+  const std::string what = "machin, 10000 digits on 2 threads";
+  EXPECT_TRUE(result.err.starts_with(
+      "\rstress test: computing the true digits (" + what + ")"))
+      << result.err;
+  EXPECT_NE(result.err.find("\rstress 0:00:01: "), std::string::npos)
+      << result.err;
+  EXPECT_NE(result.err.find(" errors (" + what + ")"), std::string::npos)
+      << result.err;
+  EXPECT_TRUE(result.err.ends_with("\r")) << "the line is cleared";
+}
+
 // A test whose threads finished no computation in its time gives no
 // verdict: said so, exit 1. (5,000,000 digits take seconds a run.)
 TEST(Cli, StressWithoutAFinishedComputationIsNoPass) {
