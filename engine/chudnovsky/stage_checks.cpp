@@ -5,6 +5,7 @@
 #include "engine/chudnovsky/integer.h"
 #include "engine/chudnovsky/parallel.h"
 #include "engine/chudnovsky/residues.h"
+#include "engine/stop.h"
 
 namespace dorvane::chudnovsky {
 
@@ -20,21 +21,24 @@ Residues ProductOf(const Residues& a, const Residues& b) {
 }
 
 // x = a * b by a product of its own (not the stage's), checked by residues.
-bool MultiplyChecked(Integer& x, mpz_srcptr a, mpz_srcptr b, int threads) {
+bool MultiplyChecked(Integer& x, mpz_srcptr a, mpz_srcptr b, int threads,
+                     const std::stop_token& stop) {
   // A square is GMP's squaring, faster alone than halves on two threads.
   if (a == b) {
     mpz_mul(x, a, a);
   } else {
     Multiply(x, a, b, threads);
   }
-  return ResiduesOf(x, threads) ==
-         ProductOf(ResiduesOf(a, threads), ResiduesOf(b, threads));
+  ThrowIfStopped(stop);
+  return ResiduesOf(x, threads, stop) ==
+         ProductOf(ResiduesOf(a, threads, stop), ResiduesOf(b, threads, stop));
 }
 
 }  // namespace
 
 bool ProductHolds(mpz_srcptr product, mpz_srcptr a, mpz_srcptr b,
-                  unsigned long factor, int threads) {
+                  unsigned long factor, int threads,
+                  const std::stop_token& stop) {
   if (mpz_sgn(product) != mpz_sgn(a) * mpz_sgn(b) * (factor != 0)) {
     return false;
   }
@@ -42,22 +46,24 @@ bool ProductHolds(mpz_srcptr product, mpz_srcptr a, mpz_srcptr b,
   for (std::size_t i = 0; i < kCheckPrimes.size(); ++i) {
     ofFactor[i] = factor % kCheckPrimes[i];
   }
-  return ResiduesOf(product, threads) ==
-         ProductOf(ProductOf(ResiduesOf(a, threads), ResiduesOf(b, threads)),
+  return ResiduesOf(product, threads, stop) ==
+         ProductOf(ProductOf(ResiduesOf(a, threads, stop),
+                             ResiduesOf(b, threads, stop)),
                    ofFactor);
 }
 
 bool PowerHolds(mpz_srcptr power, std::uint64_t base, std::uint64_t exponent,
-                int threads) {
+                int threads, const std::stop_token& stop) {
   if (mpz_sgn(power) <= 0) return false;
-  return ResiduesOf(power, threads) == PowResidues(base, exponent);
+  return ResiduesOf(power, threads, stop) == PowResidues(base, exponent);
 }
 
-bool SquareRootHolds(mpz_srcptr root, mpz_srcptr radicand, int threads) {
+bool SquareRootHolds(mpz_srcptr root, mpz_srcptr radicand, int threads,
+                     const std::stop_token& stop) {
   if (mpz_sgn(root) < 0 || mpz_sgn(radicand) < 0) return false;
   // rest = radicand - root^2, then 0 <= rest <= 2 root.
   Integer rest;
-  if (!MultiplyChecked(rest, root, root, threads)) return false;
+  if (!MultiplyChecked(rest, root, root, threads, stop)) return false;
   mpz_sub(rest, radicand, rest);
   if (mpz_sgn(rest.get()) < 0) return false;
   mpz_submul_ui(rest, root, 2);
@@ -65,14 +71,17 @@ bool SquareRootHolds(mpz_srcptr root, mpz_srcptr radicand, int threads) {
 }
 
 bool QuotientHolds(mpz_srcptr quotient, mpz_srcptr numerator,
-                   mpz_srcptr divisor, int threads) {
+                   mpz_srcptr divisor, int threads,
+                   const std::stop_token& stop) {
   if (mpz_sgn(quotient) < 0 || mpz_sgn(numerator) < 0 ||
       mpz_sgn(divisor) <= 0) {
     return false;
   }
   // rest = numerator - quotient divisor, then 0 <= rest < divisor.
   Integer rest;
-  if (!MultiplyChecked(rest, quotient, divisor, threads)) return false;
+  if (!MultiplyChecked(rest, quotient, divisor, threads, stop)) {
+    return false;
+  }
   mpz_sub(rest, numerator, rest);
   return mpz_sgn(rest.get()) >= 0 && mpz_cmp(rest, divisor) < 0;
 }
