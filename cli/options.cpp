@@ -50,7 +50,8 @@ is refused before it starts (exit status 1).
   --json       print one JSON object instead of the progress lines: digits,
                first_pass_seconds and seconds (to the microsecond), started,
                method, kernel, threads (that ran), requested_threads,
-               verified, check, check_seconds,
+               verified, check, check_failed (the check that found the
+               result wrong, null when it is true), check_seconds,
                best_seconds
                (the whole-second record of kiroku.dat) and
                best_precise_seconds
