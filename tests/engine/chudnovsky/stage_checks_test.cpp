@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <utility>
+#include <vector>
+
 #include "engine/chudnovsky/integer.h"
 #include "engine/chudnovsky/residues.h"
 
@@ -22,36 +26,48 @@ Integer Busy(unsigned long bits, unsigned long seed) {
   return x;
 }
 
-// The residues by folding agree with GMP's own remainder, for numbers with
-// every limb busy, with limbs at their largest, and on two threads.
+// v as a GMP integer, whatever the width of unsigned long (32 bits on
+// Windows).
+Integer Of(std::uint64_t v) {
+  Integer x(static_cast<unsigned long>(v >> 32));
+  mpz_mul_2exp(x, x, 32);
+  mpz_add_ui(x, x, static_cast<unsigned long>(v & 0xffffffffu));
+  return x;
+}
+
+// x mod p by GMP's own division.
+std::uint64_t GmpMod(mpz_srcptr x, std::uint64_t p) {
+  Integer r;
+  mpz_fdiv_r(r, x, Of(p));
+  return mpz_getlimbn(r, 0);
+}
+
+// The residues by folding agree with GMP's own remainder: one limb at the
+// primes' edges, numbers with every limb busy or at its largest, in one
+// part and in several, on one thread and two.
 TEST(Residues, AgreeWithGmpsRemainder) {
-  Integer ones;
-  mpz_setbit(ones, 64 * 9000);
-  mpz_sub_ui(ones, ones, 1);
-  for (const Integer* x : {&ones}) {
-    for (const int threads : {1, 2}) {
-      const Residues r = ResiduesOf(*x, threads);
-      for (std::size_t i = 0; i < kCheckPrimes.size(); ++i) {
-        EXPECT_EQ(r[i], mpz_fdiv_ui(*x, kCheckPrimes[i])) << i;
-      }
-    }
-  }
-  // One limb at the primes' edges.
+  std::vector<Integer> xs;
   for (const std::uint64_t p : kCheckPrimes) {
     for (const std::uint64_t v :
          {p - 1, p, p + 1, 2 * p - 1, 2 * p, ~std::uint64_t{0}}) {
-      const Integer x(v);
-      const Residues r = ResiduesOf(x, 1);
-      for (std::size_t i = 0; i < kCheckPrimes.size(); ++i) {
-        EXPECT_EQ(r[i], v % kCheckPrimes[i]) << v << " " << i;
-      }
+      xs.push_back(Of(v));
     }
   }
-  for (const unsigned long bits : {1ul, 63ul, 64ul, 65ul, 1'000'000ul}) {
-    const Integer x = Busy(bits, bits);
-    const Residues r = ResiduesOf(x, 2);
-    for (std::size_t i = 0; i < kCheckPrimes.size(); ++i) {
-      EXPECT_EQ(r[i], mpz_fdiv_ui(x, kCheckPrimes[i])) << bits << " " << i;
+  Integer ones;
+  mpz_setbit(ones, 64 * 9000);
+  mpz_sub_ui(ones, ones, 1);
+  xs.push_back(std::move(ones));
+  for (const unsigned long bits :
+       {1ul, 63ul, 64ul, 65ul, 1'000'000ul, 20'000'000ul}) {
+    xs.push_back(Busy(bits, bits));
+  }
+  for (const Integer& x : xs) {
+    for (const int threads : {1, 2}) {
+      const Residues r = ResiduesOf(x, threads);
+      for (std::size_t i = 0; i < kCheckPrimes.size(); ++i) {
+        EXPECT_EQ(r[i], GmpMod(x, kCheckPrimes[i]))
+            << mpz_sizeinbase(x, 2) << " bits, prime " << i;
+      }
     }
   }
 }
