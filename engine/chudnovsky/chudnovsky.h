@@ -3,7 +3,11 @@
 // that shares nothing with the series:
 //
 // - the binary value's last hexadecimal digits against the Bailey-Borwein-
-//   Plouffe digit-extraction formula (hex_digits.h), and
+//   Plouffe digit-extraction formula (hex_digits.h), which the series and
+//   everything before the division reach;
+// - every stage after the series on its own (stage_checks.h): the square
+//   root, 10^N, the products and the division, which the hexadecimal
+//   digits alone would not see (a word in the middle of the quotient); and
 // - the decimal text against the binary value, both reduced modulo a few
 //   primes (residues.h).
 //
