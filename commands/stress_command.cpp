@@ -268,6 +268,8 @@ class StressRun {
       {
         std::vector<std::jthread> roundThreads;
         for (std::size_t i = 0; i < counts_.size(); ++i) {
+          // Reads the options and the truth; writes counts_[i] and
+          // failures[i] only (and errors_ under mutex_).
           roundThreads.emplace_back([this, i, round, &failures] {
             try {
               ComputeOnce(static_cast<std::int32_t>(i), round, counts_[i]);
