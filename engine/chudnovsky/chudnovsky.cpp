@@ -33,6 +33,7 @@
 #include "engine/chudnovsky/parallel.h"
 #include "engine/chudnovsky/residues.h"
 #include "engine/chudnovsky/series.h"
+#include "engine/chudnovsky/stage_checks.h"
 #include "engine/stop.h"
 
 namespace dorvane::chudnovsky {
@@ -64,6 +65,11 @@ class Stopwatch {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() -
                                          start_)
         .count();
+  }
+  // Leaves out of Seconds() a time spent on something else.
+  void Skip(double seconds) {
+    start_ += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(seconds));
   }
 
  private:
@@ -124,6 +130,16 @@ const char* CheckName(Check check) {
       return "hexadecimal digits";
     case Check::kDecimalText:
       return "decimal text";
+    case Check::kSquareRoot:
+      return "square root";
+    case Check::kPowerOfTen:
+      return "power of ten";
+    case Check::kNumerator:
+      return "numerator";
+    case Check::kDivision:
+      return "division";
+    case Check::kScaling:
+      return "scaling";
   }
   return "unknown";
 }
@@ -160,6 +176,16 @@ PiComputation::PiComputation(const Options& options)
 
     // The series.
     Stopwatch watch;
+    // A stage's check (stage_checks.h), timed as the check's, not the
+    // stage's; false, with the verdict, when it fails.
+    const auto holds = [&s, &watch](Check check, const auto& holdsTrue) {
+      const Stopwatch checking;
+      const bool holding = holdsTrue();
+      s.seconds.check += checking.Seconds();
+      watch.Skip(checking.Seconds());
+      if (!holding) s.verdict = check;
+      return holding;
+    };
     const std::int64_t terms = TermsForBits(bits);
     std::atomic<std::int64_t> termsDone{0};
     reporter.Report(Stage::kSeries, 0, terms);
@@ -182,17 +208,19 @@ PiComputation::PiComputation(const Options& options)
       mpz_tdiv_q_2exp(sum.t, sum.t, static_cast<mp_bitcnt_t>(excess));
       mpz_tdiv_q_2exp(sum.q, sum.q, static_cast<mp_bitcnt_t>(excess));
     }
-    Integer root(kRadicand);
+    Integer radicand(kRadicand);
+    Integer root;
     Integer scale;
     std::unique_ptr<bignum::Divisor> byT;
-    RunTasks({// Writes root.
+    RunTasks({// Writes radicand and root.
               [&] {
-                mpz_mul_2exp(root, root, static_cast<mp_bitcnt_t>(2 * bits));
+                mpz_mul_2exp(radicand, radicand,
+                             static_cast<mp_bitcnt_t>(2 * bits));
                 if (kNewtonAfterSeries) {
-                  bignum::SquareRoot(root, root,
+                  bignum::SquareRoot(root, radicand,
                                      AfterSeries(threads - threads / 2, stop));
                 } else {
-                  mpz_sqrt(root, root);
+                  mpz_sqrt(root, radicand);
                 }
               },
               // Writes scale.
@@ -210,7 +238,16 @@ PiComputation::PiComputation(const Options& options)
               }},
              threads, stop);
     ThrowIfStopped(stop);
-    if (options.faults.squareRoot) FlipWord(root);
+    if (options.faults.squareRoot) FlipMiddleBit(root);
+    if (options.faults.powerOfTen) FlipMiddleBit(scale);
+    if (!holds(
+            Check::kSquareRoot,
+            [&] { return SquareRootHolds(root, radicand, threads, stop); }) ||
+        !holds(Check::kPowerOfTen,
+               [&] { return PowerHolds(scale, 10, n, threads, stop); })) {
+      return;
+    }
+    radicand.Release();
     reporter.Report(Stage::kSquareRoot, 1, 1);
     s.seconds.squareRoot = watch.Seconds();
 
@@ -220,15 +257,31 @@ PiComputation::PiComputation(const Options& options)
     Integer value;
     Multiply(value, root, sum.q, threads);
     ThrowIfStopped(stop);
+    if (options.faults.rootProduct) FlipMiddleBit(value);
+    mpz_mul_ui(value, value, kPiFactor);
+    if (options.faults.factorProduct) FlipMiddleBit(value);
+    if (!holds(Check::kNumerator, [&] {
+          return ProductHolds(value, root, sum.q, kPiFactor, threads, stop);
+        })) {
+      return;
+    }
     root.Release();
     sum.q.Release();
-    mpz_mul_ui(value, value, kPiFactor);
+    Integer quotient;
     if (kNewtonAfterSeries) {
-      byT->Divide(value, value, AfterSeries(threads, stop));
+      byT->Divide(quotient, value, AfterSeries(threads, stop));
       byT.reset();
     } else {
-      mpz_tdiv_q(value, value, sum.t);
+      mpz_tdiv_q(quotient, value, sum.t);
     }
+    if (options.faults.division) FlipMiddleBit(quotient);
+    if (!holds(Check::kDivision, [&] {
+          return QuotientHolds(quotient, value, sum.t, threads, stop);
+        })) {
+      return;
+    }
+    value = std::move(quotient);
+    quotient.Release();
     sum.t.Release();
     ThrowIfStopped(stop);
     reporter.Report(Stage::kDivision, 1, 1);
@@ -258,6 +311,12 @@ PiComputation::PiComputation(const Options& options)
     Integer scaled;
     Multiply(scaled, value, scale, threads);
     ThrowIfStopped(stop);
+    if (options.faults.scaling) FlipMiddleBit(scaled);
+    if (!holds(Check::kScaling, [&] {
+          return ProductHolds(scaled, value, scale, 1, threads, stop);
+        })) {
+      return;
+    }
     Integer rest;
     mpz_tdiv_r_2exp(rest, scaled, static_cast<mp_bitcnt_t>(bits));
     mpz_tdiv_q_2exp(scaled, scaled, static_cast<mp_bitcnt_t>(bits));
