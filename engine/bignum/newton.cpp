@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "engine/bignum/number.h"
@@ -237,6 +238,16 @@ void EstimateQuotient(mpz_ptr q, mpz_srcptr n, mpz_srcptr d, std::int64_t qBits,
 
 std::int64_t GmpFinishes() { return gmpFinishes; }
 
+namespace {
+
+Integer Copy(mpz_srcptr x) {
+  Integer copy;
+  mpz_set(copy, x);
+  return copy;
+}
+
+}  // namespace
+
 Divisor::Divisor() {
   mpz_init(divisor_);
   mpz_init(reciprocal_);
@@ -244,9 +255,14 @@ Divisor::Divisor() {
 
 Divisor::Divisor(mpz_srcptr d, std::int64_t quotientBits,
                  const NewtonOptions& options)
+    : Divisor(Copy(d), quotientBits, options) {}
+
+Divisor::Divisor(Integer&& d, std::int64_t quotientBits,
+                 const NewtonOptions& options)
     : quotientBits_(quotientBits) {
-  if (mpz_sgn(d) <= 0) throw std::domain_error("Divisor: d <= 0");
-  mpz_init_set(divisor_, d);
+  if (mpz_sgn(d.get()) <= 0) throw std::domain_error("Divisor: d <= 0");
+  mpz_init(divisor_);
+  mpz_swap(divisor_, d);
   mpz_init(reciprocal_);
   // GMP's own division is as fast for short quotients; the methods'
   // quotients and the conversion's are long.
@@ -254,11 +270,12 @@ Divisor::Divisor(mpz_srcptr d, std::int64_t quotientBits,
   Work work(options, ReciprocalSteps(quotientBits));
   try {
     bits_ = quotientBits + kGuardBits;
-    scale_ = BitsOf(d) - bits_;
+    scale_ = BitsOf(divisor_) - bits_;
     Integer scaled;
-    ShiftDown(scaled, d, scale_);
+    ShiftDown(scaled, divisor_, scale_);
     Reciprocal(reciprocal_, scaled, bits_, work);
   } catch (...) {
+    mpz_swap(divisor_, d);
     mpz_clear(divisor_);
     mpz_clear(reciprocal_);
     throw;
@@ -271,7 +288,7 @@ std::unique_ptr<Divisor> Divisor::Squared(const NewtonOptions& options) const {
   work.Multiply(square, divisor_, divisor_);
   const std::int64_t quotientBits = 2 * quotientBits_;
   if (bits_ == 0 || quotientBits <= kBaseBits) {
-    return std::make_unique<Divisor>(square, quotientBits, options);
+    return std::make_unique<Divisor>(std::move(square), quotientBits, options);
   }
   std::unique_ptr<Divisor> next(new Divisor());
   mpz_swap(next->divisor_, square);
@@ -289,6 +306,13 @@ std::unique_ptr<Divisor> Divisor::Squared(const NewtonOptions& options) const {
   ShiftDown(scaled, next->divisor_, next->scale_);
   ReciprocalStep(x, scaled, k, k, h, work);
   return next;
+}
+
+Integer Divisor::TakeDivisor() {
+  Integer d;
+  mpz_swap(d, divisor_);
+  bits_ = 0;
+  return d;
 }
 
 Divisor::~Divisor() {

@@ -14,6 +14,8 @@
 #include <memory>
 #include <stop_token>
 
+#include "engine/bignum/number.h"
+
 namespace dorvane::bignum {
 
 // out = a * b on up to `threads` threads. out may be a or b.
@@ -53,7 +55,14 @@ class Divisor {
   // options.stop asks. options.progress hears the reciprocal's steps.
   Divisor(mpz_srcptr d, std::int64_t quotientBits,
           const NewtonOptions& options = {});
+  // The same, keeping d itself instead of a copy (d is left 0), to be
+  // given back by TakeDivisor.
+  Divisor(Integer&& d, std::int64_t quotientBits,
+          const NewtonOptions& options = {});
   ~Divisor();
+
+  // Gives d back; the divisor divides no more.
+  Integer TakeDivisor();
   Divisor(const Divisor&) = delete;
   Divisor& operator=(const Divisor&) = delete;
 

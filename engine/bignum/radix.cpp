@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/bignum/number.h"
@@ -77,7 +78,8 @@ class Cutter {
         Integer power;
         mpz_ui_pow_ui(power, 10, static_cast<unsigned long>(blockDigits));
         const auto bits = static_cast<std::int64_t>(mpz_sizeinbase(power, 2));
-        divisors_.push_back(std::make_unique<Divisor>(power, bits, quiet));
+        divisors_.push_back(
+            std::make_unique<Divisor>(std::move(power), bits, quiet));
       } else {
         divisors_.push_back(divisors_.back()->Squared(quiet));
       }

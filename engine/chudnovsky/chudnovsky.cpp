@@ -225,7 +225,7 @@ PiComputation::PiComputation(const Options& options)
               },
               // Writes scale.
               [&] { mpz_ui_pow_ui(scale, 10, static_cast<unsigned long>(n)); },
-              // Reads sum.q and sum.t; writes byT. The quotient 426880 S q / t
+              // Reads sum.q; moves sum.t into byT. The quotient 426880 S q / t
               // has fewer bits than S's B + 7, q's and 20 more, less t's.
               [&] {
                 if (!kNewtonAfterSeries) return;
@@ -233,7 +233,7 @@ PiComputation::PiComputation(const Options& options)
                     static_cast<std::int64_t>(mpz_sizeinbase(sum.q, 2)) + bits +
                     28 - static_cast<std::int64_t>(mpz_sizeinbase(sum.t, 2));
                 byT = std::make_unique<bignum::Divisor>(
-                    sum.t, quotientBits,
+                    std::move(sum.t), quotientBits,
                     AfterSeries(std::max(threads / 2, 1), stop));
               }},
              threads, stop);
@@ -270,6 +270,7 @@ PiComputation::PiComputation(const Options& options)
     Integer quotient;
     if (kNewtonAfterSeries) {
       byT->Divide(quotient, value, AfterSeries(threads, stop));
+      sum.t = byT->TakeDivisor();
       byT.reset();
     } else {
       mpz_tdiv_q(quotient, value, sum.t);

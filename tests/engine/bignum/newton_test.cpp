@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/bignum/number.h"
@@ -186,7 +187,10 @@ TEST(NewtonDivisor, DividesEveryDividendItWasPreparedFor) {
   constexpr std::int64_t kQuotientBits = 3000 * kLimb;
   Integer d;
   Fill(d, 2500 * kLimb, Pattern::kRandom, 21);
-  const Divisor divisor(d, kQuotientBits, OnThreads(2));
+  Integer kept;
+  mpz_set(kept, d);
+  Divisor divisor(std::move(kept), kQuotientBits, OnThreads(2));
+  EXPECT_EQ(mpz_sgn(kept.get()), 0) << "d is kept, not copied";
   Integer zero, largest, random, below, exact;
   mpz_mul_2exp(largest, d, kQuotientBits);
   mpz_sub_ui(largest, largest, 1);
@@ -207,6 +211,7 @@ TEST(NewtonDivisor, DividesEveryDividendItWasPreparedFor) {
     EXPECT_EQ(mpz_cmp(alias, expectedQ), 0) << Describe(n);
   }
   EXPECT_EQ(GmpFinishes(), finishes) << "estimates too far off";
+  EXPECT_EQ(mpz_cmp(divisor.TakeDivisor(), d), 0);
 }
 
 enum class Radicand {
