@@ -1,0 +1,690 @@
+// The transform product's driver: the choice of primes, chunk size and
+// length, the tasks of each step on the threads, the Chinese remainder step
+// and the carries. The vector work is in engine/bignum/ntt_simd.cpp.
+//
+// A product on several threads runs as steps, each a list of tasks handed
+// to dorvane::chudnovsky::RunTasks; every task names what it reads and
+// writes, the writes of one step's tasks never overlap, and the inputs are
+// const.
+#include "engine/bignum/multiply.h"
+
+#include <hwy/aligned_allocator.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+#include "engine/bignum/fault_injection.h"
+#include "engine/bignum/ntt.h"
+#include "engine/chudnovsky/parallel.h"
+
+namespace dorvane::bignum {
+namespace {
+
+using ntt::Kernel;
+using u64 = std::uint64_t;
+__extension__ typedef unsigned __int128 u128;
+static_assert(GMP_NUMB_BITS == 64, "64-bit limbs");
+
+std::atomic<const Kernel*> activeKernel{nullptr};
+std::atomic<int> armedFault{0};
+std::atomic<mp_size_t> thresholdOverride{0};
+
+const Kernel* FindKernel(std::string_view name) {
+  std::size_t count = 0;
+  const Kernel* const* kernels = ntt::Kernels(&count);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (kernels[i]->name == name) return kernels[i];
+  }
+  return nullptr;
+}
+
+std::string KernelNames() {
+  std::string names;
+  for (std::string_view name : MultiplyKernels()) {
+    if (!names.empty()) names += ", ";
+    names += name;
+  }
+  return names;
+}
+
+const Kernel& CurrentKernel() {
+  const Kernel* kernel = activeKernel.load(std::memory_order_acquire);
+  if (kernel != nullptr) return *kernel;
+  const char* requested = std::getenv("DORVANE_MUL_KERNEL");
+  if (requested != nullptr && *requested != '\0') {
+    kernel = FindKernel(requested);
+    if (kernel == nullptr) {
+      throw std::invalid_argument(
+          std::string("DORVANE_MUL_KERNEL=") + requested +
+          " is not a kernel of this CPU (it runs " + KernelNames() + ")");
+    }
+  } else {
+    std::size_t count = 0;
+    kernel = ntt::Kernels(&count)[0];
+  }
+  activeKernel.store(kernel, std::memory_order_release);
+  return *kernel;
+}
+
+// Below this smaller factor GMP's product is faster; measured on one thread
+// (bench/bench_multiply.cpp), see the figures at Threshold().
+constexpr mp_size_t kVectorThreshold = 1500;
+constexpr mp_size_t kScalarThreshold = 1 << 30;
+
+// Products at least this large (an + bn limbs) use the threads they are
+// given; below, starting threads costs more than it saves.
+constexpr mp_size_t kParallelLimbs = 1 << 14;
+
+u64 MulMod(u64 a, u64 b, u64 p) {
+  return static_cast<u64>(static_cast<u128>(a) * b % p);
+}
+
+u64 PowMod(u64 a, u64 e, u64 p) {
+  u64 r = 1;
+  for (a %= p; e != 0; e >>= 1, a = MulMod(a, a, p)) {
+    if (e & 1) r = MulMod(r, a, p);
+  }
+  return r;
+}
+
+double Signed(u64 v, u64 p) {
+  return v > p / 2 ? -static_cast<double>(p - v) : static_cast<double>(v);
+}
+
+// The shape of one product.
+struct Plan {
+  int primes = 0;
+  int bits = 0;             // per chunk
+  bool thirds = false;      // length 3h: parts mod x^2h - 1 and x^h - T[1]
+  std::size_t vectors = 0;  // of the power-of-two transform, or h / N
+  std::size_t length = 0;   // coefficients of the transformed arrays
+  std::size_t chunksA = 0, chunksB = 0;
+};
+
+// The cheapest (primes, bits, length) by a cost estimate: the transforms
+// grow as primes * length * log(length), the remainder step as primes^2 *
+// length.
+Plan ChoosePlan(mp_size_t an, mp_size_t bn, std::size_t lanes) {
+  Plan best;
+  double bestCost = 0;
+  double logP = 0;
+  for (int primes = 1; primes <= ntt::kMaxPrimes; ++primes) {
+    logP += std::log2(static_cast<double>(ntt::Prime(primes - 1)));
+    if (primes < 3) continue;
+    // The largest chunk for which every coefficient of the product,
+    // at most min(chunks) (2^bits - 1)^2, stays below the primes' product.
+    // Chunks are read as at most four pieces of 48 bits.
+    int bits = std::min(192, static_cast<int>((logP - 1) / 2));
+    std::size_t ca = 0, cb = 0;
+    for (; bits > 0; --bits) {
+      ca = (static_cast<std::size_t>(an) * 64 + bits - 1) / bits;
+      cb = (static_cast<std::size_t>(bn) * 64 + bits - 1) / bits;
+      if (2.0 * bits + std::log2(static_cast<double>(std::min(ca, cb))) <
+          logP - 0.01) {
+        break;
+      }
+    }
+    const std::size_t needed = ca + cb - 1;
+    std::size_t pow2 = 1;
+    while (pow2 * lanes < needed) pow2 *= 2;
+    std::size_t third = 1;
+    while (3 * third * lanes < needed) third *= 2;
+    Plan plan;
+    plan.primes = primes;
+    plan.bits = bits;
+    plan.chunksA = ca;
+    plan.chunksB = cb;
+    plan.thirds = 3 * third < pow2;
+    plan.vectors = plan.thirds ? third : pow2;
+    plan.length = (plan.thirds ? 3 * third : pow2) * lanes;
+    const double length = static_cast<double>(plan.length);
+    const double cost = primes * length * (std::log2(length) + 8.0) +
+                        1.5 * primes * primes * length;
+    if (best.primes == 0 || cost < bestCost) {
+      best = plan;
+      bestCost = cost;
+    }
+  }
+  return best;
+}
+
+// Bits [pos, pos + width) of {p, n}, width <= 48.
+u64 Bits(const mp_limb_t* p, mp_size_t n, std::size_t pos, int width) {
+  const std::size_t limb = pos / 64;
+  const unsigned shift = static_cast<unsigned>(pos % 64);
+  if (limb >= static_cast<std::size_t>(n)) return 0;
+  u64 v = p[limb] >> shift;
+  if (shift + width > 64 && limb + 1 < static_cast<std::size_t>(n)) {
+    v |= p[limb + 1] << (64 - shift);
+  }
+  return v & ((u64{1} << width) - 1);
+}
+
+constexpr std::size_t kBatch = 256;  // coefficients a kernel call
+
+struct Operand {
+  const mp_limb_t* limbs;
+  mp_size_t size;
+  std::size_t chunks;
+  double* data;  // primes arrays of plan.length
+};
+
+class Product {
+ public:
+  Product(const Kernel& kernel, const Plan& plan, int threads, int fault)
+      : k_(kernel), plan_(plan), threads_(threads), fault_(fault) {
+    const std::size_t entries = 4 * std::max<std::size_t>(plan.vectors, 4);
+    for (int m = 0; m < plan.primes; ++m) {
+      views_[m] = ntt::View(m, entries);
+      const u64 p = ntt::Prime(m);
+      for (int j = 0; j < 4; ++j) {
+        const double c = Signed(PowMod(2, 48 * j, p), p);
+        pieceC_[m][j] = c;
+        pieceCq_[m][j] = c / static_cast<double>(p);
+      }
+    }
+    MakeGarner();
+  }
+
+  void Run(mp_limb_t* rp, const Operand& a, const Operand* b) {
+    Split(a, b);
+    Transform(a, b);
+    if (plan_.thirds) Unfold(a);
+    Carry(rp, a);
+  }
+
+ private:
+  std::size_t Third() const { return plan_.vectors * k_.lanes; }
+
+  void MakeGarner() {
+    g_.count = plan_.primes;
+    const u64 scaleBase = plan_.thirds ? 4 * plan_.vectors : plan_.vectors;
+    for (int m = 0; m < plan_.primes; ++m) {
+      const u64 p = ntt::Prime(m);
+      g_.p[m] = static_cast<double>(p);
+      g_.pinv[m] = 1.0 / g_.p[m];
+      const double s = Signed(PowMod(scaleBase % p, p - 2, p), p);
+      g_.scale[m] = s;
+      g_.scaleq[m] = s / g_.p[m];
+      for (int j = 0; j < m; ++j) {
+        const double inv = Signed(PowMod(ntt::Prime(j) % p, p - 2, p), p);
+        g_.inv[j][m] = inv;
+        g_.invq[j][m] = inv / g_.p[m];
+      }
+    }
+  }
+
+  // Ranges of [0, count) in multiples of kBatch, about `pieces` of them.
+  static std::vector<std::pair<std::size_t, std::size_t>> Ranges(
+      std::size_t count, std::size_t pieces) {
+    std::vector<std::pair<std::size_t, std::size_t>> ranges;
+    const std::size_t batches = (count + kBatch - 1) / kBatch;
+    pieces = std::max<std::size_t>(1, std::min(pieces, batches));
+    for (std::size_t i = 0; i < pieces; ++i) {
+      const std::size_t lo = batches * i / pieces * kBatch;
+      const std::size_t hi =
+          std::min(count, batches * (i + 1) / pieces * kBatch);
+      if (lo < hi) ranges.emplace_back(lo, hi);
+    }
+    return ranges;
+  }
+
+  // The residues of chunks first.. first + count - 1 of x, for each prime,
+  // at data + offset.
+  void Residues(const Operand& x, std::size_t first, std::size_t count,
+                std::size_t offset) const {
+    alignas(64) double pieces[4 * kBatch];
+    const int bits = plan_.bits;
+    const int pieceCount = (bits + 47) / 48;
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::size_t chunk = first + i;
+      for (int j = 0; j < pieceCount; ++j) {
+        const int width = std::min(48, bits - 48 * j);
+        pieces[j * kBatch + i] =
+            chunk < x.chunks
+                ? static_cast<double>(Bits(
+                      x.limbs, x.size,
+                      chunk * static_cast<std::size_t>(bits) + 48 * j, width))
+                : 0.0;
+      }
+    }
+    const std::size_t rounded = (count + k_.lanes - 1) / k_.lanes * k_.lanes;
+    for (std::size_t i = count; i < rounded; ++i) {
+      for (int j = 0; j < pieceCount; ++j) pieces[j * kBatch + i] = 0;
+    }
+    for (int m = 0; m < plan_.primes; ++m) {
+      k_.residues(pieces, kBatch, pieceCount, rounded, pieceC_[m], pieceCq_[m],
+                  views_[m], x.data + m * plan_.length + offset);
+    }
+  }
+
+  // Step 1: the chunks' residues (folded into the two parts for a length
+  // of three thirds).
+  void Split(const Operand& a, const Operand* b) {
+    const std::size_t span = plan_.thirds ? Third() : plan_.length;
+    std::vector<std::function<void()>> tasks;
+    for (const auto& [lo, hi] : Ranges(span, 2 * threads_)) {
+      // Reads a's (and b's) limbs; writes the residues of positions
+      // lo..hi - 1 (and of the same positions in the other thirds) of every
+      // prime's array of a (and b).
+      tasks.emplace_back([this, &a, b, lo = lo, hi = hi] {
+        for (const Operand* x : {&a, b}) {
+          if (x == nullptr) continue;
+          for (std::size_t i = lo; i < hi; i += kBatch) {
+            const std::size_t count = std::min(kBatch, hi - i);
+            if (!plan_.thirds) {
+              Residues(*x, i, count, i);
+              continue;
+            }
+            const std::size_t h = Third();
+            for (std::size_t t = 0; t < 3; ++t)
+              Residues(*x, t * h + i, count, t * h + i);
+            for (int m = 0; m < plan_.primes; ++m) {
+              k_.fold(x->data + m * plan_.length, h, i,
+                      i + (count + k_.lanes - 1) / k_.lanes * k_.lanes,
+                      views_[m]);
+            }
+          }
+        }
+      });
+    }
+    chudnovsky::RunTasks(std::move(tasks), threads_);
+  }
+
+  struct Part {
+    std::size_t offset;  // coefficients
+    std::size_t vectors;
+    std::size_t root;
+  };
+
+  std::vector<Part> Parts() const {
+    if (!plan_.thirds) return {{0, plan_.vectors, 0}};
+    return {{0, 2 * plan_.vectors, 0},
+            {2 * plan_.vectors * k_.lanes, plan_.vectors, 2}};
+  }
+
+  // Steps 2-4: the transforms, pointwise products and inverse transforms.
+  void Transform(const Operand& a, const Operand* b) {
+    const std::vector<Part> parts = Parts();
+    const std::size_t products = parts.size() * plan_.primes;
+    // Radix-4 passes over whole parts, run apart so that the blocks below
+    // them give every thread work.
+    int passes = 0;
+    if (threads_ > 1) {
+      std::size_t blocks = products;
+      while (passes < 2 && blocks < 2 * static_cast<std::size_t>(threads_) &&
+             plan_.vectors >= (std::size_t{16} << (2 * passes))) {
+        ++passes;
+        blocks *= 4;
+      }
+    }
+    for (int pass = 0; pass < passes; ++pass) {
+      RunPasses(a, b, parts, 2 * pass, true);
+    }
+    std::vector<std::function<void()>> tasks;
+    const std::size_t split = std::size_t{1} << (2 * passes);
+    for (int m = 0; m < plan_.primes; ++m) {
+      for (const Part& part : parts) {
+        const std::size_t vectors = part.vectors / split;
+        for (std::size_t q = 0; q < split; ++q) {
+          const std::size_t offset =
+              m * plan_.length + part.offset + q * vectors * k_.lanes;
+          const int fault = m == 0 && q == 0 && part.offset == 0 ? fault_ : 0;
+          // Reads and writes the block's coefficients offset..offset +
+          // vectors N - 1 of a's and b's arrays (a gets the product's).
+          tasks.emplace_back([this, &a, b, offset, vectors, m, fault,
+                              root = part.root * split + q] {
+            k_.convolve(a.data + offset,
+                        b == nullptr ? nullptr : b->data + offset, vectors,
+                        root, views_[m], fault);
+          });
+        }
+      }
+    }
+    chudnovsky::RunTasks(std::move(tasks), threads_);
+    for (int pass = passes - 1; pass >= 0; --pass) {
+      RunPasses(a, nullptr, parts, 2 * pass, false);
+    }
+  }
+
+  void RunPasses(const Operand& a, const Operand* b,
+                 const std::vector<Part>& parts, int depth, bool forward) {
+    std::vector<std::function<void()>> tasks;
+    const std::size_t arrays = plan_.primes * parts.size() * (b ? 2 : 1);
+    const std::size_t pieces =
+        (2 * static_cast<std::size_t>(threads_) + arrays - 1) / arrays;
+    for (const Operand* x : {&a, b}) {
+      if (x == nullptr) continue;
+      for (int m = 0; m < plan_.primes; ++m) {
+        for (const Part& part : parts) {
+          const std::size_t butterflies = part.vectors / 4;
+          double* data = x->data + m * plan_.length + part.offset;
+          for (std::size_t i = 0; i < pieces; ++i) {
+            const std::size_t lo = butterflies * i / pieces;
+            const std::size_t hi = butterflies * (i + 1) / pieces;
+            if (lo == hi) continue;
+            // Reads and writes the four quarters of butterflies lo..hi - 1
+            // of one block at this depth (disjoint from every other task's).
+            tasks.emplace_back([this, data, part, depth, lo, hi, m, forward] {
+              (forward ? k_.forwardPass : k_.inversePass)(
+                  data, part.vectors, part.root, depth, lo, hi, views_[m]);
+            });
+          }
+        }
+      }
+    }
+    chudnovsky::RunTasks(std::move(tasks), threads_);
+  }
+
+  // Step 5 for three thirds: the two parts' results to the product's
+  // coefficients.
+  void Unfold(const Operand& a) {
+    std::vector<std::function<void()>> tasks;
+    const std::size_t h = Third();
+    for (int m = 0; m < plan_.primes; ++m) {
+      for (const auto& [lo, hi] : Ranges(h, 2 * threads_ / plan_.primes + 1)) {
+        // Reads and writes positions lo..hi - 1 of each third of prime m's
+        // array of a.
+        tasks.emplace_back([this, &a, m, h, lo = lo, hi = hi] {
+          k_.unfold(a.data + m * plan_.length, h, lo, hi, views_[m]);
+        });
+      }
+    }
+    chudnovsky::RunTasks(std::move(tasks), threads_);
+  }
+
+  // The limbs a range of coefficients leaves above its own: added to the
+  // next ranges' limbs at the end.
+  struct Tail {
+    std::size_t limb = 0;
+    mp_limb_t limbs[16] = {};
+    std::size_t size = 0;
+  };
+
+  // Step 6: the coefficients from their residues, summed at their bit
+  // positions into rp.
+  void Carry(mp_limb_t* rp, const Operand& a) {
+    const std::size_t rn = static_cast<std::size_t>(a.size) + bSize_;
+    const std::size_t count = plan_.chunksA + plan_.chunksB - 1;
+    const auto ranges = Ranges(count, 2 * threads_);
+    std::vector<Tail> tails(ranges.size());
+    std::vector<std::function<void()>> tasks;
+    for (std::size_t r = 0; r < ranges.size(); ++r) {
+      // Reads coefficients lo..hi - 1 of every prime's array of a; writes
+      // rp's limbs from the first of its coefficients to below the next
+      // range's first (to the end for the last), and tails[r].
+      tasks.emplace_back([this, rp, rn, &a, &tails, r, &ranges, count] {
+        const auto [lo, hi] = ranges[r];
+        const std::size_t end =
+            r + 1 < ranges.size() ? ranges[r + 1].first * plan_.bits / 64 : rn;
+        CarryRange(rp, rn, a, lo, hi, end, tails[r], count);
+      });
+    }
+    chudnovsky::RunTasks(std::move(tasks), threads_);
+    for (std::size_t r = 0; r + 1 < ranges.size(); ++r) {
+      const Tail& t = tails[r];
+      const std::size_t room = rn - t.limb;
+      const std::size_t size = std::min(t.size, room);
+      const mp_limb_t carry =
+          mpn_add(rp + t.limb, rp + t.limb, static_cast<mp_size_t>(room),
+                  t.limbs, static_cast<mp_size_t>(size));
+      (void)carry;  // the product fits its limbs: no carry out
+    }
+  }
+
+  void CarryRange(mp_limb_t* rp, std::size_t rn, const Operand& a,
+                  std::size_t lo, std::size_t hi, std::size_t end, Tail& tail,
+                  std::size_t count) const {
+    alignas(64) double digits[ntt::kMaxPrimes * kBatch];
+    const double* residues[ntt::kMaxPrimes];
+    const int primes = plan_.primes;
+    const std::size_t bits = static_cast<std::size_t>(plan_.bits);
+    // The window: limbs base.. of the sum not yet final.
+    constexpr std::size_t kWindow = 48;
+    mp_limb_t window[kWindow] = {};
+    std::size_t base = lo * bits / 64;
+    std::size_t used = 0;  // limbs of the window that may be nonzero
+    std::size_t head = 0;  // the window starts at window[head]
+    auto emit = [&](std::size_t upTo) {
+      while (base < upTo) {
+        const mp_limb_t limb = head < used ? window[head] : 0;
+        if (base < rn) rp[base] = limb;
+        ++base;
+        ++head;
+      }
+      if (head >= used) {
+        used = head = 0;
+        std::memset(window, 0, sizeof window);
+      } else if (head > kWindow / 2) {
+        std::memmove(window, window + head, (used - head) * sizeof(mp_limb_t));
+        std::memset(window + (used - head), 0, head * sizeof(mp_limb_t));
+        used -= head;
+        head = 0;
+      }
+    };
+    for (std::size_t i = lo; i < hi; i += kBatch) {
+      const std::size_t n = std::min(kBatch, hi - i);
+      const std::size_t rounded = (n + k_.lanes - 1) / k_.lanes * k_.lanes;
+      for (int m = 0; m < primes; ++m) {
+        residues[m] = a.data + m * plan_.length + i;
+      }
+      k_.garner(residues, rounded, g_, digits, kBatch);
+      for (std::size_t c = 0; c < n; ++c) {
+        // Horner over the mixed-radix digits: X = v0 + p0 (v1 + p1 (...)).
+        mp_limb_t x[ntt::kMaxPrimes + 1] = {};
+        std::size_t size = 1;
+        x[0] = static_cast<u64>(digits[(primes - 1) * kBatch + c]);
+        for (int m = primes - 2; m >= 0; --m) {
+          const u64 p = ntt::Prime(m);
+          u128 carry = static_cast<u64>(digits[m * kBatch + c]);
+          for (std::size_t l = 0; l < size; ++l) {
+            carry += static_cast<u128>(x[l]) * p;
+            x[l] = static_cast<u64>(carry);
+            carry >>= 64;
+          }
+          if (carry != 0) x[size++] = static_cast<u64>(carry);
+        }
+        const std::size_t pos = (i + c) * bits;
+        emit(pos / 64);
+        const unsigned shift = static_cast<unsigned>(pos % 64);
+        // Add x << shift at window[head..].
+        mp_limb_t* w = window + head;
+        u128 carry = 0;
+        std::size_t l = 0;
+        for (; l <= size; ++l) {
+          const u64 part = shift == 0
+                               ? (l < size ? x[l] : 0)
+                               : ((l < size ? x[l] << shift : 0) |
+                                  (l > 0 ? x[l - 1] >> (64 - shift) : 0));
+          carry += static_cast<u128>(w[l]) + part;
+          w[l] = static_cast<u64>(carry);
+          carry >>= 64;
+        }
+        for (; carry != 0; ++l) {
+          carry += w[l];
+          w[l] = static_cast<u64>(carry);
+          carry >>= 64;
+        }
+        if (fault_ == static_cast<int>(ntt::Fault::kCarry) &&
+            i + c == count / 2) {
+          w[size] += 1;  // a carry out of the coefficient taken twice
+        }
+        used = std::max(used, head + l);
+      }
+    }
+    emit(end);
+    tail.limb = end;
+    tail.size = used > head ? used - head : 0;
+    std::copy(window + head, window + head + tail.size, tail.limbs);
+  }
+
+  const Kernel& k_;
+  const Plan plan_;
+  const int threads_;
+  const int fault_;
+  std::size_t bSize_ = 0;
+  ntt::PrimeView views_[ntt::kMaxPrimes];
+  double pieceC_[ntt::kMaxPrimes][4];
+  double pieceCq_[ntt::kMaxPrimes][4];
+  ntt::GarnerConstants g_{};
+
+ public:
+  void SetSecondSize(std::size_t bn) { bSize_ = bn; }
+};
+
+mp_size_t ThresholdOf(const Kernel& kernel) {
+  return kernel.name == "scalar" ? kScalarThreshold : kVectorThreshold;
+}
+
+void TransformProduct(mp_limb_t* rp, const mp_limb_t* ap, mp_size_t an,
+                      const mp_limb_t* bp, mp_size_t bn, bool square,
+                      int threads) {
+  const Kernel& kernel = CurrentKernel();
+  if (an + bn < kParallelLimbs) threads = 1;
+  const Plan plan = ChoosePlan(an, bn, kernel.lanes);
+  const int fault = armedFault.exchange(0);
+  const std::size_t arrays = plan.primes * plan.length;
+  auto dataA = hwy::AllocateAligned<double>(arrays);
+  hwy::AlignedFreeUniquePtr<double[]> dataB;
+  if (!square) dataB = hwy::AllocateAligned<double>(arrays);
+  if (!dataA || (!square && !dataB)) throw std::bad_alloc();
+  Operand a{ap, an, plan.chunksA, dataA.get()};
+  Operand b{bp, bn, plan.chunksB, square ? nullptr : dataB.get()};
+  Product product(kernel, plan, std::max(threads, 1), fault);
+  product.SetSecondSize(static_cast<std::size_t>(bn));
+  product.Run(rp, a, square ? nullptr : &b);
+}
+
+}  // namespace
+
+namespace testing {
+void InjectFault(ntt::Fault fault) {
+  armedFault.store(static_cast<int>(fault));
+}
+void SetThreshold(mp_size_t limbs) { thresholdOverride.store(limbs); }
+}  // namespace testing
+
+std::vector<std::string_view> MultiplyKernels() {
+  std::size_t count = 0;
+  const Kernel* const* kernels = ntt::Kernels(&count);
+  std::vector<std::string_view> names;
+  for (std::size_t i = 0; i < count; ++i) names.push_back(kernels[i]->name);
+  return names;
+}
+
+std::string_view ActiveMultiplyKernel() { return CurrentKernel().name; }
+
+void SetMultiplyKernel(std::string_view name) {
+  const Kernel* kernel = FindKernel(name);
+  if (kernel == nullptr) {
+    throw std::invalid_argument("no multiplication kernel \"" +
+                                std::string(name) + "\" on this CPU (it runs " +
+                                KernelNames() + ")");
+  }
+  activeKernel.store(kernel, std::memory_order_release);
+}
+
+mp_size_t TransformThreshold() {
+  const mp_size_t forced = thresholdOverride.load();
+  return forced > 0 ? forced : ThresholdOf(CurrentKernel());
+}
+
+void Multiply(mp_limb_t* rp, const mp_limb_t* ap, mp_size_t an,
+              const mp_limb_t* bp, mp_size_t bn, int threads) {
+  if (ap == bp && an == bn) {
+    Square(rp, ap, an, threads);
+    return;
+  }
+  if (bn < TransformThreshold()) {
+    mpn_mul(rp, ap, an, bp, bn);
+    return;
+  }
+  TransformProduct(rp, ap, an, bp, bn, false, threads);
+}
+
+void Square(mp_limb_t* rp, const mp_limb_t* ap, mp_size_t an, int threads) {
+  if (an < TransformThreshold()) {
+    mpn_sqr(rp, ap, an);
+    return;
+  }
+  TransformProduct(rp, ap, an, ap, an, true, threads);
+}
+
+void MultiplyInto(mpz_ptr out, mpz_srcptr a, mpz_srcptr b, int threads) {
+  mp_size_t an = mpz_size(a), bn = mpz_size(b);
+  if (an == 0 || bn == 0) {
+    mpz_set_ui(out, 0);
+    return;
+  }
+  const bool negative = (mpz_sgn(a) < 0) != (mpz_sgn(b) < 0);
+  const bool same = a == b;
+  if (an < bn) {
+    std::swap(a, b);
+    std::swap(an, bn);
+  }
+  mpz_t result;
+  const bool alias = out == a || out == b;
+  mpz_ptr target = out;
+  if (alias) {
+    mpz_init(result);
+    target = result;
+  }
+  mp_limb_t* rp = mpz_limbs_write(target, an + bn);
+  if (same) {
+    Square(rp, mpz_limbs_read(a), an, threads);
+  } else {
+    Multiply(rp, mpz_limbs_read(a), an, mpz_limbs_read(b), bn, threads);
+  }
+  mpz_limbs_finish(target, negative ? -(an + bn) : an + bn);
+  if (alias) {
+    mpz_swap(out, result);
+    mpz_clear(result);
+  }
+}
+
+namespace {
+
+constexpr u64 kCheckPrime = (u64{1} << 61) - 1;
+
+// {p, n} mod 2^61 - 1, on up to `threads` threads: ranges of limbs reduced
+// apart and joined with 2^(64 k) = 2^(64 k mod 61).
+u64 Residue(const mp_limb_t* p, mp_size_t n, int threads) {
+  const mp_size_t pieces =
+      n < kParallelLimbs ? 1 : std::min<mp_size_t>(threads, n / 4096 + 1);
+  std::vector<u64> parts(
+      static_cast<std::size_t>(std::max<mp_size_t>(pieces, 1)));
+  std::vector<std::function<void()>> tasks;
+  for (mp_size_t i = 0; i < pieces; ++i) {
+    const mp_size_t lo = n * i / pieces, hi = n * (i + 1) / pieces;
+    // Reads limbs lo..hi - 1; writes parts[i].
+    tasks.emplace_back([p, lo, hi, &parts, i] {
+      const u64 r = hi > lo ? mpn_mod_1(p + lo, hi - lo, kCheckPrime) : 0;
+      const unsigned shift =
+          static_cast<unsigned>((64 * static_cast<u64>(lo)) % 61);
+      parts[static_cast<std::size_t>(i)] =
+          MulMod(r, u64{1} << shift, kCheckPrime);
+    });
+  }
+  chudnovsky::RunTasks(std::move(tasks), threads);
+  u64 sum = 0;
+  for (u64 part : parts) sum = (sum + part) % kCheckPrime;
+  return sum;
+}
+
+}  // namespace
+
+bool ProductResidueHolds(const mp_limb_t* rp, const mp_limb_t* ap, mp_size_t an,
+                         const mp_limb_t* bp, mp_size_t bn, int threads) {
+  const u64 a = Residue(ap, an, threads);
+  const u64 b = ap == bp && an == bn ? a : Residue(bp, bn, threads);
+  return Residue(rp, an + bn, threads) == MulMod(a, b, kCheckPrime);
+}
+
+}  // namespace dorvane::bignum

@@ -1,0 +1,56 @@
+// Products of large integers: a number-theoretic transform over primes just
+// below 2^50 held in doubles, vectorised per instruction set and run on
+// several threads; GMP's mpn_mul below the size where the transform wins.
+// Products are exactly GMP's.
+#pragma once
+
+#include <gmp.h>
+
+#include <string_view>
+#include <vector>
+
+namespace dorvane::bignum {
+
+// {rp, an + bn} = {ap, an} * {bp, bn}.
+// Requires an >= bn >= 1; rp has room for an + bn limbs and overlaps
+// neither input (the inputs may be the same number). threads: at most this
+// many threads work on the product (the caller's included); values below 1
+// count as 1. Throws std::bad_alloc when its scratch cannot be allocated.
+void Multiply(mp_limb_t* rp, const mp_limb_t* ap, mp_size_t an,
+              const mp_limb_t* bp, mp_size_t bn, int threads);
+
+// {rp, 2 an} = {ap, an}^2, with one transform instead of two. an >= 1, rp
+// does not overlap ap.
+void Square(mp_limb_t* rp, const mp_limb_t* ap, mp_size_t an, int threads);
+
+// out = a * b for GMP integers of any sign; out may be a or b (or both).
+void MultiplyInto(mpz_ptr out, mpz_srcptr a, mpz_srcptr b, int threads);
+
+// The cheap check of a product: {rp, an + bn} modulo the prime 2^61 - 1
+// (none of the transform's primes) equals the product of the factors'
+// residues. A fault anywhere in the transform, the pointwise products or the
+// carries makes it false except with a chance of about 2^-61. Reads the
+// three numbers on up to `threads` threads.
+bool ProductResidueHolds(const mp_limb_t* rp, const mp_limb_t* ap, mp_size_t an,
+                         const mp_limb_t* bp, mp_size_t bn, int threads);
+
+// The names of the transform kernels this CPU runs, best first; "scalar"
+// (plain C++, any CPU) is always the last. The others are Highway's target
+// names in lower case ("avx3", "avx2", "sse4", "neon", ...).
+std::vector<std::string_view> MultiplyKernels();
+
+// The kernel the products use: the best one, unless the environment
+// variable DORVANE_MUL_KERNEL, read on the first product, names another;
+// a name this CPU does not run is refused there with std::invalid_argument.
+std::string_view ActiveMultiplyKernel();
+
+// Makes every later product use the named kernel (for tests and the
+// benchmark). Throws std::invalid_argument for a name not in
+// MultiplyKernels(). Not to be called while products run.
+void SetMultiplyKernel(std::string_view name);
+
+// The smallest smaller factor (bn, in limbs) for which the active kernel's
+// transform is used; GMP's mpn_mul/mpn_sqr below.
+mp_size_t TransformThreshold();
+
+}  // namespace dorvane::bignum

@@ -1,0 +1,197 @@
+// The transform product against GMP's mpn_mul and mpn_sqr, on every kernel
+// this CPU runs, at the sizes where its shape changes, and its check
+// against injected faults.
+#include "engine/bignum/multiply.h"
+
+#include <gmp.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/bignum/fault_injection.h"
+
+namespace dorvane::bignum {
+namespace {
+
+enum class Pattern { kRandom, kOnes, kSingleBit, kAlternating };
+
+std::vector<mp_limb_t> Make(mp_size_t n, Pattern pattern, std::uint64_t seed) {
+  std::vector<mp_limb_t> v(static_cast<std::size_t>(n));
+  std::mt19937_64 random(seed);
+  for (mp_limb_t& limb : v) {
+    switch (pattern) {
+      case Pattern::kRandom:
+        limb = random();
+        break;
+      case Pattern::kOnes:
+        limb = ~mp_limb_t{0};
+        break;
+      case Pattern::kSingleBit:
+        limb = 0;
+        break;
+      case Pattern::kAlternating:
+        limb = 0xAAAAAAAAAAAAAAAAULL;
+        break;
+    }
+  }
+  if (pattern == Pattern::kSingleBit) {
+    v[static_cast<std::size_t>(seed % static_cast<std::uint64_t>(n))] =
+        mp_limb_t{1} << (seed % 64);
+  }
+  v.back() |= mp_limb_t{1} << 63;  // full size
+  return v;
+}
+
+// Forces a kernel, and the transform from one limb on, for a test's
+// duration.
+class KernelScope {
+ public:
+  explicit KernelScope(std::string_view name) : saved_(ActiveMultiplyKernel()) {
+    SetMultiplyKernel(name);
+    testing::SetThreshold(1);
+  }
+  ~KernelScope() {
+    SetMultiplyKernel(saved_);
+    testing::SetThreshold(0);
+  }
+
+ private:
+  std::string saved_;
+};
+
+void ExpectProduct(const std::vector<mp_limb_t>& a,
+                   const std::vector<mp_limb_t>& b, int threads,
+                   const std::string& what) {
+  const auto an = static_cast<mp_size_t>(a.size());
+  const auto bn = static_cast<mp_size_t>(b.size());
+  std::vector<mp_limb_t> expected(a.size() + b.size());
+  std::vector<mp_limb_t> got(a.size() + b.size(), 0x5555);
+  const bool square = &a == &b;
+  if (square) {
+    mpn_sqr(expected.data(), a.data(), an);
+    Square(got.data(), a.data(), an, threads);
+  } else {
+    mpn_mul(expected.data(), a.data(), an, b.data(), bn);
+    Multiply(got.data(), a.data(), an, b.data(), bn, threads);
+  }
+  ASSERT_EQ(got, expected) << what;
+  EXPECT_TRUE(
+      ProductResidueHolds(got.data(), a.data(), an, b.data(), bn, threads))
+      << what;
+}
+
+struct Shape {
+  mp_size_t an, bn;
+};
+
+// Sizes: every length up to 64, powers of two and their neighbours, and
+// sizes around the switches of the plan (primes, chunk, length); the
+// transform runs on all of them below, the threshold set to 1.
+std::vector<Shape> Shapes() {
+  std::vector<Shape> shapes;
+  for (mp_size_t n = 1; n <= 64; ++n) shapes.push_back({n, n});
+  for (mp_size_t k = 7; k <= 15; ++k) {
+    const mp_size_t p = mp_size_t{1} << k;
+    for (mp_size_t n : {p - 1, p, p + 1, p + p / 2 - 1, p + p / 2 + 1}) {
+      shapes.push_back({n, n});
+    }
+  }
+  for (Shape s : {Shape{1000, 1}, Shape{1000, 3}, Shape{5000, 77},
+                  Shape{40000, 1000}, Shape{3000, 2999}, Shape{70000, 65536}}) {
+    shapes.push_back(s);
+  }
+  return shapes;
+}
+
+TEST(TransformProduct, MatchesGmpOnEveryKernel) {
+  for (std::string_view kernel : MultiplyKernels()) {
+    const KernelScope scope(kernel);
+    std::uint64_t seed = 1;
+    for (const Shape& s : Shapes()) {
+      for (Pattern pattern : {Pattern::kRandom, Pattern::kOnes,
+                              Pattern::kSingleBit, Pattern::kAlternating}) {
+        if (pattern != Pattern::kRandom && s.an > 4096 && s.an != 8193) {
+          continue;
+        }
+        const auto a = Make(s.an, pattern, ++seed);
+        const auto b = Make(s.bn, pattern, ++seed);
+        const std::string what = std::string(kernel) + " " +
+                                 std::to_string(s.an) + "x" +
+                                 std::to_string(s.bn) + " pattern " +
+                                 std::to_string(static_cast<int>(pattern));
+        ExpectProduct(a, b, 1, what);
+        if (s.an == s.bn) ExpectProduct(a, a, 1, what + " squared");
+      }
+    }
+  }
+}
+
+TEST(TransformProduct, MatchesGmpOnThreads) {
+  for (std::string_view kernel : MultiplyKernels()) {
+    const KernelScope scope(kernel);
+    for (mp_size_t n : {mp_size_t{20000}, mp_size_t{65537}, mp_size_t{98304}}) {
+      const auto a = Make(n, Pattern::kRandom, 7 + n);
+      const auto b = Make(n - 5, Pattern::kRandom, 8 + n);
+      for (int threads : {1, 2, 3, 4, 8, 16, 64}) {
+        const std::string what = std::string(kernel) + " " + std::to_string(n) +
+                                 " on " + std::to_string(threads);
+        ExpectProduct(a, b, threads, what);
+        ExpectProduct(a, a, threads, what + " squared");
+      }
+    }
+  }
+}
+
+TEST(TransformProduct, CheckCatchesInjectedFaults) {
+  const mp_size_t n = 40000;
+  const auto a = Make(n, Pattern::kRandom, 11);
+  const auto b = Make(n, Pattern::kRandom, 12);
+  std::vector<mp_limb_t> r(2 * n);
+  for (ntt::Fault fault :
+       {ntt::Fault::kTransform, ntt::Fault::kPointwise, ntt::Fault::kCarry}) {
+    for (int threads : {1, 4}) {
+      testing::InjectFault(fault);
+      Multiply(r.data(), a.data(), n, b.data(), n, threads);
+      EXPECT_FALSE(
+          ProductResidueHolds(r.data(), a.data(), n, b.data(), n, threads))
+          << static_cast<int>(fault) << " on " << threads;
+      Multiply(r.data(), a.data(), n, b.data(), n, threads);
+      EXPECT_TRUE(
+          ProductResidueHolds(r.data(), a.data(), n, b.data(), n, threads));
+    }
+  }
+}
+
+TEST(TransformProduct, MultiplyIntoHandlesSignsAndAliases) {
+  mpz_t a, b, expected;
+  mpz_inits(a, b, expected, nullptr);
+  gmp_randstate_t state;
+  gmp_randinit_default(state);
+  mpz_urandomb(a, state, 64 * 30000);
+  mpz_urandomb(b, state, 64 * 20000);
+  mpz_neg(b, b);
+  mpz_mul(expected, a, b);
+  MultiplyInto(a, a, b, 4);  // out is a
+  EXPECT_EQ(mpz_cmp(a, expected), 0);
+  mpz_mul(expected, b, b);
+  MultiplyInto(b, b, b, 4);  // out is both
+  EXPECT_EQ(mpz_cmp(b, expected), 0);
+  mpz_set_ui(a, 0);
+  MultiplyInto(b, a, b, 1);
+  EXPECT_EQ(mpz_sgn(b), 0);
+  gmp_randclear(state);
+  mpz_clears(a, b, expected, nullptr);
+}
+
+TEST(TransformProduct, UnknownKernelIsRefused) {
+  EXPECT_THROW(SetMultiplyKernel("no-such-kernel"), std::invalid_argument);
+  const auto kernels = MultiplyKernels();
+  ASSERT_FALSE(kernels.empty());
+  EXPECT_EQ(kernels.back(), "scalar");
+}
+
+}  // namespace
+}  // namespace dorvane::bignum
