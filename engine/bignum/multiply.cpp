@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 
@@ -403,9 +404,9 @@ class Product {
   // The limbs a range of coefficients leaves above its own: added to the
   // next ranges' limbs at the end.
   struct Tail {
+    static constexpr std::size_t kLimbs = 24;
     std::size_t limb = 0;
-    mp_limb_t limbs[16] = {};
-    std::size_t size = 0;
+    mp_limb_t limbs[kLimbs] = {};
   };
 
   // Step 6: the coefficients from their residues, summed at their bit
@@ -417,112 +418,129 @@ class Product {
     std::vector<Tail> tails(ranges.size());
     std::vector<std::function<void()>> tasks;
     for (std::size_t r = 0; r < ranges.size(); ++r) {
+      const std::size_t begin = r == 0 ? 0 : ranges[r].first * plan_.bits / 64;
+      const std::size_t end =
+          r + 1 < ranges.size() ? ranges[r + 1].first * plan_.bits / 64 : rn;
       // Reads coefficients lo..hi - 1 of every prime's array of a; writes
-      // rp's limbs from the first of its coefficients to below the next
-      // range's first (to the end for the last), and tails[r].
-      tasks.emplace_back([this, rp, rn, &a, &tails, r, &ranges, count] {
-        const auto [lo, hi] = ranges[r];
-        const std::size_t end =
-            r + 1 < ranges.size() ? ranges[r + 1].first * plan_.bits / 64 : rn;
-        CarryRange(rp, rn, a, lo, hi, end, tails[r], count);
+      // rp's limbs begin..end - 1 (from its first coefficient's to below the
+      // next range's first, to the end for the last) and tails[r].
+      tasks.emplace_back([this, rp, &a, &tails, r, &ranges, count, begin, end] {
+        CarryRange(rp, a, ranges[r].first, ranges[r].second, begin, end,
+                   tails[r], count);
       });
     }
     chudnovsky::RunTasks(std::move(tasks), threads_);
     for (std::size_t r = 0; r + 1 < ranges.size(); ++r) {
       const Tail& t = tails[r];
       const std::size_t room = rn - t.limb;
-      const std::size_t size = std::min(t.size, room);
-      const mp_limb_t carry =
-          mpn_add(rp + t.limb, rp + t.limb, static_cast<mp_size_t>(room),
-                  t.limbs, static_cast<mp_size_t>(size));
-      (void)carry;  // the product fits its limbs: no carry out
+      const std::size_t size = std::min(Tail::kLimbs, room);
+      // The product fits its limbs: no carry out, and no tail beyond rn.
+      mpn_add(rp + t.limb, rp + t.limb, static_cast<mp_size_t>(room), t.limbs,
+              static_cast<mp_size_t>(size));
     }
   }
 
-  void CarryRange(mp_limb_t* rp, std::size_t rn, const Operand& a,
-                  std::size_t lo, std::size_t hi, std::size_t end, Tail& tail,
-                  std::size_t count) const {
-    alignas(64) double digits[ntt::kMaxPrimes * kBatch];
-    const double* residues[ntt::kMaxPrimes];
-    const int primes = plan_.primes;
+  void CarryRange(mp_limb_t* rp, const Operand& a, std::size_t lo,
+                  std::size_t hi, std::size_t begin, std::size_t end,
+                  Tail& tail, std::size_t count) const {
+    switch (plan_.primes) {
+      case 3:
+        return CarryRangeOf<3>(rp, a, lo, hi, begin, end, tail, count);
+      case 4:
+        return CarryRangeOf<4>(rp, a, lo, hi, begin, end, tail, count);
+      case 5:
+        return CarryRangeOf<5>(rp, a, lo, hi, begin, end, tail, count);
+      case 6:
+        return CarryRangeOf<6>(rp, a, lo, hi, begin, end, tail, count);
+      case 7:
+        return CarryRangeOf<7>(rp, a, lo, hi, begin, end, tail, count);
+      default:
+        return CarryRangeOf<8>(rp, a, lo, hi, begin, end, tail, count);
+    }
+  }
+
+  template <int kPrimes>
+  void CarryRangeOf(mp_limb_t* rp, const Operand& a, std::size_t lo,
+                    std::size_t hi, std::size_t begin, std::size_t end,
+                    Tail& tail, std::size_t count) const {
+    alignas(64) double digits[kPrimes * kBatch];
+    const double* residues[kPrimes];
+    u64 prime[kPrimes];
+    for (int m = 0; m < kPrimes; ++m) prime[m] = ntt::Prime(m);
     const std::size_t bits = static_cast<std::size_t>(plan_.bits);
-    // The window: limbs base.. of the sum not yet final.
-    constexpr std::size_t kWindow = 48;
-    mp_limb_t window[kWindow] = {};
-    std::size_t base = lo * bits / 64;
-    std::size_t used = 0;  // limbs of the window that may be nonzero
-    std::size_t head = 0;  // the window starts at window[head]
-    auto emit = [&](std::size_t upTo) {
-      while (base < upTo) {
-        const mp_limb_t limb = head < used ? window[head] : 0;
-        if (base < rn) rp[base] = limb;
-        ++base;
-        ++head;
-      }
-      if (head >= used) {
-        used = head = 0;
-        std::memset(window, 0, sizeof window);
-      } else if (head > kWindow / 2) {
-        std::memmove(window, window + head, (used - head) * sizeof(mp_limb_t));
-        std::memset(window + (used - head), 0, head * sizeof(mp_limb_t));
-        used -= head;
-        head = 0;
-      }
-    };
+    std::fill(rp + begin, rp + end, mp_limb_t{0});
+    tail.limb = end;
+    // x has kPrimes limbs (X < 2^(50 kPrimes)), one more once shifted.
+    constexpr std::size_t kLimbs = kPrimes + 1;
     for (std::size_t i = lo; i < hi; i += kBatch) {
       const std::size_t n = std::min(kBatch, hi - i);
       const std::size_t rounded = (n + k_.lanes - 1) / k_.lanes * k_.lanes;
-      for (int m = 0; m < primes; ++m) {
+      for (int m = 0; m < kPrimes; ++m) {
         residues[m] = a.data + m * plan_.length + i;
       }
       k_.garner(residues, rounded, g_, digits, kBatch);
       for (std::size_t c = 0; c < n; ++c) {
         // Horner over the mixed-radix digits: X = v0 + p0 (v1 + p1 (...)).
-        mp_limb_t x[ntt::kMaxPrimes + 1] = {};
-        std::size_t size = 1;
-        x[0] = static_cast<u64>(digits[(primes - 1) * kBatch + c]);
-        for (int m = primes - 2; m >= 0; --m) {
-          const u64 p = ntt::Prime(m);
+        mp_limb_t x[kLimbs] = {};
+        x[0] = static_cast<u64>(digits[(kPrimes - 1) * kBatch + c]);
+        for (int m = kPrimes - 2; m >= 0; --m) {
           u128 carry = static_cast<u64>(digits[m * kBatch + c]);
-          for (std::size_t l = 0; l < size; ++l) {
-            carry += static_cast<u128>(x[l]) * p;
+          for (int l = 0; l < kPrimes - 1 - m; ++l) {
+            carry += static_cast<u128>(x[l]) * prime[m];
             x[l] = static_cast<u64>(carry);
             carry >>= 64;
           }
-          if (carry != 0) x[size++] = static_cast<u64>(carry);
+          x[kPrimes - 1 - m] = static_cast<u64>(carry);
         }
         const std::size_t pos = (i + c) * bits;
-        emit(pos / 64);
         const unsigned shift = static_cast<unsigned>(pos % 64);
-        // Add x << shift at window[head..].
-        mp_limb_t* w = window + head;
-        u128 carry = 0;
-        std::size_t l = 0;
-        for (; l <= size; ++l) {
-          const u64 part = shift == 0
-                               ? (l < size ? x[l] : 0)
-                               : ((l < size ? x[l] << shift : 0) |
-                                  (l > 0 ? x[l - 1] >> (64 - shift) : 0));
-          carry += static_cast<u128>(w[l]) + part;
-          w[l] = static_cast<u64>(carry);
-          carry >>= 64;
-        }
-        for (; carry != 0; ++l) {
-          carry += w[l];
-          w[l] = static_cast<u64>(carry);
-          carry >>= 64;
+        if (shift != 0) {
+          for (std::size_t l = kLimbs - 1; l > 0; --l) {
+            x[l] = (x[l] << shift) | (x[l - 1] >> (64 - shift));
+          }
+          x[0] <<= shift;
         }
         if (fault_ == static_cast<int>(ntt::Fault::kCarry) &&
             i + c == count / 2) {
-          w[size] += 1;  // a carry out of the coefficient taken twice
+          x[kLimbs - 1] += 1;  // a carry out of the coefficient taken twice
         }
-        used = std::max(used, head + l);
+        std::size_t limb = pos / 64;
+        if (limb + kLimbs + 4 <= end) {
+          mp_limb_t* target = rp + limb;
+          unsigned char carry = 0;
+          for (std::size_t l = 0; l < kLimbs; ++l) {
+            const u128 sum = static_cast<u128>(target[l]) + x[l] + carry;
+            target[l] = static_cast<u64>(sum);
+            carry = static_cast<unsigned char>(sum >> 64);
+          }
+          for (std::size_t l = kLimbs; carry != 0; ++l) {
+            if (limb + l >= end) {  // a carry that runs past the range
+              AddCarry(rp, end, tail, limb + l);
+              break;
+            }
+            carry = ++target[l] == 0;
+          }
+          continue;
+        }
+        // Near the end of the range: the limbs from end on go to the tail.
+        u128 carry = 0;
+        for (std::size_t l = 0; l < kLimbs || carry != 0; ++l, ++limb) {
+          mp_limb_t& target = limb < end ? rp[limb] : tail.limbs[limb - end];
+          carry += static_cast<u128>(target) + (l < kLimbs ? x[l] : 0);
+          target = static_cast<u64>(carry);
+          carry >>= 64;
+        }
       }
     }
-    emit(end);
-    tail.limb = end;
-    tail.size = used > head ? used - head : 0;
-    std::copy(window + head, window + head + tail.size, tail.limbs);
+  }
+
+  // Adds 1 at limb `at` of the sum (rp below end, the tail above).
+  static void AddCarry(mp_limb_t* rp, std::size_t end, Tail& tail,
+                       std::size_t at) {
+    for (;; ++at) {
+      mp_limb_t& target = at < end ? rp[at] : tail.limbs[at - end];
+      if (++target != 0) return;
+    }
   }
 
   const Kernel& k_;
@@ -539,6 +557,58 @@ class Product {
   void SetSecondSize(std::size_t bn) { bSize_ = bn; }
 };
 
+// Scratch arrays kept between products: fresh pages cost a fault each on
+// first touch, a fifth of a product's time. At most kCachedBytes stay kept;
+// products running at once each take their own.
+class ScratchPool {
+ public:
+  static constexpr std::size_t kCachedBytes = std::size_t{1} << 30;
+
+  hwy::AlignedFreeUniquePtr<double[]> Take(std::size_t count) {
+    {
+      const std::lock_guard lock(mutex_);
+      for (std::size_t i = 0; i < free_.size(); ++i) {
+        if (free_[i].count >= count && free_[i].count <= 2 * count) {
+          auto buffer = std::move(free_[i].buffer);
+          cached_ -= free_[i].count * sizeof(double);
+          free_.erase(free_.begin() + static_cast<std::ptrdiff_t>(i));
+          return buffer;
+        }
+      }
+    }
+    auto buffer = hwy::AllocateAligned<double>(count);
+    if (!buffer) throw std::bad_alloc();
+    return buffer;
+  }
+
+  void Give(hwy::AlignedFreeUniquePtr<double[]> buffer, std::size_t count) {
+    if (!buffer) return;
+    const std::lock_guard lock(mutex_);
+    const std::size_t bytes = count * sizeof(double);
+    if (bytes > kCachedBytes) return;
+    while (cached_ + bytes > kCachedBytes && !free_.empty()) {
+      cached_ -= free_.front().count * sizeof(double);
+      free_.erase(free_.begin());
+    }
+    free_.push_back({std::move(buffer), count});
+    cached_ += bytes;
+  }
+
+ private:
+  struct Free {
+    hwy::AlignedFreeUniquePtr<double[]> buffer;
+    std::size_t count;
+  };
+  std::mutex mutex_;
+  std::vector<Free> free_;
+  std::size_t cached_ = 0;
+};
+
+ScratchPool& Scratch() {
+  static ScratchPool pool;
+  return pool;
+}
+
 mp_size_t ThresholdOf(const Kernel& kernel) {
   return kernel.name == "scalar" ? kScalarThreshold : kVectorThreshold;
 }
@@ -550,16 +620,16 @@ void TransformProduct(mp_limb_t* rp, const mp_limb_t* ap, mp_size_t an,
   if (an + bn < kParallelLimbs) threads = 1;
   const Plan plan = ChoosePlan(an, bn, kernel.lanes);
   const int fault = armedFault.exchange(0);
-  const std::size_t arrays = plan.primes * plan.length;
-  auto dataA = hwy::AllocateAligned<double>(arrays);
-  hwy::AlignedFreeUniquePtr<double[]> dataB;
-  if (!square) dataB = hwy::AllocateAligned<double>(arrays);
-  if (!dataA || (!square && !dataB)) throw std::bad_alloc();
-  Operand a{ap, an, plan.chunksA, dataA.get()};
-  Operand b{bp, bn, plan.chunksB, square ? nullptr : dataB.get()};
+  const std::size_t arrays =
+      plan.primes * plan.length * (square ? std::size_t{1} : 2);
+  auto data = Scratch().Take(arrays);
+  Operand a{ap, an, plan.chunksA, data.get()};
+  Operand b{bp, bn, plan.chunksB,
+            square ? nullptr : data.get() + plan.primes * plan.length};
   Product product(kernel, plan, std::max(threads, 1), fault);
   product.SetSecondSize(static_cast<std::size_t>(bn));
   product.Run(rp, a, square ? nullptr : &b);
+  Scratch().Give(std::move(data), arrays);
 }
 
 }  // namespace
