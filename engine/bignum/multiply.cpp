@@ -74,14 +74,40 @@ const Kernel& CurrentKernel() {
   return *kernel;
 }
 
-// Below this smaller factor GMP's product is faster; measured on one thread
-// (bench/bench_multiply.cpp), see the figures at Threshold().
-constexpr mp_size_t kVectorThreshold = 1500;
-constexpr mp_size_t kScalarThreshold = 1 << 30;
+// The smallest smaller factor (limbs) for which a kernel's transform beats
+// GMP's mpn_mul (mpn_sqr for squares) on one thread. Measured against GMP
+// 6.2.1 on an AMD EPYC (Zen 4) with a loaded machine, taskset to one core,
+// best of 15 runs, the ratio GMP time / ours:
+//   avx3 multiply: 0.66 at 300 limbs, 1.04 at 400, 1.47 at 800, 2.04 at 1600,
+//        3.3 at 6400, 5.9 at 2^20; square: 0.89 at 400, 1.30 at 800.
+//   avx2 multiply: 0.54 at 300, 0.83 at 400, 1.15 at 800, 1.53 at 1600;
+//        square: 0.73 at 400, 1.02 at 800.
+//   sse4 and ssse3 (no fused multiply-add: Dekker's products) 0.43 and 0.31
+//   at 12800 limbs, scalar 0.06: never faster, so GMP always.
+// Other targets (NEON, SVE, ...) have not been measured: they take AVX2's.
+struct Threshold {
+  std::string_view kernel;
+  mp_size_t multiply, square;
+};
+constexpr mp_size_t kNever = mp_size_t{1} << 40;
+constexpr Threshold kThresholds[] = {
+    {"avx3", 400, 700},        {"avx3_dl", 400, 700},
+    {"avx2", 700, 900},        {"sse4", kNever, kNever},
+    {"ssse3", kNever, kNever}, {"scalar", kNever, kNever},
+};
 
-// Products at least this large (an + bn limbs) use the threads they are
-// given; below, starting threads costs more than it saves.
-constexpr mp_size_t kParallelLimbs = 1 << 14;
+Threshold ThresholdOf(const Kernel& kernel) {
+  for (const Threshold& t : kThresholds) {
+    if (t.kernel == kernel.name) return t;
+  }
+  return {kernel.name, 700, 900};
+}
+
+// A product takes one thread per this many limbs (an + bn) at most:
+// starting threads and a step's wait for its slowest task cost more than
+// they save below (measured: 2^16 x 2^16 limbs best on two threads).
+constexpr mp_size_t kLimbsPerThread = 1 << 16;
+constexpr mp_size_t kParallelLimbs = 2 * kLimbsPerThread;
 
 u64 MulMod(u64 a, u64 b, u64 p) {
   return static_cast<u64>(static_cast<u128>(a) * b % p);
@@ -609,15 +635,12 @@ ScratchPool& Scratch() {
   return pool;
 }
 
-mp_size_t ThresholdOf(const Kernel& kernel) {
-  return kernel.name == "scalar" ? kScalarThreshold : kVectorThreshold;
-}
-
 void TransformProduct(mp_limb_t* rp, const mp_limb_t* ap, mp_size_t an,
                       const mp_limb_t* bp, mp_size_t bn, bool square,
                       int threads) {
   const Kernel& kernel = CurrentKernel();
-  if (an + bn < kParallelLimbs) threads = 1;
+  threads = static_cast<int>(std::max<mp_size_t>(
+      1, std::min<mp_size_t>(threads, (an + bn) / kLimbsPerThread)));
   const Plan plan = ChoosePlan(an, bn, kernel.lanes);
   const int fault = armedFault.exchange(0);
   const std::size_t arrays =
@@ -661,9 +684,11 @@ void SetMultiplyKernel(std::string_view name) {
   activeKernel.store(kernel, std::memory_order_release);
 }
 
-mp_size_t TransformThreshold() {
+mp_size_t TransformThreshold(bool square) {
   const mp_size_t forced = thresholdOverride.load();
-  return forced > 0 ? forced : ThresholdOf(CurrentKernel());
+  if (forced > 0) return forced;
+  const Threshold t = ThresholdOf(CurrentKernel());
+  return square ? t.square : t.multiply;
 }
 
 void Multiply(mp_limb_t* rp, const mp_limb_t* ap, mp_size_t an,
@@ -672,7 +697,7 @@ void Multiply(mp_limb_t* rp, const mp_limb_t* ap, mp_size_t an,
     Square(rp, ap, an, threads);
     return;
   }
-  if (bn < TransformThreshold()) {
+  if (bn < TransformThreshold(false)) {
     mpn_mul(rp, ap, an, bp, bn);
     return;
   }
@@ -680,7 +705,7 @@ void Multiply(mp_limb_t* rp, const mp_limb_t* ap, mp_size_t an,
 }
 
 void Square(mp_limb_t* rp, const mp_limb_t* ap, mp_size_t an, int threads) {
-  if (an < TransformThreshold()) {
+  if (an < TransformThreshold(true)) {
     mpn_sqr(rp, ap, an);
     return;
   }

@@ -49,8 +49,8 @@ std::string_view ActiveMultiplyKernel();
 // MultiplyKernels(). Not to be called while products run.
 void SetMultiplyKernel(std::string_view name);
 
-// The smallest smaller factor (bn, in limbs) for which the active kernel's
-// transform is used; GMP's mpn_mul/mpn_sqr below.
-mp_size_t TransformThreshold();
+// The smallest smaller factor (bn, in limbs; an for a square) for which the
+// active kernel's transform is used; GMP's mpn_mul / mpn_sqr below.
+mp_size_t TransformThreshold(bool square = false);
 
 }  // namespace dorvane::bignum
