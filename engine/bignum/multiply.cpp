@@ -36,6 +36,7 @@ static_assert(GMP_NUMB_BITS == 64, "64-bit limbs");
 std::atomic<const Kernel*> activeKernel{nullptr};
 std::atomic<int> armedFault{0};
 std::atomic<mp_size_t> thresholdOverride{0};
+std::atomic<bool> threadsUncapped{false};
 
 const Kernel* FindKernel(std::string_view name) {
   std::size_t count = 0;
@@ -55,21 +56,25 @@ std::string KernelNames() {
   return names;
 }
 
+// The kernel for a value of DORVANE_MUL_KERNEL (null or empty: the best).
+const Kernel& KernelFor(const char* requested) {
+  if (requested == nullptr || *requested == '\0') {
+    std::size_t count = 0;
+    return *ntt::Kernels(&count)[0];
+  }
+  const Kernel* kernel = FindKernel(requested);
+  if (kernel == nullptr) {
+    throw std::invalid_argument(std::string("DORVANE_MUL_KERNEL=") + requested +
+                                " is not a kernel of this CPU (it runs " +
+                                KernelNames() + ")");
+  }
+  return *kernel;
+}
+
 const Kernel& CurrentKernel() {
   const Kernel* kernel = activeKernel.load(std::memory_order_acquire);
   if (kernel != nullptr) return *kernel;
-  const char* requested = std::getenv("DORVANE_MUL_KERNEL");
-  if (requested != nullptr && *requested != '\0') {
-    kernel = FindKernel(requested);
-    if (kernel == nullptr) {
-      throw std::invalid_argument(
-          std::string("DORVANE_MUL_KERNEL=") + requested +
-          " is not a kernel of this CPU (it runs " + KernelNames() + ")");
-    }
-  } else {
-    std::size_t count = 0;
-    kernel = ntt::Kernels(&count)[0];
-  }
+  kernel = &KernelFor(std::getenv("DORVANE_MUL_KERNEL"));
   activeKernel.store(kernel, std::memory_order_release);
   return *kernel;
 }
@@ -661,7 +666,14 @@ namespace testing {
 void InjectFault(ntt::Fault fault) {
   armedFault.store(static_cast<int>(fault));
 }
-void SetThreshold(mp_size_t limbs) { thresholdOverride.store(limbs); }
+void SetThreshold(mp_size_t limbs) {
+  thresholdOverride.store(limbs);
+  threadsUncapped.store(limbs > 0);
+}
+PlanShape PlanOf(mp_size_t an, mp_size_t bn) {
+  const Plan plan = ChoosePlan(an, bn, CurrentKernel().lanes);
+  return {plan.primes, plan.bits, plan.length};
+}
 }  // namespace testing
 
 std::vector<std::string_view> MultiplyKernels() {
@@ -673,6 +685,10 @@ std::vector<std::string_view> MultiplyKernels() {
 }
 
 std::string_view ActiveMultiplyKernel() { return CurrentKernel().name; }
+
+std::string_view ChooseMultiplyKernel(const char* requested) {
+  return KernelFor(requested).name;
+}
 
 void SetMultiplyKernel(std::string_view name) {
   const Kernel* kernel = FindKernel(name);

@@ -44,6 +44,11 @@ std::vector<std::string_view> MultiplyKernels();
 // a name this CPU does not run is refused there with std::invalid_argument.
 std::string_view ActiveMultiplyKernel();
 
+// The kernel a value of DORVANE_MUL_KERNEL chooses (null or empty: the
+// best); throws std::invalid_argument, naming the kernels there are, for a
+// name this CPU does not run.
+std::string_view ChooseMultiplyKernel(const char* requested);
+
 // Makes every later product use the named kernel (for tests and the
 // benchmark). Throws std::invalid_argument for a name not in
 // MultiplyKernels(). Not to be called while products run.

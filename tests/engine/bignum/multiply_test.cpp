@@ -129,10 +129,43 @@ TEST(TransformProduct, MatchesGmpOnEveryKernel) {
   }
 }
 
-TEST(TransformProduct, MatchesGmpOnThreads) {
+// Around every size (to 3000 limbs) where the number of primes, the chunk
+// size or the transform's length changes, for each kernel's lane count.
+TEST(TransformProduct, MatchesGmpWhereThePlanChanges) {
   for (std::string_view kernel : MultiplyKernels()) {
     const KernelScope scope(kernel);
-    for (mp_size_t n : {mp_size_t{20000}, mp_size_t{65537}, mp_size_t{98304}}) {
+    std::vector<mp_size_t> sizes;
+    for (mp_size_t n = 2; n <= 3000; ++n) {
+      if (!(testing::PlanOf(n, n) == testing::PlanOf(n - 1, n - 1))) {
+        sizes.push_back(n);
+      }
+    }
+    ASSERT_GT(sizes.size(), 10u) << kernel;
+    std::uint64_t seed = 100;
+    for (mp_size_t n : sizes) {
+      for (mp_size_t m : {n - 1, n}) {
+        const auto a = Make(m, Pattern::kRandom, ++seed);
+        const auto b = Make(m, Pattern::kOnes, ++seed);
+        ExpectProduct(a, b, 1,
+                      std::string(kernel) + " change at " + std::to_string(m));
+        ExpectProduct(
+            b, b, 1,
+            std::string(kernel) + " square change at " + std::to_string(m));
+      }
+    }
+  }
+}
+
+TEST(TransformProduct, MatchesGmpOnThreads) {
+  const auto kernels = MultiplyKernels();
+  for (std::string_view kernel : kernels) {
+    const KernelScope scope(kernel);
+    // Sizes where the threads share the transforms (top passes apart), a
+    // length of three thirds, and, on the best kernel, blocks too large for
+    // the caches.
+    std::vector<mp_size_t> sizes = {700, 5000, 24000};
+    if (kernel == kernels.front()) sizes.push_back(98304);
+    for (mp_size_t n : sizes) {
       const auto a = Make(n, Pattern::kRandom, 7 + n);
       const auto b = Make(n - 5, Pattern::kRandom, 8 + n);
       for (int threads : {1, 2, 3, 4, 8, 16, 64}) {
@@ -186,11 +219,17 @@ TEST(TransformProduct, MultiplyIntoHandlesSignsAndAliases) {
   mpz_clears(a, b, expected, nullptr);
 }
 
-TEST(TransformProduct, UnknownKernelIsRefused) {
-  EXPECT_THROW(SetMultiplyKernel("no-such-kernel"), std::invalid_argument);
+TEST(TransformProduct, KernelsAreChosenByName) {
   const auto kernels = MultiplyKernels();
   ASSERT_FALSE(kernels.empty());
   EXPECT_EQ(kernels.back(), "scalar");
+  EXPECT_EQ(ChooseMultiplyKernel(nullptr), kernels.front());
+  EXPECT_EQ(ChooseMultiplyKernel(""), kernels.front());
+  for (std::string_view name : kernels) {
+    EXPECT_EQ(ChooseMultiplyKernel(std::string(name).c_str()), name);
+  }
+  EXPECT_THROW(ChooseMultiplyKernel("no-such-kernel"), std::invalid_argument);
+  EXPECT_THROW(SetMultiplyKernel("no-such-kernel"), std::invalid_argument);
 }
 
 }  // namespace
