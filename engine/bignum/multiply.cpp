@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -94,7 +95,7 @@ struct Threshold {
   std::string_view kernel;
   mp_size_t multiply, square;
 };
-constexpr mp_size_t kNever = mp_size_t{1} << 40;
+constexpr mp_size_t kNever = std::numeric_limits<mp_size_t>::max();
 constexpr Threshold kThresholds[] = {
     {"avx3", 400, 700},        {"avx3_dl", 400, 700},
     {"avx2", 700, 900},        {"sse4", kNever, kNever},
