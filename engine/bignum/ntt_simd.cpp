@@ -362,39 +362,48 @@ void Residues(const double* pieces, std::size_t stride, int pieceCount,
   }
 }
 
-void Fold(double* x, std::size_t h, std::size_t begin, std::size_t end,
-          const PrimeView& pr) {
+// Runs op(x0, x1, x2, twiddle) on the vectors at i, h + i and 2h + i for
+// i in begin..end - 1; op returns the three values to store there.
+template <class Op>
+HWY_INLINE void ForThirds(double* x, std::size_t h, std::size_t begin,
+                          std::size_t end, const PrimeView& pr, const Op& op) {
   const D d;
   const Consts k(pr);
   const V c = hn::Set(d, pr.w[1]), cq = hn::Set(d, pr.wq[1]);
   for (std::size_t i = begin; i < end; i += hn::Lanes(d)) {
-    const V a0 = hn::Load(d, x + i);
-    const V a1 = hn::Load(d, x + h + i);
-    const V a2 = hn::Load(d, x + 2 * h + i);
-    hn::Store(Reduce(hn::Add(a0, a2), k.p, k.pinv), d, x + i);
-    hn::Store(
-        Reduce(hn::Add(hn::Sub(a0, a2), MulModC(a1, c, cq, k.p)), k.p, k.pinv),
-        d, x + 2 * h + i);
+    V v0 = hn::Load(d, x + i);
+    V v1 = hn::Load(d, x + h + i);
+    V v2 = hn::Load(d, x + 2 * h + i);
+    op(v0, v1, v2, MulModC(v1, c, cq, k.p), k);
+    hn::Store(v0, d, x + i);
+    hn::Store(v1, d, x + h + i);
+    hn::Store(v2, d, x + 2 * h + i);
   }
+}
+
+void Fold(double* x, std::size_t h, std::size_t begin, std::size_t end,
+          const PrimeView& pr) {
+  // (a0, a1, a2) -> (a0 + a2, a1, a0 + T[1] a1 - a2).
+  ForThirds(x, h, begin, end, pr,
+            [](V& a0, V&, V& a2, V turned, const Consts& k) {
+              const V sum = Reduce(hn::Add(a0, a2), k.p, k.pinv);
+              a2 = Reduce(hn::Add(hn::Sub(a0, a2), turned), k.p, k.pinv);
+              a0 = sum;
+            });
 }
 
 void Unfold(double* x, std::size_t h, std::size_t begin, std::size_t end,
             const PrimeView& pr) {
-  const D d;
-  const Consts k(pr);
-  const V c = hn::Set(d, pr.w[1]), cq = hn::Set(d, pr.wq[1]);
-  for (std::size_t i = begin; i < end; i += hn::Lanes(d)) {
-    const V lo = hn::Load(d, x + i);
-    const V hi = hn::Load(d, x + h + i);
-    const V r2 = hn::Load(d, x + 2 * h + i);
-    // s = R1lo + T[1] R1hi - 2 R2 (within 7.6 p), the top third times 4h.
-    const V s =
-        Reduce(hn::Sub(hn::Add(lo, MulModC(hi, c, cq, k.p)), hn::Add(r2, r2)),
-               k.p, k.pinv);
-    hn::Store(Reduce(hn::Sub(hn::Add(lo, lo), s), k.p, k.pinv), d, x + i);
-    hn::Store(Reduce(hn::Add(hi, hi), k.p, k.pinv), d, x + h + i);
-    hn::Store(s, d, x + 2 * h + i);
-  }
+  ForThirds(
+      x, h, begin, end, pr, [](V& lo, V& hi, V& r2, V turned, const Consts& k) {
+        // s = R1lo + T[1] R1hi - 2 R2 (within 7.6 p), the top third
+        // times 4h.
+        const V s =
+            Reduce(hn::Sub(hn::Add(lo, turned), hn::Add(r2, r2)), k.p, k.pinv);
+        lo = Reduce(hn::Sub(hn::Add(lo, lo), s), k.p, k.pinv);
+        hi = Reduce(hn::Add(hi, hi), k.p, k.pinv);
+        r2 = s;
+      });
 }
 
 // x within (-p, p) to [0, p).
