@@ -143,8 +143,10 @@ struct Plan {
 
 // The cheapest (primes, bits, length) by a cost estimate: the transforms
 // grow as primes * length * log(length), the remainder step as primes^2 *
-// length.
-Plan ChoosePlan(mp_size_t an, mp_size_t bn, std::size_t lanes) {
+// length. terms: the bound on a coefficient is that many times a
+// product's (4 for the merge's sum of two products of any signs, read as
+// signed residues).
+Plan ChoosePlan(mp_size_t an, mp_size_t bn, std::size_t lanes, int terms = 1) {
   Plan best;
   double bestCost = 0;
   double logP = 0;
@@ -159,7 +161,8 @@ Plan ChoosePlan(mp_size_t an, mp_size_t bn, std::size_t lanes) {
     for (; bits > 0; --bits) {
       ca = (static_cast<std::size_t>(an) * 64 + bits - 1) / bits;
       cb = (static_cast<std::size_t>(bn) * 64 + bits - 1) / bits;
-      if (2.0 * bits + std::log2(static_cast<double>(std::min(ca, cb))) <
+      if (2.0 * bits + std::log2(static_cast<double>(terms) *
+                                 static_cast<double>(std::min(ca, cb))) <
           logP - 0.01) {
         break;
       }
@@ -224,13 +227,64 @@ class Product {
       }
     }
     MakeGarner();
+    modulus_[0] = 1;
+    for (int m = 0; m < plan.primes; ++m) {
+      modulus_[m + 1] = mpn_mul_1(modulus_, modulus_, m + 1, ntt::Prime(m));
+    }
+    mpn_rshift(half_, modulus_, plan.primes, 1);
   }
 
   void Run(mp_limb_t* rp, const Operand& a, const Operand* b) {
-    Split(a, b);
-    Transform(a, b);
-    if (plan_.thirds) Unfold(a);
-    Carry(rp, a);
+    std::vector<const Operand*> inputs = {&a};
+    if (b != nullptr) inputs.push_back(b);
+    Split(inputs);
+    Transform(inputs, {&a},
+              [this, &a, b](std::size_t offset, std::size_t vectors,
+                            std::size_t root, int m, int fault) {
+                k_.convolve(a.data + offset,
+                            b == nullptr ? nullptr : b->data + offset, vectors,
+                            root, views_[m], fault);
+              });
+    if (plan_.thirds) Unfold({&a});
+    const Operand& second = b == nullptr ? a : *b;
+    Carry(rp, static_cast<std::size_t>(a.size + second.size),
+          a.chunks + second.chunks - 1, a, nullptr);
+  }
+
+  // The merge: ops p1, q1, t1, p2, q2, t2 (p2 null: no p), t's products of
+  // the signs `sign` (+1: the same, -1: opposite). Writes p (|p1| + |p2|
+  // limbs), q (|q1| + |q2|), and t's magnitude: tPositive - tNegative, each
+  // of tn limbs.
+  void RunMerge(const Operand* const* ops, int sign, mp_limb_t* p, mp_limb_t* q,
+                mp_limb_t* tPositive, mp_limb_t* tNegative, std::size_t tn) {
+    std::vector<const Operand*> inputs;
+    for (int i = 0; i < 6; ++i) {
+      if (ops[i] != nullptr) inputs.push_back(ops[i]);
+    }
+    std::vector<const Operand*> outputs = {ops[1], ops[2]};
+    if (ops[3] != nullptr) outputs.push_back(ops[0]);
+    Split(inputs);
+    Transform(inputs, outputs,
+              [this, ops, sign](std::size_t offset, std::size_t vectors,
+                                std::size_t root, int m, int) {
+                double* x[6];
+                for (int i = 0; i < 6; ++i) {
+                  x[i] = ops[i] == nullptr ? nullptr : ops[i]->data + offset;
+                }
+                k_.merge(x, vectors, root, views_[m], sign);
+              });
+    if (plan_.thirds) Unfold(outputs);
+    if (ops[3] != nullptr) {
+      Carry(p, static_cast<std::size_t>(ops[0]->size + ops[3]->size),
+            ops[0]->chunks + ops[3]->chunks - 1, *ops[0], nullptr);
+    }
+    Carry(q, static_cast<std::size_t>(ops[1]->size + ops[4]->size),
+          ops[1]->chunks + ops[4]->chunks - 1, *ops[1], nullptr);
+    Carry(tPositive, tn,
+          std::max(ops[2]->chunks + ops[4]->chunks,
+                   ops[0]->chunks + ops[5]->chunks) -
+              1,
+          *ops[2], sign < 0 ? tNegative : nullptr);
   }
 
  private:
@@ -300,16 +354,15 @@ class Product {
 
   // Step 1: the chunks' residues (folded into the two parts for a length
   // of three thirds).
-  void Split(const Operand& a, const Operand* b) {
+  void Split(const std::vector<const Operand*>& inputs) {
     const std::size_t span = plan_.thirds ? Third() : plan_.length;
     std::vector<std::function<void()>> tasks;
     for (const auto& [lo, hi] : Ranges(span, 2 * threads_)) {
-      // Reads a's (and b's) limbs; writes the residues of positions
-      // lo..hi - 1 (and of the same positions in the other thirds) of every
-      // prime's array of a (and b).
-      tasks.emplace_back([this, &a, b, lo = lo, hi = hi] {
-        for (const Operand* x : {&a, b}) {
-          if (x == nullptr) continue;
+      // Reads the inputs' limbs; writes the residues of positions lo..hi - 1
+      // (and of the same positions in the other thirds) of every prime's
+      // array of each input.
+      tasks.emplace_back([this, &inputs, lo = lo, hi = hi] {
+        for (const Operand* x : inputs) {
           for (std::size_t i = lo; i < hi; i += kBatch) {
             const std::size_t count = std::min(kBatch, hi - i);
             if (!plan_.thirds) {
@@ -317,8 +370,9 @@ class Product {
               continue;
             }
             const std::size_t h = Third();
-            for (std::size_t t = 0; t < 3; ++t)
+            for (std::size_t t = 0; t < 3; ++t) {
               Residues(*x, t * h + i, count, t * h + i);
+            }
             for (int m = 0; m < plan_.primes; ++m) {
               k_.fold(x->data + m * plan_.length, h, i,
                       i + (count + k_.lanes - 1) / k_.lanes * k_.lanes,
@@ -343,8 +397,13 @@ class Product {
             {2 * plan_.vectors * k_.lanes, plan_.vectors, 2}};
   }
 
-  // Steps 2-4: the transforms, pointwise products and inverse transforms.
-  void Transform(const Operand& a, const Operand* b) {
+  // Steps 2-4: the transforms of the inputs, the pointwise products and the
+  // inverse transforms of the outputs; block(offset, vectors, root, prime,
+  // fault) does all three on one block of every array.
+  template <class Block>
+  void Transform(const std::vector<const Operand*>& inputs,
+                 const std::vector<const Operand*>& outputs,
+                 const Block& block) {
     const std::vector<Part> parts = Parts();
     const std::size_t products = parts.size() * plan_.primes;
     // Radix-4 passes over whole parts, run apart so that the blocks below
@@ -359,7 +418,7 @@ class Product {
       }
     }
     for (int pass = 0; pass < passes; ++pass) {
-      RunPasses(a, b, parts, 2 * pass, true);
+      RunPasses(inputs, parts, 2 * pass, true);
     }
     std::vector<std::function<void()>> tasks;
     const std::size_t split = std::size_t{1} << (2 * passes);
@@ -371,30 +430,27 @@ class Product {
               m * plan_.length + part.offset + q * vectors * k_.lanes;
           const int fault = m == 0 && q == 0 && part.offset == 0 ? fault_ : 0;
           // Reads and writes the block's coefficients offset..offset +
-          // vectors N - 1 of a's and b's arrays (a gets the product's).
-          tasks.emplace_back([this, &a, b, offset, vectors, m, fault,
+          // vectors N - 1 of every array (the outputs get the products').
+          tasks.emplace_back([&block, offset, vectors, m, fault,
                               root = part.root * split + q] {
-            k_.convolve(a.data + offset,
-                        b == nullptr ? nullptr : b->data + offset, vectors,
-                        root, views_[m], fault);
+            block(offset, vectors, root, m, fault);
           });
         }
       }
     }
     chudnovsky::RunTasks(std::move(tasks), threads_);
     for (int pass = passes - 1; pass >= 0; --pass) {
-      RunPasses(a, nullptr, parts, 2 * pass, false);
+      RunPasses(outputs, parts, 2 * pass, false);
     }
   }
 
-  void RunPasses(const Operand& a, const Operand* b,
+  void RunPasses(const std::vector<const Operand*>& arrays,
                  const std::vector<Part>& parts, int depth, bool forward) {
     std::vector<std::function<void()>> tasks;
-    const std::size_t arrays = plan_.primes * parts.size() * (b ? 2 : 1);
+    const std::size_t count = plan_.primes * parts.size() * arrays.size();
     const std::size_t pieces =
-        (2 * static_cast<std::size_t>(threads_) + arrays - 1) / arrays;
-    for (const Operand* x : {&a, b}) {
-      if (x == nullptr) continue;
+        (2 * static_cast<std::size_t>(threads_) + count - 1) / count;
+    for (const Operand* x : arrays) {
       for (int m = 0; m < plan_.primes; ++m) {
         for (const Part& part : parts) {
           const std::size_t butterflies = part.vectors / 4;
@@ -418,16 +474,19 @@ class Product {
 
   // Step 5 for three thirds: the two parts' results to the product's
   // coefficients.
-  void Unfold(const Operand& a) {
+  void Unfold(const std::vector<const Operand*>& outputs) {
     std::vector<std::function<void()>> tasks;
     const std::size_t h = Third();
-    for (int m = 0; m < plan_.primes; ++m) {
-      for (const auto& [lo, hi] : Ranges(h, 2 * threads_ / plan_.primes + 1)) {
-        // Reads and writes positions lo..hi - 1 of each third of prime m's
-        // array of a.
-        tasks.emplace_back([this, &a, m, h, lo = lo, hi = hi] {
-          k_.unfold(a.data + m * plan_.length, h, lo, hi, views_[m]);
-        });
+    for (const Operand* x : outputs) {
+      for (int m = 0; m < plan_.primes; ++m) {
+        for (const auto& [lo, hi] :
+             Ranges(h, 2 * threads_ / plan_.primes + 1)) {
+          // Reads and writes positions lo..hi - 1 of each third of prime
+          // m's array of x.
+          tasks.emplace_back([this, x, m, h, lo = lo, hi = hi] {
+            k_.unfold(x->data + m * plan_.length, h, lo, hi, views_[m]);
+          });
+        }
       }
     }
     chudnovsky::RunTasks(std::move(tasks), threads_);
@@ -441,137 +500,169 @@ class Product {
     mp_limb_t limbs[kLimbs] = {};
   };
 
-  // Step 6: the coefficients from their residues, summed at their bit
-  // positions into rp.
-  void Carry(mp_limb_t* rp, const Operand& a) {
-    const std::size_t rn = static_cast<std::size_t>(a.size) + bSize_;
-    const std::size_t count = plan_.chunksA + plan_.chunksB - 1;
+  // Step 6: the coefficients of x's arrays (count of them) from their
+  // residues, summed at their bit positions into {rp, rn}; with neg, the
+  // coefficients are signed (above half the primes' product: negative) and
+  // the negative ones' magnitudes are summed into {neg, rn}.
+  void Carry(mp_limb_t* rp, std::size_t rn, std::size_t count, const Operand& x,
+             mp_limb_t* neg) {
     const auto ranges = Ranges(count, 2 * threads_);
-    std::vector<Tail> tails(ranges.size());
+    std::vector<Tail> tails(ranges.size()), negTails(ranges.size());
     std::vector<std::function<void()>> tasks;
     for (std::size_t r = 0; r < ranges.size(); ++r) {
       const std::size_t begin = r == 0 ? 0 : ranges[r].first * plan_.bits / 64;
       const std::size_t end =
           r + 1 < ranges.size() ? ranges[r + 1].first * plan_.bits / 64 : rn;
-      // Reads coefficients lo..hi - 1 of every prime's array of a; writes
-      // rp's limbs begin..end - 1 (from its first coefficient's to below the
-      // next range's first, to the end for the last) and tails[r].
-      tasks.emplace_back([this, rp, &a, &tails, r, &ranges, count, begin, end] {
-        CarryRange(rp, a, ranges[r].first, ranges[r].second, begin, end,
-                   tails[r], count);
+      // Reads coefficients lo..hi - 1 of every prime's array of x; writes
+      // the limbs begin..end - 1 of rp (and neg) (from its first
+      // coefficient's to below the next range's first, to the end for the
+      // last) and tails[r] (and negTails[r]).
+      tasks.emplace_back([=, this, &x, &tails, &negTails, &ranges] {
+        Sink sinks[2] = {{rp, end, &tails[r]}, {neg, end, &negTails[r]}};
+        CarryRange(sinks, x, ranges[r].first, ranges[r].second, begin, count);
       });
     }
     chudnovsky::RunTasks(std::move(tasks), threads_);
     for (std::size_t r = 0; r + 1 < ranges.size(); ++r) {
-      const Tail& t = tails[r];
-      const std::size_t room = rn - t.limb;
-      const std::size_t size = std::min(Tail::kLimbs, room);
-      // The product fits its limbs: no carry out, and no tail beyond rn.
-      mpn_add(rp + t.limb, rp + t.limb, static_cast<mp_size_t>(room), t.limbs,
-              static_cast<mp_size_t>(size));
+      for (mp_limb_t* out : {rp, neg}) {
+        if (out == nullptr) continue;
+        const Tail& t = out == rp ? tails[r] : negTails[r];
+        const std::size_t room = rn - t.limb;
+        const std::size_t size = std::min(Tail::kLimbs, room);
+        // The sum fits its limbs: no carry out, and no tail beyond rn.
+        mpn_add(out + t.limb, out + t.limb, static_cast<mp_size_t>(room),
+                t.limbs, static_cast<mp_size_t>(size));
+      }
     }
   }
 
-  void CarryRange(mp_limb_t* rp, const Operand& a, std::size_t lo,
-                  std::size_t hi, std::size_t begin, std::size_t end,
-                  Tail& tail, std::size_t count) const {
-    switch (plan_.primes) {
-      case 3:
-        return CarryRangeOf<3>(rp, a, lo, hi, begin, end, tail, count);
-      case 4:
-        return CarryRangeOf<4>(rp, a, lo, hi, begin, end, tail, count);
-      case 5:
-        return CarryRangeOf<5>(rp, a, lo, hi, begin, end, tail, count);
-      case 6:
-        return CarryRangeOf<6>(rp, a, lo, hi, begin, end, tail, count);
-      case 7:
-        return CarryRangeOf<7>(rp, a, lo, hi, begin, end, tail, count);
+  // Where a range's coefficients go: limbs below end into limbs, those from
+  // end on into the tail.
+  struct Sink {
+    mp_limb_t* limbs;
+    std::size_t end;
+    Tail* tail;
+  };
+
+  void CarryRange(Sink* sinks, const Operand& x, std::size_t lo, std::size_t hi,
+                  std::size_t begin, std::size_t count) const {
+    const bool signs = sinks[1].limbs != nullptr;
+    switch (plan_.primes * 2 + (signs ? 1 : 0)) {
+#define DORVANE_CARRY_CASE(primes)                                      \
+  case 2 * primes:                                                      \
+    return CarryRangeOf<primes, false>(sinks, x, lo, hi, begin, count); \
+  case 2 * primes + 1:                                                  \
+    return CarryRangeOf<primes, true>(sinks, x, lo, hi, begin, count);
+      DORVANE_CARRY_CASE(3)
+      DORVANE_CARRY_CASE(4)
+      DORVANE_CARRY_CASE(5)
+      DORVANE_CARRY_CASE(6)
+      DORVANE_CARRY_CASE(7)
+      DORVANE_CARRY_CASE(8)
+#undef DORVANE_CARRY_CASE
       default:
-        return CarryRangeOf<8>(rp, a, lo, hi, begin, end, tail, count);
+        return;
     }
   }
 
-  template <int kPrimes>
-  void CarryRangeOf(mp_limb_t* rp, const Operand& a, std::size_t lo,
-                    std::size_t hi, std::size_t begin, std::size_t end,
-                    Tail& tail, std::size_t count) const {
+  // Adds {x, n} at limb `limb` of the sink, and the carry out of it.
+  static void AddAt(const Sink& sink, std::size_t limb, const mp_limb_t* x,
+                    std::size_t n) {
+    if (limb + n + 4 <= sink.end) {
+      mp_limb_t* target = sink.limbs + limb;
+      unsigned char carry = 0;
+      for (std::size_t l = 0; l < n; ++l) {
+        const u128 sum = static_cast<u128>(target[l]) + x[l] + carry;
+        target[l] = static_cast<u64>(sum);
+        carry = static_cast<unsigned char>(sum >> 64);
+      }
+      for (std::size_t l = n; carry != 0; ++l) {
+        if (limb + l >= sink.end) {  // a carry that runs past the range
+          AddCarry(sink, limb + l);
+          return;
+        }
+        carry = ++target[l] == 0;
+      }
+      return;
+    }
+    // Near the end of the range: the limbs from end on go to the tail.
+    u128 carry = 0;
+    for (std::size_t l = 0; l < n || carry != 0; ++l, ++limb) {
+      mp_limb_t& target = limb < sink.end ? sink.limbs[limb]
+                                          : sink.tail->limbs[limb - sink.end];
+      carry += static_cast<u128>(target) + (l < n ? x[l] : 0);
+      target = static_cast<u64>(carry);
+      carry >>= 64;
+    }
+  }
+
+  // Adds 1 at limb `at` of the sink.
+  static void AddCarry(const Sink& sink, std::size_t at) {
+    for (;; ++at) {
+      mp_limb_t& target =
+          at < sink.end ? sink.limbs[at] : sink.tail->limbs[at - sink.end];
+      if (++target != 0) return;
+    }
+  }
+
+  template <int kPrimes, bool kSigned>
+  void CarryRangeOf(Sink* sinks, const Operand& x, std::size_t lo,
+                    std::size_t hi, std::size_t begin,
+                    std::size_t count) const {
     alignas(64) double digits[kPrimes * kBatch];
     const double* residues[kPrimes];
     u64 prime[kPrimes];
     for (int m = 0; m < kPrimes; ++m) prime[m] = ntt::Prime(m);
     const std::size_t bits = static_cast<std::size_t>(plan_.bits);
-    std::fill(rp + begin, rp + end, mp_limb_t{0});
-    tail.limb = end;
+    for (int s = 0; s < (kSigned ? 2 : 1); ++s) {
+      std::fill(sinks[s].limbs + begin, sinks[s].limbs + sinks[s].end,
+                mp_limb_t{0});
+      sinks[s].tail->limb = sinks[s].end;
+    }
     // x has kPrimes limbs (X < 2^(50 kPrimes)), one more once shifted.
     constexpr std::size_t kLimbs = kPrimes + 1;
     for (std::size_t i = lo; i < hi; i += kBatch) {
       const std::size_t n = std::min(kBatch, hi - i);
       const std::size_t rounded = (n + k_.lanes - 1) / k_.lanes * k_.lanes;
       for (int m = 0; m < kPrimes; ++m) {
-        residues[m] = a.data + m * plan_.length + i;
+        residues[m] = x.data + m * plan_.length + i;
       }
       k_.garner(residues, rounded, g_, digits, kBatch);
       for (std::size_t c = 0; c < n; ++c) {
         // Horner over the mixed-radix digits: X = v0 + p0 (v1 + p1 (...)).
-        mp_limb_t x[kLimbs] = {};
-        x[0] = static_cast<u64>(digits[(kPrimes - 1) * kBatch + c]);
+        mp_limb_t v[kLimbs] = {};
+        v[0] = static_cast<u64>(digits[(kPrimes - 1) * kBatch + c]);
         for (int m = kPrimes - 2; m >= 0; --m) {
           u128 carry = static_cast<u64>(digits[m * kBatch + c]);
           for (int l = 0; l < kPrimes - 1 - m; ++l) {
-            carry += static_cast<u128>(x[l]) * prime[m];
-            x[l] = static_cast<u64>(carry);
+            carry += static_cast<u128>(v[l]) * prime[m];
+            v[l] = static_cast<u64>(carry);
             carry >>= 64;
           }
-          x[kPrimes - 1 - m] = static_cast<u64>(carry);
+          v[kPrimes - 1 - m] = static_cast<u64>(carry);
+        }
+        int sink = 0;
+        if constexpr (kSigned) {
+          // Above half the product of the primes: X - P, negative.
+          if (mpn_cmp(v, half_, kPrimes) > 0) {
+            mpn_sub_n(v, modulus_, v, kPrimes);
+            sink = 1;
+          }
         }
         const std::size_t pos = (i + c) * bits;
         const unsigned shift = static_cast<unsigned>(pos % 64);
         if (shift != 0) {
           for (std::size_t l = kLimbs - 1; l > 0; --l) {
-            x[l] = (x[l] << shift) | (x[l - 1] >> (64 - shift));
+            v[l] = (v[l] << shift) | (v[l - 1] >> (64 - shift));
           }
-          x[0] <<= shift;
+          v[0] <<= shift;
         }
         if (fault_ == static_cast<int>(ntt::Fault::kCarry) &&
             i + c == count / 2) {
-          x[kLimbs - 1] += 1;  // a carry out of the coefficient taken twice
+          v[kLimbs - 1] += 1;  // a carry out of the coefficient taken twice
         }
-        std::size_t limb = pos / 64;
-        if (limb + kLimbs + 4 <= end) {
-          mp_limb_t* target = rp + limb;
-          unsigned char carry = 0;
-          for (std::size_t l = 0; l < kLimbs; ++l) {
-            const u128 sum = static_cast<u128>(target[l]) + x[l] + carry;
-            target[l] = static_cast<u64>(sum);
-            carry = static_cast<unsigned char>(sum >> 64);
-          }
-          for (std::size_t l = kLimbs; carry != 0; ++l) {
-            if (limb + l >= end) {  // a carry that runs past the range
-              AddCarry(rp, end, tail, limb + l);
-              break;
-            }
-            carry = ++target[l] == 0;
-          }
-          continue;
-        }
-        // Near the end of the range: the limbs from end on go to the tail.
-        u128 carry = 0;
-        for (std::size_t l = 0; l < kLimbs || carry != 0; ++l, ++limb) {
-          mp_limb_t& target = limb < end ? rp[limb] : tail.limbs[limb - end];
-          carry += static_cast<u128>(target) + (l < kLimbs ? x[l] : 0);
-          target = static_cast<u64>(carry);
-          carry >>= 64;
-        }
+        AddAt(sinks[sink], pos / 64, v, kLimbs);
       }
-    }
-  }
-
-  // Adds 1 at limb `at` of the sum (rp below end, the tail above).
-  static void AddCarry(mp_limb_t* rp, std::size_t end, Tail& tail,
-                       std::size_t at) {
-    for (;; ++at) {
-      mp_limb_t& target = at < end ? rp[at] : tail.limbs[at - end];
-      if (++target != 0) return;
     }
   }
 
@@ -579,14 +670,13 @@ class Product {
   const Plan plan_;
   const int threads_;
   const int fault_;
-  std::size_t bSize_ = 0;
   ntt::PrimeView views_[ntt::kMaxPrimes];
   double pieceC_[ntt::kMaxPrimes][4];
   double pieceCq_[ntt::kMaxPrimes][4];
   ntt::GarnerConstants g_{};
-
- public:
-  void SetSecondSize(std::size_t bn) { bSize_ = bn; }
+  // The product of the primes and its half, rounded down.
+  mp_limb_t modulus_[ntt::kMaxPrimes + 1] = {};
+  mp_limb_t half_[ntt::kMaxPrimes + 1] = {};
 };
 
 // Scratch arrays kept between products: fresh pages cost a fault each on
@@ -656,7 +746,6 @@ void TransformProduct(mp_limb_t* rp, const mp_limb_t* ap, mp_size_t an,
   Operand b{bp, bn, plan.chunksB,
             square ? nullptr : data.get() + plan.primes * plan.length};
   Product product(kernel, plan, std::max(threads, 1), fault);
-  product.SetSecondSize(static_cast<std::size_t>(bn));
   product.Run(rp, a, square ? nullptr : &b);
   Scratch().Give(std::move(data), arrays);
 }
@@ -759,6 +848,98 @@ void MultiplyInto(mpz_ptr out, mpz_srcptr a, mpz_srcptr b, int threads) {
     mpz_swap(out, result);
     mpz_clear(result);
   }
+}
+
+namespace {
+
+// The merge by four separate products, for small or zero factors.
+void MergeBySteps(mpz_ptr p, mpz_ptr q, mpz_ptr t, mpz_srcptr p1, mpz_srcptr q1,
+                  mpz_srcptr t1, mpz_srcptr p2, mpz_srcptr q2, mpz_srcptr t2,
+                  int threads) {
+  mpz_t a, b, pp, qq;
+  mpz_inits(a, b, pp, qq, nullptr);
+  MultiplyInto(a, t1, q2, threads);
+  MultiplyInto(b, p1, t2, threads);
+  if (p != nullptr) MultiplyInto(pp, p1, p2, threads);
+  MultiplyInto(qq, q1, q2, threads);
+  mpz_add(t, a, b);
+  if (p != nullptr) mpz_swap(p, pp);
+  mpz_swap(q, qq);
+  mpz_clears(a, b, pp, qq, nullptr);
+}
+
+}  // namespace
+
+void MergeProducts(mpz_ptr p, mpz_ptr q, mpz_ptr t, mpz_srcptr p1,
+                   mpz_srcptr q1, mpz_srcptr t1, mpz_srcptr p2, mpz_srcptr q2,
+                   mpz_srcptr t2, int threads) {
+  const bool withP = p != nullptr;
+  mpz_srcptr factors[6] = {p1, q1, t1, withP ? p2 : nullptr, q2, t2};
+  mp_size_t smallest = std::numeric_limits<mp_size_t>::max();
+  mp_size_t left = 0, right = 0, total = 0;
+  for (int i = 0; i < 6; ++i) {
+    if (factors[i] == nullptr) continue;
+    const auto size = static_cast<mp_size_t>(mpz_size(factors[i]));
+    smallest = std::min(smallest, size);
+    (i < 3 ? left : right) = std::max(i < 3 ? left : right, size);
+    total += size;
+  }
+  if (smallest < TransformThreshold(false)) {
+    MergeBySteps(p, q, t, p1, q1, t1, p2, q2, t2, threads);
+    return;
+  }
+  const Kernel& kernel = CurrentKernel();
+  if (!threadsUncapped.load()) {
+    threads = static_cast<int>(std::max<mp_size_t>(
+        1, std::min<mp_size_t>(threads, 2 * total / kLimbsPerThread)));
+  }
+  const Plan plan = ChoosePlan(left, right, kernel.lanes, 4);
+  const int fault = armedFault.exchange(0);
+  const std::size_t array = plan.primes * plan.length;
+  const std::size_t arrays = array * (withP ? 6 : 5);
+  auto data = Scratch().Take(arrays);
+  Operand operands[6];
+  const Operand* ops[6] = {};
+  std::size_t next = 0;
+  for (int i = 0; i < 6; ++i) {
+    if (factors[i] == nullptr) continue;
+    const auto size = static_cast<mp_size_t>(mpz_size(factors[i]));
+    operands[i] = {mpz_limbs_read(factors[i]), size,
+                   (static_cast<std::size_t>(size) * 64 + plan.bits - 1) /
+                       static_cast<std::size_t>(plan.bits),
+                   data.get() + array * next++};
+    ops[i] = &operands[i];
+  }
+  const int signA = mpz_sgn(t1) * mpz_sgn(q2);
+  const int signB = mpz_sgn(p1) * mpz_sgn(t2);
+  const auto pn = withP ? mpz_size(p1) + mpz_size(p2) : 0;
+  const auto qn = mpz_size(q1) + mpz_size(q2);
+  const auto tn =
+      std::max(mpz_size(t1) + mpz_size(q2), mpz_size(p1) + mpz_size(t2)) + 1;
+  mpz_t pr, qr, tr, tneg;
+  mpz_inits(pr, qr, tr, tneg, nullptr);
+  Product product(kernel, plan, std::max(threads, 1), fault);
+  product.RunMerge(ops, signA * signB,
+                   withP ? mpz_limbs_write(pr, pn) : nullptr,
+                   mpz_limbs_write(qr, qn), mpz_limbs_write(tr, tn),
+                   signA * signB < 0 ? mpz_limbs_write(tneg, tn) : nullptr, tn);
+  Scratch().Give(std::move(data), arrays);
+  if (withP) {
+    mpz_limbs_finish(pr, static_cast<mp_size_t>(pn));
+    if (mpz_sgn(p1) * mpz_sgn(p2) < 0) mpz_neg(pr, pr);
+    mpz_swap(p, pr);
+  }
+  mpz_limbs_finish(qr, static_cast<mp_size_t>(qn));
+  if (mpz_sgn(q1) * mpz_sgn(q2) < 0) mpz_neg(qr, qr);
+  mpz_limbs_finish(tr, static_cast<mp_size_t>(tn));
+  if (signA * signB < 0) {
+    mpz_limbs_finish(tneg, static_cast<mp_size_t>(tn));
+    mpz_sub(tr, tr, tneg);
+  }
+  if (signA < 0) mpz_neg(tr, tr);
+  mpz_swap(q, qr);
+  mpz_swap(t, tr);
+  mpz_clears(pr, qr, tr, tneg, nullptr);
 }
 
 namespace {

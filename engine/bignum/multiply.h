@@ -26,6 +26,17 @@ void Square(mp_limb_t* rp, const mp_limb_t* ap, mp_size_t an, int threads);
 // out = a * b for GMP integers of any sign; out may be a or b (or both).
 void MultiplyInto(mpz_ptr out, mpz_srcptr a, mpz_srcptr b, int threads);
 
+// The merge of two adjacent ranges of a binary splitting:
+//   p = p1 p2, q = q1 q2, t = t1 q2 + p1 t2,
+// any signs, with each of the six factors transformed once (q2 and p1 serve
+// twice) and t's two products summed before one inverse transform: nine
+// transforms where four products take twelve. p may be null (p2 is then
+// not read). The outputs may be any of the inputs; they must be distinct
+// from each other.
+void MergeProducts(mpz_ptr p, mpz_ptr q, mpz_ptr t, mpz_srcptr p1,
+                   mpz_srcptr q1, mpz_srcptr t1, mpz_srcptr p2, mpz_srcptr q2,
+                   mpz_srcptr t2, int threads);
+
 // The cheap check of a product: {rp, an + bn} modulo the prime 2^61 - 1
 // (none of the transform's primes) equals the product of the factors'
 // residues. A fault anywhere in the transform, the pointwise products or the

@@ -316,6 +316,55 @@ void Convolve(double* a, double* b, std::size_t vectors, std::size_t root,
   ConvolveRec(a, b, vectors, root, pr, k, fault);
 }
 
+// The merge's block (see ntt.h): x = p1, q1, t1, p2, q2, t2.
+void MergeRec(double* const* x, std::size_t vectors, std::size_t root,
+              const PrimeView& pr, const Consts& k, int sign) {
+  const std::size_t n = hn::Lanes(D());
+  const bool withP = x[3] != nullptr;
+  double* const outputs[3] = {x[1], x[2], withP ? x[0] : nullptr};
+  if (vectors * n * sizeof(double) * 3 > kCachedBytes && vectors >= 4) {
+    const std::size_t q = vectors / 4;
+    for (int i = 0; i < 6; ++i) {
+      if (x[i] != nullptr) Forward4(x[i], q, 0, q, root, pr, k);
+    }
+    for (std::size_t i = 0; i < 4; ++i) {
+      double* sub[6];
+      for (int j = 0; j < 6; ++j) {
+        sub[j] = x[j] == nullptr ? nullptr : x[j] + i * q * n;
+      }
+      MergeRec(sub, q, 4 * root + i, pr, k, sign);
+    }
+    for (double* out : outputs) {
+      if (out != nullptr) Inverse4(out, q, 0, q, root, pr, k);
+    }
+    return;
+  }
+  for (int i = 0; i < 6; ++i) {
+    if (x[i] != nullptr) ForwardAll(x[i], vectors, root, pr, k);
+  }
+  const std::size_t leaf = root * vectors;
+  // t2 <- p1 t2 and t1 <- t1 q2 before p1 and q1 are overwritten.
+  PointwiseAll(x[5], x[0], vectors, leaf, pr, k);
+  PointwiseAll(x[2], x[4], vectors, leaf, pr, k);
+  if (withP) PointwiseAll(x[0], x[3], vectors, leaf, pr, k);
+  PointwiseAll(x[1], x[4], vectors, leaf, pr, k);
+  const D d;
+  const V s = hn::Set(d, static_cast<double>(sign));
+  for (std::size_t i = 0; i < vectors * n; i += n) {
+    const V sum = hn::MulAdd(s, hn::Load(d, x[5] + i), hn::Load(d, x[2] + i));
+    hn::Store(Reduce(sum, k.p, k.pinv), d, x[2] + i);
+  }
+  for (double* out : outputs) {
+    if (out != nullptr) InverseAll(out, vectors, root, pr, k);
+  }
+}
+
+void Merge(double* const* x, std::size_t vectors, std::size_t root,
+           const PrimeView& pr, int sign) {
+  const Consts k(pr);
+  MergeRec(x, vectors, root, pr, k, sign);
+}
+
 void ForwardPass(double* x, std::size_t vectors, std::size_t root, int depth,
                  std::size_t begin, std::size_t end, const PrimeView& pr) {
   const Consts k(pr);
@@ -440,6 +489,7 @@ const Kernel* Describe() {
                              &ForwardPass,
                              &InversePass,
                              &Convolve,
+                             &Merge,
                              &Residues,
                              &Fold,
                              &Unfold,

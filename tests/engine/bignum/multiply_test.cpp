@@ -219,6 +219,61 @@ TEST(TransformProduct, MultiplyIntoHandlesSignsAndAliases) {
   mpz_clears(a, b, expected, nullptr);
 }
 
+// The merge against GMP's four products: sizes small and past the caches,
+// balanced and not, t of each sign, with p and without, the outputs
+// aliasing the left factors as the binary splitting's do.
+TEST(MergeProducts, MatchesGmp) {
+  struct Case {
+    mp_size_t left, right;
+    int t1Sign, t2Sign;
+    bool withP;
+    int threads;
+  };
+  const std::vector<Case> cases = {
+      {1, 1, 1, 1, true, 1},          {3, 2, -1, 1, true, 1},
+      {40, 40, 1, -1, true, 1},       {40, 13, -1, -1, false, 1},
+      {700, 650, 1, 1, true, 1},      {700, 650, -1, 1, true, 4},
+      {5000, 2000, 1, -1, true, 3},   {24000, 24000, -1, 1, false, 8},
+      {24000, 23999, 1, 1, true, 16},
+  };
+  gmp_randstate_t state;
+  gmp_randinit_default(state);
+  for (std::string_view kernel : MultiplyKernels()) {
+    const KernelScope scope(kernel);
+    for (const Case& c : cases) {
+      if (c.left > 5000 && kernel != MultiplyKernels().front()) continue;
+      mpz_t p1, q1, t1, p2, q2, t2, p, q, t;
+      mpz_inits(p1, q1, t1, p2, q2, t2, p, q, t, nullptr);
+      mpz_urandomb(p1, state, 64 * c.left - 7);
+      mpz_urandomb(q1, state, 64 * c.left);
+      mpz_urandomb(t1, state, 64 * c.left + 9);
+      mpz_urandomb(p2, state, 64 * c.right - 3);
+      mpz_urandomb(q2, state, 64 * c.right);
+      mpz_urandomb(t2, state, 64 * c.right + 5);
+      if (c.t1Sign < 0) mpz_neg(t1, t1);
+      if (c.t2Sign < 0) mpz_neg(t2, t2);
+      // The expected values first.
+      mpz_mul(p, p1, p2);
+      mpz_mul(q, q1, q2);
+      mpz_mul(t, t1, q2);
+      mpz_addmul(t, p1, t2);
+      MergeProducts(c.withP ? p1 : nullptr, q1, t1, p1, q1, t1, p2, q2, t2,
+                    c.threads);
+      const std::string what =
+          std::string(kernel) + " " + std::to_string(c.left) + "/" +
+          std::to_string(c.right) + " signs " + std::to_string(c.t1Sign) + "," +
+          std::to_string(c.t2Sign);
+      if (c.withP) {
+        EXPECT_EQ(mpz_cmp(p1, p), 0) << what << " p";
+      }
+      EXPECT_EQ(mpz_cmp(q1, q), 0) << what << " q";
+      EXPECT_EQ(mpz_cmp(t1, t), 0) << what << " t";
+      mpz_clears(p1, q1, t1, p2, q2, t2, p, q, t, nullptr);
+    }
+  }
+  gmp_randclear(state);
+}
+
 TEST(TransformProduct, KernelsAreChosenByName) {
   const auto kernels = MultiplyKernels();
   ASSERT_FALSE(kernels.empty());
