@@ -38,6 +38,8 @@ std::atomic<const Kernel*> activeKernel{nullptr};
 std::atomic<int> armedFault{0};
 std::atomic<mp_size_t> thresholdOverride{0};
 std::atomic<bool> threadsUncapped{false};
+// Products whose scratch would exceed this are done in pieces.
+std::atomic<std::size_t> memoryLimit{std::size_t{3} << 30};
 
 const Kernel* FindKernel(std::string_view name) {
   std::size_t count = 0;
@@ -731,16 +733,41 @@ ScratchPool& Scratch() {
   return pool;
 }
 
+// x y for pieces of any order of sizes.
+void MultiplyPieces(mp_limb_t* rp, const mp_limb_t* xp, mp_size_t xn,
+                    const mp_limb_t* yp, mp_size_t yn, int threads) {
+  if (xn >= yn) {
+    Multiply(rp, xp, xn, yp, yn, threads);
+  } else {
+    Multiply(rp, yp, yn, xp, xn, threads);
+  }
+}
+
 void TransformProduct(mp_limb_t* rp, const mp_limb_t* ap, mp_size_t an,
                       const mp_limb_t* bp, mp_size_t bn, bool square,
                       int threads) {
   const Kernel& kernel = CurrentKernel();
-  threads = static_cast<int>(std::max<mp_size_t>(
-      1, std::min<mp_size_t>(threads, (an + bn) / kLimbsPerThread)));
+  if (!threadsUncapped.load()) {
+    threads = static_cast<int>(std::max<mp_size_t>(
+        1, std::min<mp_size_t>(threads, (an + bn) / kLimbsPerThread)));
+  }
   const Plan plan = ChoosePlan(an, bn, kernel.lanes);
-  const int fault = armedFault.exchange(0);
   const std::size_t arrays =
       plan.primes * plan.length * (square ? std::size_t{1} : 2);
+  if (arrays * sizeof(double) > memoryLimit.load() && an >= 2 &&
+      bn >= TransformThreshold(square)) {
+    // Too much scratch at once: a's halves times b, one after the other,
+    // each on all the threads.
+    const mp_size_t low = an / 2, high = an - low;
+    std::vector<mp_limb_t> part(static_cast<std::size_t>(high + bn));
+    MultiplyPieces(rp, ap, low, bp, bn, threads);
+    MultiplyPieces(part.data(), ap + low, high, bp, bn, threads);
+    // rp holds a_low b in low + bn limbs; a_high b goes on at limb low.
+    std::fill(rp + low + bn, rp + an + bn, mp_limb_t{0});
+    mpn_add(rp + low, rp + low, high + bn, part.data(), high + bn);
+    return;
+  }
+  const int fault = armedFault.exchange(0);
   auto data = Scratch().Take(arrays);
   Operand a{ap, an, plan.chunksA, data.get()};
   Operand b{bp, bn, plan.chunksB,
@@ -789,6 +816,8 @@ void SetMultiplyKernel(std::string_view name) {
   }
   activeKernel.store(kernel, std::memory_order_release);
 }
+
+void SetMultiplyMemoryLimit(std::size_t bytes) { memoryLimit.store(bytes); }
 
 mp_size_t TransformThreshold(bool square) {
   const mp_size_t forced = thresholdOverride.load();
@@ -897,6 +926,11 @@ void MergeProducts(mpz_ptr p, mpz_ptr q, mpz_ptr t, mpz_srcptr p1,
   const int fault = armedFault.exchange(0);
   const std::size_t array = plan.primes * plan.length;
   const std::size_t arrays = array * (withP ? 6 : 5);
+  if (arrays * sizeof(double) > memoryLimit.load()) {
+    // Separate products, each within the limit.
+    MergeBySteps(p, q, t, p1, q1, t1, p2, q2, t2, threads);
+    return;
+  }
   auto data = Scratch().Take(arrays);
   Operand operands[6];
   const Operand* ops[6] = {};

@@ -6,6 +6,7 @@
 
 #include <gmp.h>
 
+#include <cstddef>
 #include <string_view>
 #include <vector>
 
@@ -64,6 +65,12 @@ std::string_view ChooseMultiplyKernel(const char* requested);
 // benchmark). Throws std::invalid_argument for a name not in
 // MultiplyKernels(). Not to be called while products run.
 void SetMultiplyKernel(std::string_view name);
+
+// The most scratch memory one product takes at once (3 GiB unless set).
+// The transform's arrays take 8 (primes) (length) bytes for each factor,
+// about six times the product's own size; a product that would take more
+// is done as a's halves times b, one after the other, on all its threads.
+void SetMultiplyMemoryLimit(std::size_t bytes);
 
 // The smallest smaller factor (bn, in limbs; an for a square) for which the
 // active kernel's transform is used; GMP's mpn_mul / mpn_sqr below.

@@ -178,6 +178,17 @@ TEST(TransformProduct, MatchesGmpOnThreads) {
   }
 }
 
+TEST(TransformProduct, MatchesGmpInPiecesUnderAMemoryLimit) {
+  SetMultiplyMemoryLimit(std::size_t{1} << 20);
+  for (mp_size_t n : {mp_size_t{9000}, mp_size_t{30001}}) {
+    const auto a = Make(n, Pattern::kRandom, 31 + n);
+    const auto b = Make(n / 3, Pattern::kOnes, 32 + n);
+    ExpectProduct(a, b, 4, "pieces " + std::to_string(n));
+    ExpectProduct(a, a, 4, "square pieces " + std::to_string(n));
+  }
+  SetMultiplyMemoryLimit(std::size_t{3} << 30);
+}
+
 TEST(TransformProduct, CheckCatchesInjectedFaults) {
   const mp_size_t n = 40000;
   const auto a = Make(n, Pattern::kRandom, 11);
