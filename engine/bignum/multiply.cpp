@@ -754,8 +754,11 @@ void TransformProduct(mp_limb_t* rp, const mp_limb_t* ap, mp_size_t an,
   const Plan plan = ChoosePlan(an, bn, kernel.lanes);
   const std::size_t arrays =
       plan.primes * plan.length * (square ? std::size_t{1} : 2);
-  if (arrays * sizeof(double) > memoryLimit.load() && an >= 2 &&
-      bn >= TransformThreshold(square)) {
+  // The twiddle tables reach 2^(kMaxLog - 1) entries, 4 per vector.
+  constexpr std::size_t kMaxVectors = std::size_t{1} << (ntt::kMaxLog - 4);
+  if ((arrays * sizeof(double) > memoryLimit.load() ||
+       plan.vectors > kMaxVectors) &&
+      an >= 2 && bn >= TransformThreshold(square)) {
     // Too much scratch at once: a's halves times b, one after the other,
     // each on all the threads.
     const mp_size_t low = an / 2, high = an - low;
@@ -926,7 +929,8 @@ void MergeProducts(mpz_ptr p, mpz_ptr q, mpz_ptr t, mpz_srcptr p1,
   const int fault = armedFault.exchange(0);
   const std::size_t array = plan.primes * plan.length;
   const std::size_t arrays = array * (withP ? 6 : 5);
-  if (arrays * sizeof(double) > memoryLimit.load()) {
+  if (arrays * sizeof(double) > memoryLimit.load() ||
+      plan.vectors > (std::size_t{1} << (ntt::kMaxLog - 4))) {
     // Separate products, each within the limit.
     MergeBySteps(p, q, t, p1, q1, t1, p2, q2, t2, threads);
     return;
