@@ -86,10 +86,11 @@ const Kernel& CurrentKernel() {
 // GMP's mpn_mul (mpn_sqr for squares) on one thread. Measured against GMP
 // 6.2.1 on an AMD EPYC (Zen 4) with a loaded machine, taskset to one core,
 // best of 15 runs, the ratio GMP time / ours:
-//   avx3 multiply: 0.66 at 300 limbs, 1.04 at 400, 1.47 at 800, 2.04 at 1600,
-//        3.3 at 6400, 5.9 at 2^20; square: 0.89 at 400, 1.30 at 800.
-//   avx2 multiply: 0.54 at 300, 0.83 at 400, 1.15 at 800, 1.53 at 1600;
-//        square: 0.73 at 400, 1.02 at 800.
+//   avx3 multiply: 0.80 at 200 limbs, 0.92 at 300, 1.19 at 400, 1.27 at
+//        500, 1.56 at 800, 3.3 at 6400, 5 to 5.6 at 2^20;
+//        square: 0.75 at 300, 1.03 at 400, 1.15 at 500, 1.38 at 800.
+//   avx2 multiply: 0.73 at 300, 0.92 at 400, 0.98 at 500, 0.97 at 600,
+//        1.20 at 800; square: 0.81 at 400, 0.82 at 600, 1.08 at 800.
 //   sse4 and ssse3 (no fused multiply-add: Dekker's products) 0.43 and 0.31
 //   at 12800 limbs, scalar 0.06: never faster, so GMP always.
 // Other targets (NEON, SVE, ...) have not been measured: they take AVX2's.
@@ -108,7 +109,7 @@ Threshold ThresholdOf(const Kernel& kernel) {
   for (const Threshold& t : kThresholds) {
     if (t.kernel == kernel.name) return t;
   }
-  return {kernel.name, 700, 900};
+  return {kernel.name, 700, 800};
 }
 
 // A product takes one thread per this many limbs (an + bn) at most:
@@ -219,20 +220,24 @@ class Product {
   Product(const Kernel& kernel, const Plan& plan, int threads, int fault)
       : k_(kernel), plan_(plan), threads_(threads), fault_(fault) {
     const std::size_t entries = 4 * std::max<std::size_t>(plan.vectors, 4);
+    const Constants& constants = Constants::Get();
     for (int m = 0; m < plan.primes; ++m) {
       views_[m] = ntt::View(m, entries);
-      const u64 p = ntt::Prime(m);
-      for (int j = 0; j < 4; ++j) {
-        const double c = Signed(PowMod(2, 48 * j, p), p);
-        pieceC_[m][j] = c;
-        pieceCq_[m][j] = c / static_cast<double>(p);
-      }
     }
-    MakeGarner();
-    modulus_[0] = 1;
+    g_ = constants.garner[plan.primes];
+    // The inverse transforms' factor, 2^e (times 4 for three thirds): its
+    // inverse is p - (p - 1) / 2^e, as 2^30 divides p - 1.
+    int e = 0;
+    while ((std::size_t{1} << e) < plan.vectors) ++e;
+    if (plan.thirds) e += 2;
     for (int m = 0; m < plan.primes; ++m) {
-      modulus_[m + 1] = mpn_mul_1(modulus_, modulus_, m + 1, ntt::Prime(m));
+      const u64 p = ntt::Prime(m);
+      const double s = Signed(p - ((p - 1) >> e), p);
+      g_.scale[m] = s;
+      g_.scaleq[m] = s / g_.p[m];
     }
+    std::copy(constants.modulus[plan.primes],
+              constants.modulus[plan.primes] + ntt::kMaxPrimes + 1, modulus_);
     mpn_rshift(half_, modulus_, plan.primes, 1);
   }
 
@@ -292,23 +297,47 @@ class Product {
  private:
   std::size_t Third() const { return plan_.vectors * k_.lanes; }
 
-  void MakeGarner() {
-    g_.count = plan_.primes;
-    const u64 scaleBase = plan_.thirds ? 4 * plan_.vectors : plan_.vectors;
-    for (int m = 0; m < plan_.primes; ++m) {
-      const u64 p = ntt::Prime(m);
-      g_.p[m] = static_cast<double>(p);
-      g_.pinv[m] = 1.0 / g_.p[m];
-      const double s = Signed(PowMod(scaleBase % p, p - 2, p), p);
-      g_.scale[m] = s;
-      g_.scaleq[m] = s / g_.p[m];
-      for (int j = 0; j < m; ++j) {
-        const double inv = Signed(PowMod(ntt::Prime(j) % p, p - 2, p), p);
-        g_.inv[j][m] = inv;
-        g_.invq[j][m] = inv / g_.p[m];
+  // The constants of every product with a number of primes, computed once.
+  struct Constants {
+    ntt::GarnerConstants garner[ntt::kMaxPrimes + 1];  // without the scale
+    double pieceC[ntt::kMaxPrimes][4], pieceCq[ntt::kMaxPrimes][4];
+    mp_limb_t modulus[ntt::kMaxPrimes + 1][ntt::kMaxPrimes + 1] = {};
+
+    Constants() {
+      for (int m = 0; m < ntt::kMaxPrimes; ++m) {
+        const u64 p = ntt::Prime(m);
+        for (int j = 0; j < 4; ++j) {
+          pieceC[m][j] = Signed(PowMod(2, 48 * j, p), p);
+          pieceCq[m][j] = pieceC[m][j] / static_cast<double>(p);
+        }
+      }
+      for (int count = 1; count <= ntt::kMaxPrimes; ++count) {
+        ntt::GarnerConstants& g = garner[count];
+        g = {};
+        g.count = count;
+        for (int m = 0; m < count; ++m) {
+          const u64 p = ntt::Prime(m);
+          g.p[m] = static_cast<double>(p);
+          g.pinv[m] = 1.0 / g.p[m];
+          for (int j = 0; j < m; ++j) {
+            const double inv = Signed(PowMod(ntt::Prime(j) % p, p - 2, p), p);
+            g.inv[j][m] = inv;
+            g.invq[j][m] = inv / g.p[m];
+          }
+        }
+        mp_limb_t* product = modulus[count];
+        product[0] = 1;
+        for (int m = 0; m < count; ++m) {
+          product[m + 1] = mpn_mul_1(product, product, m + 1, ntt::Prime(m));
+        }
       }
     }
-  }
+
+    static const Constants& Get() {
+      static const Constants constants;
+      return constants;
+    }
+  };
 
   // Ranges of [0, count) in multiples of kBatch, about `pieces` of them.
   static std::vector<std::pair<std::size_t, std::size_t>> Ranges(
@@ -349,7 +378,8 @@ class Product {
       for (int j = 0; j < pieceCount; ++j) pieces[j * kBatch + i] = 0;
     }
     for (int m = 0; m < plan_.primes; ++m) {
-      k_.residues(pieces, kBatch, pieceCount, rounded, pieceC_[m], pieceCq_[m],
+      k_.residues(pieces, kBatch, pieceCount, rounded,
+                  Constants::Get().pieceC[m], Constants::Get().pieceCq[m],
                   views_[m], x.data + m * plan_.length + offset);
     }
   }
@@ -673,8 +703,6 @@ class Product {
   const int threads_;
   const int fault_;
   ntt::PrimeView views_[ntt::kMaxPrimes];
-  double pieceC_[ntt::kMaxPrimes][4];
-  double pieceCq_[ntt::kMaxPrimes][4];
   ntt::GarnerConstants g_{};
   // The product of the primes and its half, rounded down.
   mp_limb_t modulus_[ntt::kMaxPrimes + 1] = {};
