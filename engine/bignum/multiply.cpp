@@ -100,8 +100,8 @@ struct Threshold {
 };
 constexpr mp_size_t kNever = std::numeric_limits<mp_size_t>::max();
 constexpr Threshold kThresholds[] = {
-    {"avx3", 400, 700},        {"avx3_dl", 400, 700},
-    {"avx2", 700, 900},        {"sse4", kNever, kNever},
+    {"avx3", 400, 450},        {"avx3_dl", 400, 450},
+    {"avx2", 700, 800},        {"sse4", kNever, kNever},
     {"ssse3", kNever, kNever}, {"scalar", kNever, kNever},
 };
 
