@@ -156,6 +156,34 @@ TEST(TransformProduct, MatchesGmpWhereThePlanChanges) {
   }
 }
 
+// On each side of every kernel's own thresholds (GMP below, the transform
+// from there on), balanced and with a long first factor.
+TEST(TransformProduct, MatchesGmpAtTheThresholds) {
+  const std::string saved(ActiveMultiplyKernel());
+  for (std::string_view kernel : MultiplyKernels()) {
+    SetMultiplyKernel(kernel);
+    for (bool square : {false, true}) {
+      const mp_size_t threshold = TransformThreshold(square);
+      if (threshold > 100000) continue;  // this kernel never beats GMP
+      std::uint64_t seed = 200;
+      for (mp_size_t n : {threshold - 1, threshold, threshold + 1}) {
+        const auto a = Make(n, Pattern::kRandom, ++seed);
+        const auto b = Make(n, Pattern::kAlternating, ++seed);
+        const auto longer = Make(3 * n + 7, Pattern::kRandom, ++seed);
+        const std::string what = std::string(kernel) + " threshold " +
+                                 std::to_string(n) + (square ? " square" : "");
+        if (square) {
+          ExpectProduct(a, a, 1, what);
+        } else {
+          ExpectProduct(a, b, 1, what);
+          ExpectProduct(longer, b, 2, what + " unbalanced");
+        }
+      }
+    }
+  }
+  SetMultiplyKernel(saved);
+}
+
 TEST(TransformProduct, MatchesGmpOnThreads) {
   const auto kernels = MultiplyKernels();
   for (std::string_view kernel : kernels) {
