@@ -13,6 +13,8 @@
 // - radix-2 steps: forward outputs within 1.32 p, inverse within 1.13 p.
 // - pointwise: both factors reduced, the wrapped factor T^2 b within 0.6 p,
 //   each of the N products within 0.6 p, their sum within 4.8 p, reduced.
+// - merge: t1 q2 and p1 t2 each reduced by the pointwise step, their sum or
+//   difference within p + 2, reduced.
 // - residues: x0 < 2^48 < 0.34 p plus at most three products within 0.51 p:
 //   within 1.9 p. fold and unfold reduce what they write.
 // Every intermediate is an integer below 2^53 in magnitude where it must be
