@@ -273,12 +273,12 @@ class Product {
     Split(inputs);
     Transform(inputs, outputs,
               [this, ops, sign](std::size_t offset, std::size_t vectors,
-                                std::size_t root, int m, int) {
+                                std::size_t root, int m, int fault) {
                 double* x[6];
                 for (int i = 0; i < 6; ++i) {
                   x[i] = ops[i] == nullptr ? nullptr : ops[i]->data + offset;
                 }
-                k_.merge(x, vectors, root, views_[m], sign);
+                k_.merge(x, vectors, root, views_[m], sign, fault);
               });
     if (plan_.thirds) Unfold(outputs);
     if (ops[3] != nullptr) {
@@ -1038,6 +1038,25 @@ u64 Residue(const mp_limb_t* p, mp_size_t n, int threads) {
 }
 
 }  // namespace
+
+bool MergeResidueHolds(mpz_srcptr p, mpz_srcptr q, mpz_srcptr t, mpz_srcptr p1,
+                       mpz_srcptr q1, mpz_srcptr t1, mpz_srcptr p2,
+                       mpz_srcptr q2, mpz_srcptr t2, int threads) {
+  auto residue = [threads](mpz_srcptr x) {
+    const u64 r = Residue(mpz_limbs_read(x),
+                          static_cast<mp_size_t>(mpz_size(x)), threads);
+    return mpz_sgn(x) < 0 && r != 0 ? kCheckPrime - r : r;
+  };
+  const u64 rp1 = residue(p1), rq2 = residue(q2);
+  if (p != nullptr && residue(p) != MulMod(rp1, residue(p2), kCheckPrime)) {
+    return false;
+  }
+  if (residue(q) != MulMod(residue(q1), rq2, kCheckPrime)) return false;
+  const u64 expected = (MulMod(residue(t1), rq2, kCheckPrime) +
+                        MulMod(rp1, residue(t2), kCheckPrime)) %
+                       kCheckPrime;
+  return residue(t) == expected;
+}
 
 bool ProductResidueHolds(const mp_limb_t* rp, const mp_limb_t* ap, mp_size_t an,
                          const mp_limb_t* bp, mp_size_t bn, int threads) {

@@ -46,6 +46,13 @@ void MergeProducts(mpz_ptr p, mpz_ptr q, mpz_ptr t, mpz_srcptr p1,
 bool ProductResidueHolds(const mp_limb_t* rp, const mp_limb_t* ap, mp_size_t an,
                          const mp_limb_t* bp, mp_size_t bn, int threads);
 
+// The same check of a merge (p may be null, as for MergeProducts): p, q
+// and t modulo 2^61 - 1 against the factors' residues. The outputs must
+// not be the factors.
+bool MergeResidueHolds(mpz_srcptr p, mpz_srcptr q, mpz_srcptr t, mpz_srcptr p1,
+                       mpz_srcptr q1, mpz_srcptr t1, mpz_srcptr p2,
+                       mpz_srcptr q2, mpz_srcptr t2, int threads);
+
 // The names of the transform kernels this CPU runs, best first; "scalar"
 // (plain C++, any CPU) is always the last. The others are Highway's target
 // names in lower case ("avx3", "avx2", "sse4", "neon", ...).

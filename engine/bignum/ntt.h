@@ -94,9 +94,9 @@ struct Kernel {
   // (p2 null: p is not wanted), each transformed once; then
   // p1 <- p1 p2, q1 <- q1 q2 and t1 <- t1 q2 + sign p1 t2, summed before
   // their inverse transforms (unscaled, times vectors). The others are
-  // spoilt.
+  // spoilt. fault as for convolve (spoils t).
   void (*merge)(double* const* x, std::size_t vectors, std::size_t root,
-                const PrimeView& prime, int sign);
+                const PrimeView& prime, int sign, int fault);
   // out[i] = sum_k pieces[k * stride + i] 2^(48 k) mod p, for i < count;
   // pieces below 2^48, pieceCount at most 4; c[k], cq[k]: 2^(48 k) mod p
   // and fl(that / p). out within 2 p.

@@ -320,7 +320,7 @@ void Convolve(double* a, double* b, std::size_t vectors, std::size_t root,
 
 // The merge's block (see ntt.h): x = p1, q1, t1, p2, q2, t2.
 void MergeRec(double* const* x, std::size_t vectors, std::size_t root,
-              const PrimeView& pr, const Consts& k, int sign) {
+              const PrimeView& pr, const Consts& k, int sign, int fault) {
   const std::size_t n = hn::Lanes(D());
   const bool withP = x[3] != nullptr;
   double* const outputs[3] = {x[1], x[2], withP ? x[0] : nullptr};
@@ -334,7 +334,7 @@ void MergeRec(double* const* x, std::size_t vectors, std::size_t root,
       for (int j = 0; j < 6; ++j) {
         sub[j] = x[j] == nullptr ? nullptr : x[j] + i * q * n;
       }
-      MergeRec(sub, q, 4 * root + i, pr, k, sign);
+      MergeRec(sub, q, 4 * root + i, pr, k, sign, i == 0 ? fault : 0);
     }
     for (double* out : outputs) {
       if (out != nullptr) Inverse4(out, q, 0, q, root, pr, k);
@@ -344,6 +344,7 @@ void MergeRec(double* const* x, std::size_t vectors, std::size_t root,
   for (int i = 0; i < 6; ++i) {
     if (x[i] != nullptr) ForwardAll(x[i], vectors, root, pr, k);
   }
+  if (fault == static_cast<int>(Fault::kTransform)) x[2][0] += 1.0;
   const std::size_t leaf = root * vectors;
   // t2 <- p1 t2 and t1 <- t1 q2 before p1 and q1 are overwritten.
   PointwiseAll(x[5], x[0], vectors, leaf, pr, k);
@@ -356,15 +357,16 @@ void MergeRec(double* const* x, std::size_t vectors, std::size_t root,
     const V sum = hn::MulAdd(s, hn::Load(d, x[5] + i), hn::Load(d, x[2] + i));
     hn::Store(Reduce(sum, k.p, k.pinv), d, x[2] + i);
   }
+  if (fault == static_cast<int>(Fault::kPointwise)) x[2][n - 1] += 1.0;
   for (double* out : outputs) {
     if (out != nullptr) InverseAll(out, vectors, root, pr, k);
   }
 }
 
 void Merge(double* const* x, std::size_t vectors, std::size_t root,
-           const PrimeView& pr, int sign) {
+           const PrimeView& pr, int sign, int fault) {
   const Consts k(pr);
-  MergeRec(x, vectors, root, pr, k, sign);
+  MergeRec(x, vectors, root, pr, k, sign, fault);
 }
 
 void ForwardPass(double* x, std::size_t vectors, std::size_t root, int depth,

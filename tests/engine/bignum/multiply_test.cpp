@@ -313,6 +313,29 @@ TEST(MergeProducts, MatchesGmp) {
   gmp_randclear(state);
 }
 
+TEST(MergeProducts, CheckCatchesInjectedFaults) {
+  gmp_randstate_t state;
+  gmp_randinit_default(state);
+  mpz_t f[6], p, q, t;
+  for (mpz_t& v : f) {
+    mpz_init(v);
+    mpz_urandomb(v, state, 64 * 20000);
+  }
+  mpz_neg(f[5], f[5]);  // t2 < 0: the signed sum
+  mpz_inits(p, q, t, nullptr);
+  for (ntt::Fault fault : {ntt::Fault::kNone, ntt::Fault::kTransform,
+                           ntt::Fault::kPointwise, ntt::Fault::kCarry}) {
+    testing::InjectFault(fault);
+    MergeProducts(p, q, t, f[0], f[1], f[2], f[3], f[4], f[5], 4);
+    EXPECT_EQ(MergeResidueHolds(p, q, t, f[0], f[1], f[2], f[3], f[4], f[5], 4),
+              fault == ntt::Fault::kNone)
+        << static_cast<int>(fault);
+  }
+  for (mpz_t& v : f) mpz_clear(v);
+  mpz_clears(p, q, t, nullptr);
+  gmp_randclear(state);
+}
+
 TEST(TransformProduct, KernelsAreChosenByName) {
   const auto kernels = MultiplyKernels();
   ASSERT_FALSE(kernels.empty());
