@@ -361,16 +361,33 @@ class Product {
     alignas(64) double pieces[4 * kBatch];
     const int bits = plan_.bits;
     const int pieceCount = (bits + 47) / 48;
+    // Pieces are below 2^48: converted as signed integers, one instruction.
+    const std::size_t n = static_cast<std::size_t>(x.size);
     for (std::size_t i = 0; i < count; ++i) {
       const std::size_t chunk = first + i;
+      const std::size_t pos = chunk * static_cast<std::size_t>(bits);
+      const std::size_t limb = pos / 64;
+      if (chunk < x.chunks && limb + 4 < n) {
+        // Away from the end: the chunk lies within limbs limb..limb + 3,
+        // and one more may be read.
+        const unsigned shift = static_cast<unsigned>(pos % 64);
+        for (int j = 0; j < pieceCount; ++j) {
+          const int width = std::min(48, bits - 48 * j);
+          const unsigned at = shift + 48 * static_cast<unsigned>(j);
+          const mp_limb_t* w = x.limbs + limb + at / 64;
+          const unsigned s = at % 64;
+          const u64 v = s == 0 ? w[0] : (w[0] >> s) | (w[1] << (64 - s));
+          pieces[j * kBatch + i] = static_cast<double>(
+              static_cast<std::int64_t>(v & ((u64{1} << width) - 1)));
+        }
+        continue;
+      }
       for (int j = 0; j < pieceCount; ++j) {
         const int width = std::min(48, bits - 48 * j);
         pieces[j * kBatch + i] =
-            chunk < x.chunks
-                ? static_cast<double>(Bits(
-                      x.limbs, x.size,
-                      chunk * static_cast<std::size_t>(bits) + 48 * j, width))
-                : 0.0;
+            chunk < x.chunks ? static_cast<double>(static_cast<std::int64_t>(
+                                   Bits(x.limbs, x.size, pos + 48 * j, width)))
+                             : 0.0;
       }
     }
     const std::size_t rounded = (count + k_.lanes - 1) / k_.lanes * k_.lanes;
@@ -663,9 +680,12 @@ class Product {
       for (std::size_t c = 0; c < n; ++c) {
         // Horner over the mixed-radix digits: X = v0 + p0 (v1 + p1 (...)).
         mp_limb_t v[kLimbs] = {};
-        v[0] = static_cast<u64>(digits[(kPrimes - 1) * kBatch + c]);
+        // Digits below 2^50: converted as signed integers.
+        v[0] = static_cast<u64>(
+            static_cast<std::int64_t>(digits[(kPrimes - 1) * kBatch + c]));
         for (int m = kPrimes - 2; m >= 0; --m) {
-          u128 carry = static_cast<u64>(digits[m * kBatch + c]);
+          u128 carry = static_cast<u64>(
+              static_cast<std::int64_t>(digits[m * kBatch + c]));
           for (int l = 0; l < kPrimes - 1 - m; ++l) {
             carry += static_cast<u128>(v[l]) * prime[m];
             v[l] = static_cast<u64>(carry);
