@@ -206,6 +206,15 @@ TEST(TransformProduct, MatchesGmpOnThreads) {
   }
 }
 
+// One product of the benchmark's sizes, on every CPU: deep recursions, the
+// largest twiddle tables, the default threshold and thread cap.
+TEST(TransformProduct, MatchesGmpAtTwoMillionLimbs) {
+  const mp_size_t n = (mp_size_t{1} << 21) - 3;
+  const auto a = Make(n, Pattern::kRandom, 41);
+  const auto b = Make(n - 1000, Pattern::kRandom, 42);
+  ExpectProduct(a, b, 64, "2^21 - 3 limbs");
+}
+
 TEST(TransformProduct, MatchesGmpInPiecesUnderAMemoryLimit) {
   SetMultiplyMemoryLimit(std::size_t{1} << 20);
   for (mp_size_t n : {mp_size_t{9000}, mp_size_t{30001}}) {
