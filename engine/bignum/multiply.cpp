@@ -753,6 +753,12 @@ class ScratchPool {
     return buffer;
   }
 
+  void Clear() {
+    const std::lock_guard lock(mutex_);
+    free_.clear();
+    cached_ = 0;
+  }
+
   void Give(hwy::AlignedFreeUniquePtr<double[]> buffer, std::size_t count) {
     if (!buffer) return;
     const std::lock_guard lock(mutex_);
@@ -869,6 +875,8 @@ void SetMultiplyKernel(std::string_view name) {
 }
 
 void SetMultiplyMemoryLimit(std::size_t bytes) { memoryLimit.store(bytes); }
+
+void ReleaseMultiplyScratch() { Scratch().Clear(); }
 
 mp_size_t TransformThreshold(bool square) {
   const mp_size_t forced = thresholdOverride.load();

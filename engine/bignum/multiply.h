@@ -79,6 +79,10 @@ void SetMultiplyKernel(std::string_view name);
 // is done as a's halves times b, one after the other, on all its threads.
 void SetMultiplyMemoryLimit(std::size_t bytes);
 
+// Products keep up to 1 GiB of their scratch for the next ones (fresh
+// pages cost a fault each on first touch); this frees it.
+void ReleaseMultiplyScratch();
+
 // The smallest smaller factor (bn, in limbs; an for a square) for which the
 // active kernel's transform is used; GMP's mpn_mul / mpn_sqr below.
 mp_size_t TransformThreshold(bool square = false);
