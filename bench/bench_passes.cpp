@@ -46,6 +46,7 @@
 #include "bench/arb_pi.h"
 #endif
 #include "bench/gmp_machin.h"
+#include "commands/time_statistics.h"
 #include "engine/chudnovsky/chudnovsky.h"
 #include "engine/machin/kernel.h"
 #include "engine/machin/series.h"
@@ -60,8 +61,8 @@ using dorvane::SeriesArrays;
 using Clock = std::chrono::steady_clock;
 using Json = nlohmann::ordered_json;
 
-// A spread above this makes a figure uncertain.
-constexpr double kLargeSpread = 0.10;
+// A spread above this makes a figure uncertain, as in dorvane-cli --repeat.
+using dorvane::kLargeSpread;
 
 double SecondsSince(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
@@ -235,6 +236,15 @@ ChudnovskyFigures Chudnovsky(std::int64_t digits, std::int32_t threads,
         pi.WriteText([&text](std::string_view piece) { text.append(piece); });
     figures.computation.samples.push_back(pi.seconds().Computation());
     figures.check.samples.push_back(pi.seconds().check);
+    if (verdict != dorvane::chudnovsky::Check::kPassed) {
+      // A failed check writes no text: the figure fails.
+      std::fprintf(stderr,
+                   "dorvane-bench: %s: result wrong, the %s check failed\n",
+                   figures.computation.name.c_str(),
+                   dorvane::chudnovsky::CheckName(verdict));
+      same = false;
+      return figures;
+    }
     text.resize(text.rfind('e'));  // "3." and the decimals
     if (expected.empty()) expected = text;
     same = same && verdict == dorvane::chudnovsky::Check::kPassed &&

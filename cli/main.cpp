@@ -29,6 +29,8 @@ int Run(const Options& options) {
       return dorvane::cli::HistoryCommand(options.digits, options.json);
     case Options::Command::Plot:
       return dorvane::cli::PlotCommand(options.plotFile, options.digits);
+    case Options::Command::CheckResult:
+      return dorvane::cli::CheckResultCommand(options.resultFile);
     case Options::Command::Stress:
     case Options::Command::Compute:
       break;
@@ -46,6 +48,7 @@ int Run(const Options& options) {
     stress.threads =
         options.threads.value_or(0) == 0 ? dorvane::UsableCpuCount() : threads;
     stress.method = options.method.value_or(dorvane::ComputeMethod::Machin);
+    stress.mode = options.stressMode;
     stress.stopOnError = options.stopOnError;
     stress.json = options.json;
     return dorvane::cli::StressCommand(stress);
@@ -54,10 +57,11 @@ int Run(const Options& options) {
       options.method.value_or(dorvane::DefaultMethodFor(*options.digits));
   if (options.repeat) {
     return dorvane::cli::RepeatCommand(*options.digits, *options.repeat,
-                                       options.json, threads, method);
+                                       options.json, threads, method,
+                                       options.summaryOnly);
   }
   return dorvane::cli::ComputeCommand(*options.digits, options.json, threads,
-                                      method);
+                                      method, options.resultFile);
 }
 
 }  // namespace

@@ -12,18 +12,20 @@
 #include <string_view>
 
 #include "commands/compute_command.h"
+#include "commands/stress_command.h"
 
 namespace dorvane::cli {
 
 // What the command line asks for.
 struct Options {
   enum class Command {
-    Help,     // --help, -h, /?
-    Records,  // --records
-    Compute,  // DIGITS, or --repeat N DIGITS
-    History,  // --history [DIGITS]
-    Stress,   // --stress DURATION [DIGITS]
-    Plot,     // --plot FILE.svg [DIGITS]
+    Help,         // --help, -h, /?
+    Records,      // --records
+    Compute,      // DIGITS, or --repeat N DIGITS
+    History,      // --history [DIGITS]
+    Stress,       // --stress DURATION [DIGITS]
+    Plot,         // --plot FILE.svg [DIGITS]
+    CheckResult,  // --check-result FILE
   };
   Command command = Command::Help;
   bool json = false;
@@ -31,6 +33,8 @@ struct Options {
   std::optional<std::int32_t> digits;
   // Runs of --repeat; nothing for a single run.
   std::optional<int> repeat;
+  // --summary of --repeat: the statistics only.
+  bool summaryOnly = false;
   // Threads of --threads as written: 0 means every CPU the process may run
   // on; nothing when the option is not given.
   std::optional<std::int32_t> threads;
@@ -38,15 +42,23 @@ struct Options {
   std::chrono::seconds stressDuration{};
   // --stop-on-error of --stress.
   bool stopOnError = false;
+  // --together or --alternate of --stress.
+  StressMode stressMode = StressMode::EachThread;
   // --plot's picture file.
   std::string plotFile;
+  // The result file to share that --result writes after a single
+  // computation (empty: none), or that --check-result checks.
+  std::string resultFile;
   // The method of --method; nothing when the option is not given (the
   // count then chooses: DefaultMethodFor).
   std::optional<ComputeMethod> method;
 };
 
-// The digit count of --stress without DIGITS.
-inline constexpr std::int32_t kDefaultStressDigits = 1'000'000;
+// The digit count of --stress without DIGITS: a verdict within seconds (a
+// Machin run of 100,000 digits takes about a third of a second on one
+// core), and with --heavy.
+inline constexpr std::int32_t kDefaultStressDigits = 100'000;
+inline constexpr std::int32_t kHeavyStressDigits = 1'000'000;
 
 // The most of --repeat's N (the least is 1), and the most of --threads: more
 // threads than any machine this runs on is a typing error.

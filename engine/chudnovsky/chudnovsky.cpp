@@ -31,6 +31,8 @@
 #include "engine/chudnovsky/parallel.h"
 #include "engine/chudnovsky/residues.h"
 #include "engine/chudnovsky/series.h"
+#include "engine/chudnovsky/stage_checks.h"
+#include "engine/stop.h"
 
 namespace dorvane::chudnovsky {
 
@@ -52,6 +54,11 @@ class Stopwatch {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() -
                                          start_)
         .count();
+  }
+  // Leaves out of Seconds() a time spent on something else.
+  void Skip(double seconds) {
+    start_ += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(seconds));
   }
 
  private:
@@ -112,6 +119,16 @@ const char* CheckName(Check check) {
       return "hexadecimal digits";
     case Check::kDecimalText:
       return "decimal text";
+    case Check::kSquareRoot:
+      return "square root";
+    case Check::kPowerOfTen:
+      return "power of ten";
+    case Check::kNumerator:
+      return "numerator";
+    case Check::kDivision:
+      return "division";
+    case Check::kScaling:
+      return "scaling";
   }
   return "unknown";
 }
@@ -139,6 +156,7 @@ PiComputation::PiComputation(const Options& options)
   s.options = options;
   const std::int64_t n = options.digitCount;
   const int threads = options.threads;
+  const std::stop_token& stop = s.options.stop;
   Reporter reporter(s.options.progress);
 
   for (std::int64_t guard = kGuardBits;; guard *= 2) {
@@ -147,28 +165,52 @@ PiComputation::PiComputation(const Options& options)
 
     // The series.
     Stopwatch watch;
+    // A stage's check (stage_checks.h), timed as the check's, not the
+    // stage's; false, with the verdict, when it fails.
+    const auto holds = [&s, &watch](Check check, const auto& holdsTrue) {
+      const Stopwatch checking;
+      const bool holding = holdsTrue();
+      s.seconds.check += checking.Seconds();
+      watch.Skip(checking.Seconds());
+      if (!holding) s.verdict = check;
+      return holding;
+    };
     const std::int64_t terms = TermsForBits(bits);
     std::atomic<std::int64_t> termsDone{0};
     reporter.Report(Stage::kSeries, 0, terms);
-    SeriesSum sum = SumSeries(terms, threads, [&](std::int64_t count) {
-      reporter.Report(Stage::kSeries, termsDone += count, terms);
-    });
+    SeriesSum sum = SumSeries(
+        terms, threads,
+        [&](std::int64_t count) {
+          reporter.Report(Stage::kSeries, termsDone += count, terms);
+        },
+        stop);
     if (options.faults.series) FlipWord(sum.t);
     s.seconds.series = watch.Seconds();
 
     // sqrt(10005) 2^B, and beside it 10^N for the decimals.
     watch = Stopwatch();
     reporter.Report(Stage::kSquareRoot, 0, 1);
-    Integer root(kRadicand);
+    Integer radicand(kRadicand);
+    Integer root;
     Integer scale;
     RunBoth(
         [&] {
-          mpz_mul_2exp(root, root, static_cast<mp_bitcnt_t>(2 * bits));
-          mpz_sqrt(root, root);
+          mpz_mul_2exp(radicand, radicand, static_cast<mp_bitcnt_t>(2 * bits));
+          mpz_sqrt(root, radicand);
         },
         [&] { mpz_ui_pow_ui(scale, 10, static_cast<unsigned long>(n)); },
-        threads);
-    if (options.faults.squareRoot) FlipWord(root);
+        threads, stop);
+    ThrowIfStopped(stop);
+    if (options.faults.squareRoot) FlipMiddleBit(root);
+    if (options.faults.powerOfTen) FlipMiddleBit(scale);
+    if (!holds(
+            Check::kSquareRoot,
+            [&] { return SquareRootHolds(root, radicand, threads, stop); }) ||
+        !holds(Check::kPowerOfTen,
+               [&] { return PowerHolds(scale, 10, n, threads, stop); })) {
+      return;
+    }
+    radicand.Release();
     reporter.Report(Stage::kSquareRoot, 1, 1);
     s.seconds.squareRoot = watch.Seconds();
 
@@ -183,11 +225,29 @@ PiComputation::PiComputation(const Options& options)
     }
     Integer value;
     Multiply(value, root, sum.q, threads);
+    ThrowIfStopped(stop);
+    if (options.faults.rootProduct) FlipMiddleBit(value);
+    mpz_mul_ui(value, value, kPiFactor);
+    if (options.faults.factorProduct) FlipMiddleBit(value);
+    if (!holds(Check::kNumerator, [&] {
+          return ProductHolds(value, root, sum.q, kPiFactor, threads, stop);
+        })) {
+      return;
+    }
     root.Release();
     sum.q.Release();
-    mpz_mul_ui(value, value, kPiFactor);
-    mpz_tdiv_q(value, value, sum.t);
+    Integer quotient;
+    mpz_tdiv_q(quotient, value, sum.t);
+    if (options.faults.division) FlipMiddleBit(quotient);
+    if (!holds(Check::kDivision, [&] {
+          return QuotientHolds(quotient, value, sum.t, threads, stop);
+        })) {
+      return;
+    }
+    value = std::move(quotient);
+    quotient.Release();
     sum.t.Release();
+    ThrowIfStopped(stop);
     reporter.Report(Stage::kDivision, 1, 1);
     s.seconds.division = watch.Seconds();
 
@@ -196,7 +256,8 @@ PiComputation::PiComputation(const Options& options)
     watch = Stopwatch();
     reporter.Report(Stage::kCheck, 0, 1);
     const std::int64_t hexPosition = (bits - 128) / 4;
-    const std::uint64_t expected = PiBitsAfter(hexPosition, threads);
+    const std::uint64_t expected =
+        PiBitsAfter(hexPosition, threads, false, stop);
     const std::uint64_t actual = BitsAt(value, bits - 4 * hexPosition - 64);
     const std::uint64_t difference = actual - expected;
     const std::uint64_t tolerance = HexDigitsError(hexPosition) + 1;
@@ -213,6 +274,13 @@ PiComputation::PiComputation(const Options& options)
     reporter.Report(Stage::kConversion, 0, 1);
     Integer scaled;
     Multiply(scaled, value, scale, threads);
+    ThrowIfStopped(stop);
+    if (options.faults.scaling) FlipMiddleBit(scaled);
+    if (!holds(Check::kScaling, [&] {
+          return ProductHolds(scaled, value, scale, 1, threads, stop);
+        })) {
+      return;
+    }
     Integer rest;
     mpz_tdiv_r_2exp(rest, scaled, static_cast<mp_bitcnt_t>(bits));
     mpz_tdiv_q_2exp(scaled, scaled, static_cast<mp_bitcnt_t>(bits));
@@ -229,8 +297,8 @@ PiComputation::PiComputation(const Options& options)
     // The text's value to come: D = (Y 10^N - r) / 2^B modulo each prime,
     // from Y and r, not from D.
     watch = Stopwatch();
-    const Residues ofValue = ResiduesOf(value, threads);
-    const Residues ofRest = ResiduesOf(rest, threads);
+    const Residues ofValue = ResiduesOf(value, threads, stop);
+    const Residues ofRest = ResiduesOf(rest, threads, stop);
     for (std::size_t i = 0; i < kCheckPrimes.size(); ++i) {
       const std::uint64_t p = kCheckPrimes[i];
       const std::uint64_t power = PowMod(10, static_cast<std::uint64_t>(n), p);
@@ -246,7 +314,7 @@ PiComputation::PiComputation(const Options& options)
 
     watch = Stopwatch();
     s.layout = LayoutFor(n + 1);
-    s.blocks = CutIntoBlocks(std::move(scaled), s.layout, threads);
+    s.blocks = CutIntoBlocks(std::move(scaled), s.layout, threads, stop);
     reporter.Report(Stage::kConversion, 1, 1);
     s.seconds.conversion += watch.Seconds();
     return;
@@ -275,6 +343,7 @@ Check PiComputation::WriteText(const TextSink& sink) {
     Stopwatch watch;
     std::vector<std::function<void()>> tasks;
     for (std::int64_t b = first; b < last; ++b) {
+      // Reads block b; writes texts[b - first] and releases block b.
       tasks.emplace_back([&, b] {
         std::string& out = texts[static_cast<std::size_t>(b - first)];
         Integer& block = s.blocks[static_cast<std::size_t>(b)];
@@ -286,7 +355,7 @@ Check PiComputation::WriteText(const TextSink& sink) {
         }
       });
     }
-    RunTasks(std::move(tasks), threads);
+    RunTasks(std::move(tasks), threads, s.options.stop);
     s.seconds.conversion += watch.Seconds();
 
     for (std::int64_t b = first; b < last; ++b) {

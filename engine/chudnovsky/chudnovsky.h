@@ -3,7 +3,11 @@
 // that shares nothing with the series:
 //
 // - the binary value's last hexadecimal digits against the Bailey-Borwein-
-//   Plouffe digit-extraction formula (hex_digits.h), and
+//   Plouffe digit-extraction formula (hex_digits.h), which the series and
+//   everything before the division reach;
+// - every stage after the series on its own (stage_checks.h): the square
+//   root, 10^N, the products and the division, which the hexadecimal
+//   digits alone would not see (a word in the middle of the quotient); and
 // - the decimal text against the binary value, both reduced modulo a few
 //   primes (residues.h).
 //
@@ -16,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <stop_token>
 #include <string_view>
 
 namespace dorvane::chudnovsky {
@@ -39,12 +44,17 @@ enum class Stage {
 using ProgressFunction =
     std::function<void(Stage stage, std::int64_t done, std::int64_t total)>;
 
-// A test seam: each flag flips bits of one word of an intermediate result,
-// so that the tests can see the checks catch it. Not for a front end.
+// A test seam: each flag spoils one intermediate result, so that the tests
+// can see the checks catch it. Not for a front end.
 struct FaultInjection {
-  bool series = false;       // a word of the series' sum T
-  bool squareRoot = false;   // a word of sqrt(10005)
-  bool decimalText = false;  // a digit in the middle of the text
+  bool series = false;         // a word of the series' sum T
+  bool squareRoot = false;     // one bit of sqrt(10005)
+  bool powerOfTen = false;     // one bit of 10^N
+  bool rootProduct = false;    // one bit of the product S q
+  bool factorProduct = false;  // one bit of 426880 S q
+  bool division = false;       // one bit in the middle of the quotient
+  bool scaling = false;        // one bit of the product Y 10^N
+  bool decimalText = false;    // a digit in the middle of the text
 };
 
 struct Options {
@@ -52,16 +62,28 @@ struct Options {
   int threads = 1;              // >= 1
   ProgressFunction progress;    // may be empty
   FaultInjection faults;
+  // Looked at in every stage, the checks' included: once a stop is
+  // requested the run throws dorvane::Stopped within a fraction of a
+  // second, from the constructor or from WriteText.
+  std::stop_token stop;
 };
 
 // The verdict of a run's checks: kPassed, or the first check that failed.
+// Each stage after the series is checked on its own (stage_checks.h); the
+// series is checked by the hexadecimal digits.
 enum class Check {
   kPassed,
   kHexDigits,    // the BBP digits differ from the binary value
   kDecimalText,  // the decimal text differs from the binary value
+  kSquareRoot,   // S is not floor(sqrt(10005 2^2B))
+  kPowerOfTen,   // 10^N is not
+  kNumerator,    // 426880 S q is not the product of its factors
+  kDivision,     // Y is not floor(426880 S q / t)
+  kScaling,      // Y 10^N is not the product of its factors
 };
 
-// "passed", "hexadecimal digits", "decimal text".
+// "passed", "hexadecimal digits", "decimal text", "square root", "power of
+// ten", "numerator", "division", "scaling".
 const char* CheckName(Check check);
 
 // Wall-clock seconds of each stage. The check's time (the hexadecimal
@@ -87,8 +109,10 @@ class PiComputation {
  public:
   // Computes pi to options.digitCount decimals on options.threads threads
   // and checks the binary value's hexadecimal digits. Throws
-  // std::invalid_argument for a count or thread count out of range and
-  // std::bad_alloc when memory runs out.
+  // std::invalid_argument for a count or thread count out of range,
+  // dorvane::Stopped when a stop is requested, ThreadStartFailure
+  // (parallel.h) when a thread cannot be started and std::bad_alloc when
+  // memory runs out.
   explicit PiComputation(const Options& options);
   ~PiComputation();
   PiComputation(const PiComputation&) = delete;

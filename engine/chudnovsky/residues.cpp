@@ -1,6 +1,9 @@
 #include "engine/chudnovsky/residues.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 #include "engine/chudnovsky/parallel.h"
@@ -11,16 +14,58 @@ namespace {
 
 __extension__ typedef unsigned __int128 UInt128;
 
-// x's limbs [first, last) as a number, modulo p.
-std::uint64_t LimbsMod(const mp_limb_t* limbs, std::size_t first,
-                       std::size_t last, std::uint64_t p) {
-  std::uint64_t r = 0;
-  for (std::size_t i = last; i-- > first;) {
-    r = static_cast<std::uint64_t>(((static_cast<UInt128>(r) << 64) |
-                                    static_cast<std::uint64_t>(limbs[i])) %
-                                   p);
+// How x is reduced modulo p = 2^k - c, c small: 2^64 = 2^(64-k) 2^k is
+// c 2^(64-k) modulo p, so that a limb costs two multiplications and two
+// folds of the bits above 2^k, and no division.
+struct Folding {
+  explicit constexpr Folding(std::uint64_t prime)
+      : p(prime),
+        k(std::bit_width(prime)),
+        c((std::uint64_t{1} << k) - prime),
+        mask((std::uint64_t{1} << k) - 1),
+        wordPower(c << (64 - k)) {}
+  // (r 2^64 + limb) mod p, for r < p.
+  std::uint64_t Step(std::uint64_t r, std::uint64_t limb) const {
+    // Below 2^(k + 10) + 2^64.
+    const UInt128 t = static_cast<UInt128>(r) * wordPower + limb;
+    const std::uint64_t folded = static_cast<std::uint64_t>(t >> k) * c +
+                                 (static_cast<std::uint64_t>(t) & mask);
+    // Below 2^k + 2^19, then below 2^k + c < 2p.
+    std::uint64_t result = (folded >> k) * c + (folded & mask);
+    if (result >= p) result -= p;
+    return result;
   }
-  return r;
+  std::uint64_t p;
+  int k;
+  std::uint64_t c;
+  std::uint64_t mask;
+  std::uint64_t wordPower;  // 2^64 mod p
+};
+
+// Each is 2^k - c with k 61 or 62 and c 2^(64-k) at most 1024, so that the
+// bounds of Step hold.
+static_assert([] {
+  for (const std::uint64_t p : kCheckPrimes) {
+    const Folding f(p);
+    if (f.k < 61 || f.k > 62 || f.wordPower > 1024) return false;
+  }
+  return true;
+}());
+
+// x's limbs [first, last) as a number, modulo each prime: the three in one
+// pass, whose steps do not wait for each other.
+Residues LimbsMod(const mp_limb_t* limbs, std::size_t first, std::size_t last) {
+  static_assert(kCheckPrimes.size() == 3);
+  constexpr Folding f0(kCheckPrimes[0]), f1(kCheckPrimes[1]),
+      f2(kCheckPrimes[2]);
+  std::uint64_t r0 = 0, r1 = 0, r2 = 0;
+  for (std::size_t i = last; i-- > first;) {
+    const auto limb = static_cast<std::uint64_t>(limbs[i]);
+    r0 = f0.Step(r0, limb);
+    r1 = f1.Step(r1, limb);
+    r2 = f2.Step(r2, limb);
+  }
+  return {r0, r1, r2};
 }
 
 }  // namespace
@@ -43,24 +88,36 @@ std::uint64_t PowMod(std::uint64_t base, std::uint64_t exponent,
   return result;
 }
 
-Residues ResiduesOf(mpz_srcptr x, int threads) {
+Residues ResiduesOf(mpz_srcptr x, int threads, const std::stop_token& stop) {
+  // The limbs in parts, each part's residues apart; stop is looked at
+  // between parts.
+  constexpr std::size_t kPartLimbs = std::size_t{1} << 18;
   const std::size_t size = mpz_size(x);
   const mp_limb_t* limbs = mpz_limbs_read(x);
-  const std::size_t parts = threads > 1 && size > 4096 ? 2 : 1;
-  const std::size_t split = size / 2;
+  const std::size_t parts =
+      std::max<std::size_t>(1, (size + kPartLimbs - 1) / kPartLimbs);
+  std::vector<Residues> ofPart(parts);
+  std::vector<std::function<void()>> tasks;
+  for (std::size_t j = 0; j < parts; ++j) {
+    // Reads the part's limbs; writes ofPart[j] only.
+    tasks.emplace_back([&, j] {
+      const std::size_t first = j * kPartLimbs;
+      const std::size_t last = std::min(size, first + kPartLimbs);
+      ofPart[j] = LimbsMod(limbs, first, last);
+    });
+  }
+  RunTasks(std::move(tasks), threads, stop);
+  // Horner's rule over the parts, the most significant first: every part
+  // but the last (the top) has kPartLimbs limbs.
   Residues result{};
   for (std::size_t i = 0; i < kCheckPrimes.size(); ++i) {
     const std::uint64_t p = kCheckPrimes[i];
-    if (parts == 1) {
-      result[i] = LimbsMod(limbs, 0, size, p);
-      continue;
+    const std::uint64_t shift = PowMod(PowMod(2, 64, p), kPartLimbs, p);
+    std::uint64_t r = 0;
+    for (std::size_t j = parts; j-- > 0;) {
+      r = (MulMod(r, shift, p) + ofPart[j][i]) % p;
     }
-    std::uint64_t low = 0, high = 0;
-    RunBoth([&] { low = LimbsMod(limbs, 0, split, p); },
-            [&] { high = LimbsMod(limbs, split, size, p); }, 2);
-    // high * 2^(64 split) + low
-    const std::uint64_t shift = PowMod(PowMod(2, 64, p), split, p);
-    result[i] = (MulMod(high, shift, p) + low) % p;
+    result[i] = r;
   }
   return result;
 }
