@@ -69,10 +69,14 @@ int main(int argc, char** argv) {
   Options options;
   try {
     options = dorvane::cli::ParseOptions(args);
+    dorvane::cli::RefuseProgramFiles(options);
   } catch (const dorvane::cli::UsageError& e) {
     dorvane::cli::PrintError(e.what());
     dorvane::cli::WriteError("Try 'dorvane-cli --help'.\n");
     return 2;
+  } catch (const std::exception& e) {
+    dorvane::cli::PrintError(e.what());
+    return 1;
   }
   dorvane::cli::Output& output = dorvane::cli::StandardOutput();
   try {

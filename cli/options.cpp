@@ -7,6 +7,7 @@
 
 #include "commands/stress_command.h"
 #include "engine/digit_counts.h"
+#include "files/program_files.h"
 #include "files/text.h"
 
 namespace dorvane::cli {
@@ -87,6 +88,7 @@ is refused before it starts (exit status 1).
                time of every run of that count in order, one series per
                kernel, threads and method, the best marked; without, the best
                time of every count on logarithmic axes, one line per method
+               (never over one of the program's files, or a link to one)
   --help, -h   show this text (also /?)
 
 Only one computation runs in a folder at a time; a second one waits for
@@ -353,6 +355,18 @@ Options ParseOptions(std::span<const std::string> args) {
         history ? Options::Command::History : Options::Command::Compute;
   }
   return options;
+}
+
+// ---------------------------------------------------------------------------
+// Output paths the user gives.
+
+void RefuseProgramFiles(const Options& options) {
+  if (options.command != Options::Command::Plot) return;
+  if (const auto file = ProgramFileAt(options.plotFile)) {
+    throw UsageError("--plot would write over " + *file +
+                     ", a file of the program's own: '" +
+                     Escaped(options.plotFile) + "' not written");
+  }
 }
 
 }  // namespace dorvane::cli

@@ -63,6 +63,12 @@ class UsageError : public std::runtime_error {
 // Reads the arguments after the program's name. Throws UsageError.
 Options ParseOptions(std::span<const std::string> args);
 
+// Refuses an output path of options (--plot's picture) that would write
+// over one of the program's own files (files/program_files.h): throws
+// UsageError naming the path and the file. Throws FileError when the path's
+// links cannot be followed.
+void RefuseProgramFiles(const Options& options);
+
 // The help text, as --help prints it.
 std::string_view UsageText();
 

@@ -21,6 +21,7 @@
 #include "files/run_history.h"
 #include "files/text.h"
 #include "platform/available_memory.h"
+#include "platform/folder_lock.h"
 #include "platform/interrupts.h"
 #include "platform/machine_facts.h"
 #include "platform/terminal.h"
@@ -28,6 +29,10 @@
 namespace dorvane::cli {
 
 namespace {
+
+// Said once when a command waits for the folder's lock.
+constexpr std::string_view kWaiting =
+    "waiting for the computation running in this folder to finish";
 
 // Prints the progress lines; boxes with an icon are failures and go to
 // standard error. The completion box has nothing to add on a terminal.
@@ -54,7 +59,7 @@ class TerminalUi final : public CommandUi {
   }
   void NoteWaiting() override {
     bar_.Clear();
-    PrintError("waiting for the computation running in this folder to finish");
+    PrintError(kWaiting);
   }
   bool failed() const { return failed_; }
 
@@ -294,6 +299,9 @@ int HistoryCommand(std::optional<std::int32_t> digits, bool json) {
 
 int PlotCommand(const std::string& fileName,
                 std::optional<std::int32_t> digits) {
+  // A run in this folder finishes before its history is drawn, and none
+  // starts while the picture is saved.
+  const FolderLock lock([] { PrintError(kWaiting); });
   // Read as a stream; only what the picture draws is kept: the runs of
   // the count, or the best verified run of every count and method.
   std::vector<PlotRun> runs;

@@ -533,6 +533,106 @@ TEST(Cli, PlotThatCannotBeSavedSaysWhereAndLeavesNothing) {
             (std::vector<std::string>{"pi-history.csv", "picture.svg"}));
 }
 
+// --plot never writes over a file of the program's own: by its name, in
+// any folder or case, through a link, or as a second name of it.
+struct ProgramFileCase {
+  const char* name;
+  const char* plotFile;  // the path given to --plot
+  const char* link;      // made first as a link to linkTarget, if any
+  const char* linkTarget;
+  bool hardLink;
+  const char* named;  // the file the message names
+};
+
+std::ostream& operator<<(std::ostream& out, const ProgramFileCase& c) {
+  return out << c.name;
+}
+
+class PlotOntoProgramFile : public ::testing::TestWithParam<ProgramFileCase> {};
+
+TEST_P(PlotOntoProgramFile, IsRefusedAndTheFileStaysAsItWas) {
+  const ProgramFileCase& c = GetParam();
+  ScratchDirectory dir;
+  fs::create_directory(dir.path() / "other");
+  const std::string history = FixtureHistory();
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {"pi-history.csv", history},
+      {"kiroku.dat", "-1\r\n"},
+      {"pi.log", "log\r\n"},
+      {"pi.dat", "3.\r\n"},
+      {"pai.dat", "3.14\r\n"},
+      {"pi-history.digest", "d\r\n"},
+      {"other/pi.log", "other log\r\n"}};
+  for (const auto& [name, bytes] : files) WriteBytes(dir.path() / name, bytes);
+  fs::create_symlink("pi.log", dir.path() / "chain.svg");
+  if (c.link != nullptr) {
+    if (c.hardLink) {
+      fs::create_hard_link(dir.path() / c.linkTarget, dir.path() / c.link);
+    } else {
+      fs::create_symlink(c.linkTarget, dir.path() / c.link);
+    }
+  }
+  const auto result =
+      RunProcess(kCli, {"--plot", c.plotFile}, dir.path().string());
+  EXPECT_EQ(result.exitStatus, 2);
+  EXPECT_EQ(result.err, std::string("dorvane-cli: --plot would write over ") +
+                            c.named + ", a file of the program's own: '" +
+                            c.plotFile +
+                            "' not written\nTry 'dorvane-cli --help'.\n");
+  for (const auto& [name, bytes] : files) {
+    EXPECT_EQ(ReadBytes(dir.path() / name), bytes) << name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, PlotOntoProgramFile,
+    ::testing::Values(
+        ProgramFileCase{"History", "pi-history.csv", nullptr, nullptr, false,
+                        "pi-history.csv"},
+        ProgramFileCase{"Records", "kiroku.dat", nullptr, nullptr, false,
+                        "kiroku.dat"},
+        ProgramFileCase{"Log", "pi.log", nullptr, nullptr, false, "pi.log"},
+        ProgramFileCase{"Result", "pi.dat", nullptr, nullptr, false, "pi.dat"},
+        ProgramFileCase{"Text", "pai.dat", nullptr, nullptr, false, "pai.dat"},
+        ProgramFileCase{"Digest", "pi-history.digest", nullptr, nullptr, false,
+                        "pi-history.digest"},
+        ProgramFileCase{"AnotherFolder", "other/pi.log", nullptr, nullptr,
+                        false, "pi.log"},
+        ProgramFileCase{"OtherLetters", "./PI-History.CSV", nullptr, nullptr,
+                        false, "pi-history.csv"},
+        ProgramFileCase{"LinkToHistory", "picture.svg", "picture.svg",
+                        "pi-history.csv", false, "pi-history.csv"},
+        ProgramFileCase{"LinkToRecords", "picture.svg", "picture.svg",
+                        "kiroku.dat", false, "kiroku.dat"},
+        ProgramFileCase{"LinkToLink", "picture.svg", "picture.svg", "chain.svg",
+                        false, "pi.log"},
+        ProgramFileCase{"HardLinkToLog", "picture.svg", "picture.svg", "pi.log",
+                        true, "pi.log"}),
+    testing::RowName);
+
+// A file of the program's that is a link into another folder is reached
+// there by any name; a picture beside it is drawn.
+TEST(Cli, PlotOntoWhereAProgramFileLeadsIsRefused) {
+  ScratchDirectory dir;
+  WriteBytes(dir.path() / "pi-history.csv", FixtureHistory());
+  fs::create_directory(dir.path() / "other");
+  fs::create_symlink("other/log.txt", dir.path() / "pi.log");
+  const auto missing =
+      RunProcess(kCli, {"--plot", "other/log.txt"}, dir.path().string());
+  EXPECT_EQ(missing.exitStatus, 2);
+  EXPECT_NE(missing.err.find("over pi.log,"), std::string::npos) << missing.err;
+  EXPECT_FALSE(fs::exists(dir.path() / "other/log.txt"));
+  WriteBytes(dir.path() / "other/log.txt", "log\r\n");
+  const auto present = RunProcess(kCli, {"--plot", "./other/../other/log.txt"},
+                                  dir.path().string());
+  EXPECT_EQ(present.exitStatus, 2);
+  EXPECT_EQ(ReadBytes(dir.path() / "other/log.txt"), "log\r\n");
+  const auto beside =
+      RunProcess(kCli, {"--plot", "other/picture.svg"}, dir.path().string());
+  EXPECT_EQ(beside.exitStatus, 0) << beside.err;
+  EXPECT_TRUE(fs::is_regular_file(dir.path() / "other/picture.svg"));
+}
+
 // "Every core" is every CPU the process may run on, not the machine's.
 TEST(Cli, ThreadsZeroKeepsToTheProcessAffinity) {
   const std::string taskset = "/usr/bin/taskset";
