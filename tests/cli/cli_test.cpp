@@ -633,6 +633,36 @@ TEST(Cli, PlotOntoWhereAProgramFileLeadsIsRefused) {
   EXPECT_TRUE(fs::is_regular_file(dir.path() / "other/picture.svg"));
 }
 
+// Runs of the least and the most digits a run takes are read back by
+// --history and drawn by --plot.
+TEST(Cli, HistoryAndPlotReadCountsAtTheLimits) {
+  ScratchDirectory dir;
+  WriteBytes(dir.path() / "pi-history.csv",
+             std::string(kHistoryHeader) +
+                 "2024-05-01T12:34:56+09:00,1000000000,100.5,200.25,gmp,4,"
+                 "cpu,true,1.0.0,chudnovsky\r\n"
+                 "2024-05-01T12:34:56+09:00,1000,0.001,0.002,gmp,4,cpu,"
+                 "true,1.0.0,chudnovsky\r\n");
+  const auto all = RunProcess(kCli, {"--history"}, dir.path().string());
+  ASSERT_EQ(all.exitStatus, 0) << all.err;
+  EXPECT_TRUE(Matches(all.out, "2 runs, 0 lines skipped")) << all.out;
+  EXPECT_TRUE(Matches(all.out, "\n +1000 +1 +0\\.002000 ")) << all.out;
+  EXPECT_TRUE(Matches(all.out, "\n 1000000000 +1 +200\\.250000 ")) << all.out;
+  const auto most = RunProcess(kCli, {"--json", "--history", "1000000000"},
+                               dir.path().string());
+  ASSERT_EQ(most.exitStatus, 0) << most.err;
+  EXPECT_TRUE(Matches(most.out, "\"digits\":1000000000")) << most.out;
+  ASSERT_EQ(RunProcess(kCli, {"--plot", "most.svg", "1000000000"},
+                       dir.path().string())
+                .exitStatus,
+            0);
+  EXPECT_TRUE(SvgIsWellFormed(dir.path() / "most.svg", "series=1 run=1"));
+  ASSERT_EQ(
+      RunProcess(kCli, {"--plot", "best.svg"}, dir.path().string()).exitStatus,
+      0);
+  EXPECT_TRUE(SvgIsWellFormed(dir.path() / "best.svg", "series=1 run=2"));
+}
+
 // "Every core" is every CPU the process may run on, not the machine's.
 TEST(Cli, ThreadsZeroKeepsToTheProcessAffinity) {
   const std::string taskset = "/usr/bin/taskset";

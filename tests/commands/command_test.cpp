@@ -558,6 +558,40 @@ TEST_F(ComputeCommand, TheHistoryDigestAgreesWithTheFile) {
   expectAgreement("back");
 }
 
+// Runs of the least and the most digits a run takes have their best and
+// latest in the digest, in memory and in its file.
+TEST_F(ComputeCommand, TheDigestKeepsCountsAtTheLimits) {
+  for (const std::int32_t digits : {1'000, 1'000'000'000}) {
+    for (const long long micro : {7'000'000, 5'000'000}) {
+      HistoryEntry entry = Entry(digits, micro, true, "gmp");
+      entry.method = "chudnovsky";
+      AppendHistoryEntry(entry);
+    }
+  }
+  RecordingUi ui;
+  RunComputeCommand(0, ui);  // saves the digest file
+  const auto expectLimits = [](const char* when) {
+    for (const std::int32_t digits : {1'000, 1'000'000'000}) {
+      const DigitCountDigest digest = HistoryDigestOf(digits, "chudnovsky");
+      EXPECT_EQ(digest.best, microseconds(5'000'000)) << when << digits;
+      ASSERT_TRUE(digest.latest) << when << digits;
+      EXPECT_EQ(digest.latest->digits, digits) << when;
+    }
+  };
+  expectLimits("in memory: ");
+  const std::optional<std::string> text =
+      testing::ReadBytes(kHistoryDigestFileName);
+  ASSERT_TRUE(text);
+  EXPECT_NE(text->find("\r\n1000000000,5000000,"), std::string::npos) << *text;
+  // Away and back: the digest comes from its file.
+  const fs::path here = fs::current_path();
+  fs::create_directory("other");
+  fs::current_path("other");
+  EXPECT_FALSE(HistoryDigestOf(1'000'000'000, "chudnovsky").latest);
+  fs::current_path(here);
+  expectLimits("from the file: ");
+}
+
 // A working folder deleted under the program is named as the folder, not as
 // the first file that could not be made in it.
 TEST_F(ComputeCommand, ADeletedWorkingFolderIsNamed) {
