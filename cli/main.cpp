@@ -45,7 +45,7 @@ int Run(const Options& options) {
     stress.digits = *options.digits;
     stress.threads =
         options.threads.value_or(0) == 0 ? dorvane::UsableCpuCount() : threads;
-    stress.method = options.method.value_or(dorvane::ComputeMethod::Machin);
+    stress.method = options.method.value_or(dorvane::cli::kDefaultStressMethod);
     stress.stopOnError = options.stopOnError;
     stress.json = options.json;
     return dorvane::cli::StressCommand(stress);

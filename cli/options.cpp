@@ -70,7 +70,7 @@ is refused before it starts (exit status 1).
   --records    list the best time of every digit count
   --stress DURATION
                the stress test: every thread computes DIGITS (default
-               1000000) again and again for DURATION (30s, 10m, 2h) and
+               1000000, at most 10000000) again and again for DURATION (30s, 10m, 2h) and
                compares each result with the true digits, computed once
                before the clock starts. A live line on standard error when
                it is a terminal; a wrong result is named at once on standard
@@ -163,6 +163,24 @@ struct Parsed {
 
 std::string TwiceMessage(const CLI::Option* option) {
   return option->get_name() + " given twice";
+}
+
+// The counts of a run, or of a stress test, by the method that will run
+// them: a count out of that method's range throws UsageError.
+void CheckMethodRange(std::int32_t digits, std::optional<ComputeMethod> asked,
+                      bool stress, const std::string& text) {
+  const ComputeMethod method =
+      asked.value_or(stress ? kDefaultStressMethod : DefaultMethodFor(digits));
+  const std::int32_t least = MinDigitCountOf(method);
+  const std::int32_t most =
+      stress ? std::min(MaxDigitCountOf(method), kMaxStressDigitCount)
+             : MaxDigitCountOf(method);
+  if (digits >= least && digits <= most) return;
+  throw UsageError(std::string("DIGITS of ") + (stress ? "--stress by " : "") +
+                   (stress ? "" : "--method ") +
+                   std::string(MethodName(method)) + " must be from " +
+                   std::to_string(least) + " to " + std::to_string(most) +
+                   ", not '" + Escaped(text) + "'");
 }
 
 }  // namespace
@@ -329,14 +347,9 @@ Options ParseOptions(std::span<const std::string> args) {
           std::to_string(MaxDigitCountOf(ComputeMethod::Chudnovsky)) +
           ", not '" + Escaped(p.operands.front()) + "'");
     }
-    const ComputeMethod method =
-        options.method.value_or(DefaultMethodFor(*options.digits));
-    if (!history && *options.digits > MaxDigitCountOf(method)) {
-      throw UsageError("DIGITS of --method " + std::string(MethodName(method)) +
-                       " must be from " +
-                       std::to_string(MinDigitCountOf(method)) + " to " +
-                       std::to_string(MaxDigitCountOf(method)) + ", not '" +
-                       Escaped(p.operands.front()) + "'");
+    if (!history && !plot) {
+      CheckMethodRange(*options.digits, options.method, stress,
+                       p.operands.front());
     }
   }
   if (history && options.threads) {

@@ -47,6 +47,8 @@ struct Options {
 
 // The digit count of --stress without DIGITS.
 inline constexpr std::int32_t kDefaultStressDigits = 1'000'000;
+// The method of --stress without --method: the vector units' load.
+inline constexpr ComputeMethod kDefaultStressMethod = ComputeMethod::Machin;
 
 // The most of --repeat's N (the least is 1), and the most of --threads: more
 // threads than any machine this runs on is a typing error.

@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/digit_counts.h"
+
 namespace dorvane {
 
 // A way of computing pi, as the stress test runs it.
@@ -124,9 +126,13 @@ class StressReport {
   virtual void Summary(const StressSummary& summary) = 0;
 };
 
+// The most digits a stress test takes, by either method: every thread holds
+// its own text beside the true one.
+inline constexpr std::int32_t kMaxStressDigitCount = kMaxDigitCount;
+
 struct StressOptions {
   std::chrono::steady_clock::duration duration = std::chrono::seconds(60);
-  // kMinDigitCount .. kMaxDigitCount.
+  // kMinDigitCount .. kMaxStressDigitCount.
   std::int32_t digitCount = 1'000'000;
   // Computations at a time, one thread each, at least 1.
   std::int32_t threads = 1;

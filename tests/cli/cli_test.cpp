@@ -205,6 +205,18 @@ INSTANTIATE_TEST_SUITE_P(
                     {"--method", "machin", "10000001"},
                     "DIGITS of --method machin must be from 1000 to "
                     "10000000, not '10000001'"},
+        MessageCase{"StressAboveMachinsMost",
+                    {"--stress", "5s", "10000001"},
+                    "DIGITS of --stress by machin must be from 1000 to "
+                    "10000000, not '10000001'"},
+        MessageCase{"StressAboveChudnovskysMost",
+                    {"--stress", "5s", "--method", "chudnovsky", "20000000"},
+                    "DIGITS of --stress by chudnovsky must be from 1000 to "
+                    "10000000, not '20000000'"},
+        MessageCase{"StressAtTheMostOfARun",
+                    {"--method", "chudnovsky", "--stress", "5s", "1000000000"},
+                    "DIGITS of --stress by chudnovsky must be from 1000 to "
+                    "10000000, not '1000000000'"},
         MessageCase{"UnknownMethod",
                     {"--method", "gauss", "10000"},
                     "--method takes machin or chudnovsky, not 'gauss'"},
