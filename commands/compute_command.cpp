@@ -321,6 +321,8 @@ ComputeOutcome Compute(DigitCount count, HeldFolder& folder, CommandUi& ui,
   outcome.digitCount = count.digits();
 
   outcome.method = environment.method;
+  // A result that could not be saved ends the run before its work.
+  CheckResultFilesWritable(count.digits());
   ComputedPi computed =
       environment.method == ComputeMethod::Chudnovsky
           ? ComputeByChudnovsky(count, outcome, ui, environment)

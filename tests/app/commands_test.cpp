@@ -365,7 +365,7 @@ class CommandsTest : public QObject {
     QCOMPARE(boxes[0].text,
              QString("「pi.dat」に計算結果を保存できませんでした。（Is a "
                      "directory）"));
-    QCOMPARE(MemoLines().size(), 3);  // no result line
+    QCOMPARE(MemoLines().size(), 0);  // found before the computation starts
     QVERIFY(!QFile::exists("pi.log"));
     QCOMPARE(ReadFile("kiroku.dat"), TenNoRecords());
     // The window is still usable.

@@ -696,6 +696,109 @@ TEST(Cli, AnUnwritableResultFailsWithOne) {
   EXPECT_FALSE(fs::exists(dir.path() / "pi.log"));
 }
 
+// A result that could not be saved ends a run before its work, by either
+// method: nothing is printed on standard output (not even the start line),
+// and nothing is logged.
+struct UnsavableResultCase {
+  const char* name;
+  const char* file;    // the file made unsavable
+  const char* target;  // a link's target; a directory when null
+  std::vector<std::string> args;
+  const char* reason;
+};
+
+std::ostream& operator<<(std::ostream& out, const UnsavableResultCase& c) {
+  return out << c.name;
+}
+
+class UnsavableResult : public ::testing::TestWithParam<UnsavableResultCase> {};
+
+TEST_P(UnsavableResult, EndsTheRunBeforeItsWork) {
+  const UnsavableResultCase& c = GetParam();
+  ScratchDirectory dir;
+  if (c.target == nullptr) {
+    fs::create_directory(dir.path() / c.file);
+  } else {
+    fs::create_symlink(c.target, dir.path() / c.file);
+  }
+  const auto result = RunProcess(kCli, c.args, dir.path().string());
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(result.err,
+            std::string("dorvane-cli: ") + c.file + ": " + c.reason + "\n");
+  EXPECT_EQ(result.out, "");
+  for (const char* name : {"pi.log", "pi-history.csv"}) {
+    EXPECT_FALSE(fs::exists(dir.path() / name)) << name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, UnsavableResult,
+    ::testing::Values(UnsavableResultCase{"TextIsADirectoryForChudnovsky",
+                                          "pai.dat",
+                                          nullptr,
+                                          {"10000000"},
+                                          "Is a directory"},
+                      UnsavableResultCase{"ResultIsADirectoryForChudnovsky",
+                                          "pi.dat",
+                                          nullptr,
+                                          {"10000000"},
+                                          "Is a directory"},
+                      UnsavableResultCase{"TextIsADirectoryForMachin",
+                                          "pai.dat",
+                                          nullptr,
+                                          {"--method", "machin", "1000000"},
+                                          "Is a directory"},
+                      UnsavableResultCase{"ResultIsADirectoryForMachin",
+                                          "pi.dat",
+                                          nullptr,
+                                          {"1000000"},
+                                          "Is a directory"},
+                      UnsavableResultCase{"ResultIsADevice",
+                                          "pi.dat",
+                                          "/dev/null",
+                                          {"10000000"},
+                                          "not a regular file but a device"},
+                      UnsavableResultCase{"TextInAMissingFolder",
+                                          "pai.dat",
+                                          "gone/text",
+                                          {"10000000"},
+                                          "No such file or directory"}),
+    testing::RowName);
+
+// A folder too small for the digits refuses the run before its work, with
+// both figures. Needs a small file system of its own: a tmpfs mounted for
+// the test (as root).
+TEST(Cli, AFolderTooSmallForTheDigitsRefusesTheRun) {
+  ScratchDirectory dir;
+  const fs::path small = dir.path() / "small";
+  fs::create_directory(small);
+  const std::string mount =
+      "mount -t tmpfs -o size=1m dorvane-test '" + small.string() + "'";
+  if (std::system((mount + " 2>/dev/null").c_str()) != 0) {
+    GTEST_SKIP() << "cannot mount a tmpfs here";
+  }
+  struct Unmount {
+    std::string path;
+    ~Unmount() { std::system(("umount '" + path + "'").c_str()); }
+  } unmount{small.string()};
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"1000000"},
+        std::vector<std::string>{"--method", "chudnovsky", "2000000"}}) {
+    const auto result = RunProcess(kCli, args, small.string());
+    EXPECT_EQ(result.exitStatus, 1) << args.back();
+    EXPECT_TRUE(Matches(result.err,
+                        "^dorvane-cli: pi\\.dat: the digits need about "
+                        "[0-9]+ MB \\(pai\\.dat and pi\\.dat\\), only "
+                        "[01] MB are free in its folder: not started\n$"))
+        << result.err;
+    EXPECT_EQ(result.out, "");
+    EXPECT_FALSE(fs::exists(small / "pi.log"));
+  }
+  // What fits is computed there.
+  EXPECT_EQ(RunProcess(kCli, {"100000"}, small.string()).exitStatus, 0);
+  EXPECT_EQ(fs::file_size(small / "pi.dat"), 111208u);
+}
+
 // The fields of a line of the history file, as it spells them.
 std::vector<std::string> CsvFields(const std::string& line) {
   std::vector<std::string> fields;

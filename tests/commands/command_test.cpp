@@ -120,7 +120,7 @@ TEST_F(ComputeCommand, ARightResultIsLoggedAndRecorded) {
 }
 
 // A directory in the place of a result file makes its write fail, even for
-// root.
+// root: found before the computation starts.
 TEST_F(ComputeCommand, AnUnwritableResultEndsTheCommandBeforeLogAndRecord) {
   for (const char* blocked : {"pai.dat", "pi.dat"}) {
     SCOPED_TRACE(blocked);
@@ -133,7 +133,7 @@ TEST_F(ComputeCommand, AnUnwritableResultEndsTheCommandBeforeLogAndRecord) {
       EXPECT_NE(std::string(e.what()).find(blocked), std::string::npos)
           << e.what();
     }
-    EXPECT_EQ(ui.lines.size(), 3u);  // no result line
+    EXPECT_TRUE(ui.lines.empty());  // ended before the start line
     EXPECT_TRUE(ui.boxes.empty());
     EXPECT_FALSE(fs::exists("pi.log"));
     EXPECT_EQ(ReadBytes("kiroku.dat"), TenNoRecordLines());
