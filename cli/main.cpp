@@ -9,6 +9,7 @@
 #include "cli/output.h"
 #include "cli/run_commands.h"
 #include "cli/stress.h"
+#include "commands/version.h"
 #include "platform/console_text.h"
 #include "platform/cpu_count.h"
 #include "platform/interrupts.h"
@@ -22,6 +23,10 @@ int Run(const Options& options) {
   switch (options.command) {
     case Options::Command::Help:
       dorvane::cli::StandardOutput().Write(dorvane::cli::UsageText());
+      return 0;
+    case Options::Command::Version:
+      dorvane::cli::StandardOutput().Write(
+          "dorvane-cli " + std::string(dorvane::ProgramVersion()) + "\n");
       return 0;
     case Options::Command::Records:
       return dorvane::cli::RecordsCommand();

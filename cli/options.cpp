@@ -25,6 +25,7 @@ constexpr std::string_view kUsage =
        dorvane-cli --plot FILE.svg [DIGITS]
        dorvane-cli --records
        dorvane-cli --help
+       dorvane-cli --version
 
 Computes pi to DIGITS decimals (any count from 1000 to 1000000000) in the
 current directory: writes pi.dat, appends a line to pi.log, keeps the best
@@ -90,6 +91,7 @@ is refused before it starts (exit status 1).
                time of every count on logarithmic axes, one line per method
                (never over one of the program's files, or a link to one)
   --help, -h   show this text (also /?)
+  --version    show the program's name and version
 
 Only one computation runs in a folder at a time; a second one waits for
 the first to finish.
@@ -130,6 +132,7 @@ std::optional<std::int32_t> ParseDigits(std::string_view text) {
 // message names the option and shows what was written.
 struct Parsed {
   CLI::Option* help;
+  CLI::Option* version;
   CLI::Option* records;
   CLI::Option* json;
   CLI::Option* history;
@@ -215,6 +218,7 @@ Options ParseOptions(std::span<const std::string> args) {
   app.allow_windows_style_options(false);
   Parsed p;
   p.help = app.add_flag("--help,-h")->disable_flag_override();
+  p.version = app.add_flag("--version")->disable_flag_override();
   p.records = app.add_flag("--records")->disable_flag_override();
   p.json = app.add_flag("--json")->disable_flag_override();
   p.history = app.add_flag("--history")->disable_flag_override();
@@ -238,8 +242,8 @@ Options ParseOptions(std::span<const std::string> args) {
     throw UsageError("unknown option '" + Escaped(extra) + "'");
   }
   for (const CLI::Option* option :
-       {p.help, p.records, p.json, p.history, p.repeat, p.threads, p.stress,
-        p.method, p.stopOnError, p.plot}) {
+       {p.help, p.version, p.records, p.json, p.history, p.repeat, p.threads,
+        p.stress, p.method, p.stopOnError, p.plot}) {
     if (option->count() > 1) throw UsageError(TwiceMessage(option));
   }
 
@@ -249,6 +253,11 @@ Options ParseOptions(std::span<const std::string> args) {
   if (p.help->count() > 0 || slashQuestion != p.operands.end()) {
     if (args.size() > 1) throw UsageError("too many arguments");
     options.command = Options::Command::Help;
+    return options;
+  }
+  if (p.version->count() > 0) {
+    if (args.size() > 1) throw UsageError("too many arguments");
+    options.command = Options::Command::Version;
     return options;
   }
   if (p.records->count() > 0) {

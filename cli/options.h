@@ -19,6 +19,7 @@ namespace dorvane::cli {
 struct Options {
   enum class Command {
     Help,     // --help, -h, /?
+    Version,  // --version
     Records,  // --records
     Compute,  // DIGITS, or --repeat N DIGITS
     History,  // --history [DIGITS]

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "commands/version.h"
 #include "platform/local_time.h"
 
 namespace dorvane::cli {
@@ -174,6 +175,7 @@ Json MachineJson(const MachineFacts& facts) {
 void AddMachine(Json& json, const MachineFacts& facts) {
   json["machine"] = MachineJson(facts);
   json["peak_memory_bytes"] = facts.peakResidentBytes;
+  json["version"] = ProgramVersion();
 }
 
 Json RepeatJson(std::int32_t digits, std::span<const FinishedRun> runs,
