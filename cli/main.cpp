@@ -87,6 +87,8 @@ int main(int argc, char** argv) {
   try {
     const int status = Run(options);
     const int outputStatus = output.Finish();
+    // Everything is done; the reader of the output had left.
+    if (status == 0 && output.readerGone()) dorvane::EndAsReaderGone();
     return status != 0 ? status : outputStatus;
   } catch (const std::exception& e) {
     output.Finish();

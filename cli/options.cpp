@@ -109,6 +109,9 @@ Exit status: 0 on success, 1 when the run failed (a file could not be
 read or written, the result was wrong, or standard output could not be
 written), 2 for a wrong command line, 128 + the signal's number when a
 computation was stopped (130 for SIGINT, 143 for SIGTERM, 129 for SIGHUP).
+When the reader of standard output goes away (dorvane-cli 10000 | head -2),
+the run still completes its files, then ends quietly by SIGPIPE, as other
+tools do (status 141 in the shell).
 )";
 
 // A number written plainly in decimal: no sign, no space, no leading zero

@@ -226,6 +226,25 @@ INSTANTIATE_TEST_SUITE_P(
                     "not '１００００'"}),
     testing::RowName);
 
+// --version prints the name and the version the build states, as the
+// JSON of a run and the history give it; with more it is a usage error.
+TEST(Cli, VersionPrintsTheNameAndTheBuildsVersion) {
+  ScratchDirectory dir;
+  const auto result = RunProcess(kCli, {"--version"}, dir.path().string());
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.out, "dorvane-cli " DORVANE_VERSION "\n");
+  EXPECT_EQ(result.err, "");
+  EXPECT_TRUE(DirectoryEntries(dir.path()).empty());
+  EXPECT_EQ(
+      RunProcess(kCli, {"--version", "10000"}, dir.path().string()).exitStatus,
+      2);
+  const auto run = RunProcess(kCli, {"--json", "1000"}, dir.path().string());
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  EXPECT_EQ(ParseJson(run.out).value("version", ""), DORVANE_VERSION);
+  EXPECT_TRUE(Matches(BytesOf(dir.path() / "pi-history.csv"),
+                      ",true," DORVANE_VERSION ","));
+}
+
 TEST(Cli, HelpPrintsTheUsage) {
   for (const char* help : {"--help", "-h", "/?"}) {
     ScratchDirectory dir;
