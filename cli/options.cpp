@@ -97,7 +97,9 @@ Only one computation runs in a folder at a time; a second one waits for
 the first to finish.
 
 A run of more than about two seconds shows a progress bar on standard
-error when that is a terminal (not with --json).
+error when that is a terminal (not with --json), as wide as the terminal:
+the pass or stage, the time since the start, an estimate of the rest of
+the stage, and its share done.
 
 Ctrl-C (SIGINT), SIGTERM or SIGHUP stops a computation cleanly: the run
 under way is abandoned before it writes its result, the runs that finished
