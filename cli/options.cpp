@@ -112,7 +112,8 @@ is refused before it starts (exit status 1).
                time of every run of that count in order, one series per
                kernel, threads and method, the best marked; without, the best
                time of every count on logarithmic axes, one line per method
-               (never over one of the program's files, or a link to one)
+               (never over one of the program's files, or a link to one);
+               waits while a computation runs in this folder
   --help, -h   show this text (also /?)
   --version    show the program's name and version
 
