@@ -232,6 +232,7 @@ Json RepeatJson(std::int32_t digits, std::span<const FinishedRun> runs,
 Json HistoryJson(const HistoryLineCounts& history,
                  std::span<const WorkHistory> summaries) {
   Json json;
+  json["version"] = ProgramVersion();
   json["file"] = kHistoryFileName;
   json["runs"] = history.entries;
   json["skipped_lines"] = history.skippedLines;

@@ -74,6 +74,7 @@ Json RepeatJson(std::int32_t digits, std::span<const FinishedRun> runs,
 // program's "version".
 Json MachineJson(const MachineFacts& facts);
 void AddMachine(Json& json, const MachineFacts& facts);
+// The summaries of --history --json, with the program's "version".
 Json HistoryJson(const HistoryLineCounts& history,
                  std::span<const WorkHistory> summaries);
 

@@ -255,6 +255,9 @@ TEST(Cli, VersionPrintsTheNameAndTheBuildsVersion) {
   EXPECT_EQ(ParseJson(run.out).value("version", ""), DORVANE_VERSION);
   EXPECT_TRUE(Matches(BytesOf(dir.path() / "pi-history.csv"),
                       ",true," DORVANE_VERSION ","));
+  const auto history =
+      RunProcess(kCli, {"--json", "--history"}, dir.path().string());
+  EXPECT_EQ(ParseJson(history.out).value("version", ""), DORVANE_VERSION);
 }
 
 TEST(Cli, HelpPrintsTheUsage) {
