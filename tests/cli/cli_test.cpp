@@ -443,6 +443,24 @@ TEST(Cli, JsonCarriesTheDigitsChecksumAndTheMachine) {
   }
 }
 
+// The stress counts the parser takes at its limits run: the least by
+// either method, and the most by Chudnovsky's series (Machin's most, ten
+// million digits, takes minutes for its true digits alone).
+TEST(Cli, StressCountsAtTheParsersLimitsRun) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"1000"},
+        std::vector<std::string>{"--method", "chudnovsky", "1000"},
+        std::vector<std::string>{"--method", "chudnovsky", "10000000"}}) {
+    ScratchDirectory dir;
+    std::vector<std::string> command = {"--json", "--stress", "1s", "--threads",
+                                        "1"};
+    command.insert(command.end(), args.begin(), args.end());
+    const auto result = RunProcess(kCli, command, dir.path().string());
+    EXPECT_EQ(result.exitStatus, 0) << args.back() << ": " << result.err;
+    EXPECT_EQ(ParseJson(result.out).value("digits", 0), std::stoi(args.back()));
+  }
+}
+
 // The stress test as a script runs it: every thread computes and is
 // counted, every result is right, and the folder stays as it was.
 TEST(Cli, StressRunsEveryThreadAndLeavesTheFolderAsItWas) {
