@@ -11,6 +11,7 @@
 // fastest open library as the peer.
 //
 // Usage: dorvane-bench [--gmp-million] [--json] [repeats]
+//        dorvane-bench --help | --version
 //
 // Every figure is measured repeats times (default 5; the plain passes and
 // GMP at most 3 times at 100000 digits, Chudnovsky and Arb at most 3 times
@@ -47,6 +48,7 @@
 #endif
 #include "bench/gmp_machin.h"
 #include "commands/time_statistics.h"
+#include "commands/version.h"
 #include "engine/chudnovsky/chudnovsky.h"
 #include "engine/machin/kernel.h"
 #include "engine/machin/series.h"
@@ -341,6 +343,26 @@ std::string Format(const char* format, auto... values) {
 
 }  // namespace
 
+constexpr const char* kUsage =
+    "Usage: dorvane-bench [--gmp-million] [--json] [repeats]\n"
+    "       dorvane-bench --help | --version\n";
+
+constexpr const char* kHelp =
+    "\n"
+    "Times the kernels of Dorvane's Machin passes (plain and fast, at 10000\n"
+    "and 100000 digits), Machin's formula on GMP integers, a million digits\n"
+    "on one thread and on every CPU, and Chudnovsky's series at 1000000 and\n"
+    "10000000 digits beside Arb's pi. Every figure is measured `repeats'\n"
+    "times (default 5) and given as minimum, median, maximum and spread.\n"
+    "\n"
+    "  --gmp-million  time Machin's formula on GMP at 1000000 digits too\n"
+    "                 (minutes)\n"
+    "  --json         one JSON object with every sample instead of the text\n"
+    "  --help         show this text\n"
+    "  --version      show the program's name and version\n"
+    "\n"
+    "DORVANE_KERNEL=scalar times the portable kernel instead of the best.\n";
+
 int main(int argc, char** argv) {
   // A line as soon as it is known, also into a file: the run is long.
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
@@ -348,6 +370,22 @@ int main(int argc, char** argv) {
   bool json = false;
   int repeats = 5;
   for (int i = 1; i < argc; ++i) {
+    const bool alone = argc == 2;
+    if (alone && (std::strcmp(argv[i], "--help") == 0 ||
+                  std::strcmp(argv[i], "-h") == 0)) {
+      return std::printf("%s%s", kUsage, kHelp) > 0 && std::fflush(stdout) == 0
+                 ? 0
+                 : 1;
+    }
+    if (alone && std::strcmp(argv[i], "--version") == 0) {
+      const std::string_view version = dorvane::ProgramVersion();
+      return std::printf("dorvane-bench %.*s\n",
+                         static_cast<int>(version.size()),
+                         version.data()) > 0 &&
+                     std::fflush(stdout) == 0
+                 ? 0
+                 : 1;
+    }
     if (std::strcmp(argv[i], "--gmp-million") == 0) {
       gmpMillion = true;
     } else if (std::strcmp(argv[i], "--json") == 0) {
@@ -355,12 +393,15 @@ int main(int argc, char** argv) {
     } else {
       const std::optional<int> n = dorvane::ParseDecimal<int>(argv[i]);
       if (!n || *n < 1) {
-        std::fprintf(stderr,
-                     "dorvane-bench: repeats must be a whole number of at "
-                     "least 1, not '%s'\n"
-                     "Usage: dorvane-bench [--gmp-million] [--json] "
-                     "[repeats]\n",
-                     argv[i]);
+        if (argv[i][0] == '-') {
+          std::fprintf(stderr, "dorvane-bench: unknown option '%s'\n%s",
+                       argv[i], kUsage);
+        } else {
+          std::fprintf(stderr,
+                       "dorvane-bench: repeats must be a whole number of at "
+                       "least 1, not '%s'\n%s",
+                       argv[i], kUsage);
+        }
         return 2;
       }
       repeats = *n;
@@ -375,6 +416,7 @@ int main(int argc, char** argv) {
   report.Set("kernel", std::string(kernel));
   report.Set("cpus", cpus);
   report.Set("repeats", repeats);
+  report.Set("version", std::string(dorvane::ProgramVersion()));
 
   double speedup = 0.0;
   double fast100000 = 0.0;
