@@ -7,7 +7,8 @@
 //
 // Prints one line a step: "<step> <digits> threads <n>: gmp X s, newton Y s".
 // Newton's methods multiply by the engine's Multiply, or, with
-// DORVANE_BENCH_TOOM3 set, by a product split in five parallel parts.
+// DORVANE_BENCH_PRODUCT=toom3, by a product split in five parallel parts,
+// or with DORVANE_BENCH_PRODUCT=ntt by engine/bignum's transform.
 //
 //   dorvane-bench-newton --run DIGITS THREADS
 //
@@ -26,6 +27,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/bignum/multiply.h"
 #include "engine/bignum/newton.h"
 #include "engine/bignum/radix.h"
 #include "engine/chudnovsky/chudnovsky.h"
@@ -169,8 +171,15 @@ int main(int argc, char** argv) {
       std::ceil(static_cast<double>(digits) * std::log2(10.0)) + 65);
   dorvane::bignum::NewtonOptions options;
   options.multiply = dorvane::chudnovsky::Multiply;
-  if (std::getenv("DORVANE_BENCH_TOOM3") != nullptr) {
+  const char* product = std::getenv("DORVANE_BENCH_PRODUCT");
+  const std::string productName = product != nullptr ? product : "";
+  if (productName == "toom3") {
     options.multiply = Toom3Multiply;
+  } else if (productName == "ntt") {
+    options.multiply = dorvane::bignum::MultiplyInto;
+  } else if (!productName.empty()) {
+    std::fprintf(stderr, "dorvane-bench-newton: unknown product %s\n", product);
+    return 2;
   }
   options.threads = threads;
 
