@@ -46,6 +46,7 @@
 #include "bench/arb_pi.h"
 #endif
 #include "bench/gmp_machin.h"
+#include "commands/program_memory.h"
 #include "engine/chudnovsky/chudnovsky.h"
 #include "engine/machin/kernel.h"
 #include "engine/machin/series.h"
@@ -332,6 +333,7 @@ std::string Format(const char* format, auto... values) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  dorvane::UseProgramMemory("dorvane-bench");
   // A line as soon as it is known, also into a file: the run is long.
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   bool gmpMillion = false;
