@@ -87,8 +87,11 @@ class PiComputation {
  public:
   // Computes pi to options.digitCount decimals on options.threads threads
   // and checks the binary value's hexadecimal digits. Throws
-  // std::invalid_argument for a count or thread count out of range and
-  // std::bad_alloc when memory runs out.
+  // std::invalid_argument for a count or thread count out of range, and
+  // std::bad_alloc when the memory of its own tables and texts runs out.
+  // GMP cannot recover from a failed allocation: when its memory runs out,
+  // its allocation functions decide (the programs' end the process,
+  // engine/bignum/memory.h), and nothing is thrown.
   explicit PiComputation(const Options& options);
   ~PiComputation();
   PiComputation(const PiComputation&) = delete;
