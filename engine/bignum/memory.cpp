@@ -108,13 +108,17 @@ void NoteHeld(std::uint64_t added, std::uint64_t removed) {
 }
 
 // malloc, realloc and free, counted; a refused request is tried again once
-// the idle blocks are given back, then fails for good.
-void* HeapAllocate(std::size_t bytes) {
+// the idle blocks are given back, then fails for good: the handler, or
+// nullptr when the caller takes it.
+enum class Refusal { kFail, kNull };
+
+void* HeapAllocate(std::size_t bytes, Refusal refusal = Refusal::kFail) {
   heapCalls.fetch_add(1, std::memory_order_relaxed);
   void* block = std::malloc(bytes);
   if (block == nullptr) {
     ReleaseIdleBlocks();
     block = std::malloc(bytes);
+    if (block == nullptr && refusal == Refusal::kNull) return nullptr;
     if (block == nullptr) Fail(bytes);
   }
   NoteHeld(bytes, 0);
@@ -299,14 +303,24 @@ std::size_t PooledCapacity(std::size_t bytes) {
   return bytes > kLargestPooledBlock ? 0 : CapacityOf(ClassOf(bytes));
 }
 
-void* Allocate(std::size_t bytes) {
-  if (bytes > kLargestPooledBlock) return HeapAllocate(bytes);
+namespace {
+
+void* AllocateOr(std::size_t bytes, Refusal refusal) {
+  if (bytes > kLargestPooledBlock) return HeapAllocate(bytes, refusal);
   const int sizeClass = ClassOf(bytes);
   const std::size_t capacity = CapacityOf(sizeClass);
   void* block = Take(sizeClass);
-  if (block == nullptr) block = HeapAllocate(capacity);
-  MarkInUse(block, bytes, capacity);
+  if (block == nullptr) block = HeapAllocate(capacity, refusal);
+  if (block != nullptr) MarkInUse(block, bytes, capacity);
   return block;
+}
+
+}  // namespace
+
+void* Allocate(std::size_t bytes) { return AllocateOr(bytes, Refusal::kFail); }
+
+void* TryAllocate(std::size_t bytes) {
+  return AllocateOr(bytes, Refusal::kNull);
 }
 
 void* Reallocate(void* block, std::size_t oldBytes, std::size_t newBytes) {

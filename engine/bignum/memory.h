@@ -38,6 +38,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 
 namespace dorvane::bignum {
 
@@ -65,6 +66,35 @@ std::size_t PooledCapacity(std::size_t bytes);
 void* Allocate(std::size_t bytes);
 void* Reallocate(void* block, std::size_t oldBytes, std::size_t newBytes);
 void Free(void* block, std::size_t bytes);
+
+// Allocate, but nullptr where the heap refuses, for the callers that can go
+// on without the memory.
+void* TryAllocate(std::size_t bytes);
+
+// The pools for the containers beside GMP's integers (the factor lists of
+// the series' terms, allocated and freed as often as the integers): a
+// standard allocator that throws std::bad_alloc where the heap refuses.
+template <typename T>
+struct PoolAllocator {
+  using value_type = T;
+  PoolAllocator() = default;
+  template <typename U>
+  PoolAllocator(const PoolAllocator<U>&) noexcept {}
+  T* allocate(std::size_t n) {
+    if (n > static_cast<std::size_t>(-1) / sizeof(T)) {
+      throw std::bad_array_new_length();
+    }
+    void* block = TryAllocate(n * sizeof(T));
+    if (block == nullptr) throw std::bad_alloc();
+    return static_cast<T*>(block);
+  }
+  void deallocate(T* block, std::size_t n) noexcept {
+    Free(block, n * sizeof(T));
+  }
+  friend bool operator==(const PoolAllocator&, const PoolAllocator&) {
+    return true;
+  }
+};
 
 // Gives the idle blocks back to the heap: the calling thread's and the
 // depot's (other threads keep theirs).
