@@ -318,6 +318,26 @@ INSTANTIATE_TEST_SUITE_P(Counts, ManyThreads,
                            return std::to_string(row.param) + "Threads";
                          });
 
+// More than any heap gives, from a variable: the compiler cannot see it.
+volatile std::size_t tooMuch = std::numeric_limits<std::size_t>::max() / 2;
+
+TEST(PoolAllocator, ServesAContainerAndThrowsWhereTheHeapRefuses) {
+  const std::uint64_t before = HeldWhenIdle();
+  {
+    // Grows through every class and on to the heap.
+    std::vector<std::uint32_t, PoolAllocator<std::uint32_t>> values;
+    for (std::uint32_t i = 0; i < 5000; ++i) values.push_back(i * 7);
+    EXPECT_GT(ReadHeapFigures().heldBytes, before + 5000 * 4);
+    for (std::uint32_t i = 0; i < 5000; ++i) {
+      ASSERT_EQ(values[i], i * 7) << i;
+    }
+  }
+  EXPECT_EQ(HeldWhenIdle(), before);
+  PoolAllocator<char> allocator;
+  EXPECT_THROW(static_cast<void>(allocator.allocate(tooMuch)), std::bad_alloc);
+  EXPECT_EQ(TryAllocate(tooMuch), nullptr);
+}
+
 // A request the heap refuses reaches the handler with its size, whether it
 // came as an allocation or a reallocation.
 void ReportAndExit(std::size_t bytes) {
@@ -325,9 +345,6 @@ void ReportAndExit(std::size_t bytes) {
   std::fflush(stderr);
   std::_Exit(3);
 }
-
-// More than any heap gives, from a variable: the compiler cannot see it.
-volatile std::size_t tooMuch = std::numeric_limits<std::size_t>::max() / 2;
 
 TEST(OutOfMemory, AnAllocationTheHeapRefusesReachesTheHandler) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");

@@ -184,6 +184,7 @@ INSTANTIATE_TEST_SUITE_P(Counts, ChudnovskyMemory,
                          ::testing::Values(DigitsOnThreads{1'000'000, 1},
                                            DigitsOnThreads{1'000'000, 2},
                                            DigitsOnThreads{1'000'000, 4},
+                                           DigitsOnThreads{1'000'000, 16},
                                            DigitsOnThreads{3'000'000, 2},
                                            DigitsOnThreads{3'000'000, 8}),
                          DigitsName);
