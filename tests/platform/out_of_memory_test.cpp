@@ -55,7 +55,11 @@ INSTANTIATE_TEST_SUITE_P(
                     ": out of memory: 1 bytes could not be allocated\n"}),
     [](const auto& row) { return std::string(row.param.name); });
 
-void CleanUp() noexcept { std::fputs("cleaned up\n", stderr); }
+// The end flushes no C stream (Windows' stderr into a pipe is buffered).
+void CleanUp() noexcept {
+  std::fputs("cleaned up\n", stderr);
+  std::fflush(stderr);
+}
 
 TEST(EndOutOfMemory, SaysSoCleansUpAfterwardsAndExitsWithOne) {
   EXPECT_EXIT(
