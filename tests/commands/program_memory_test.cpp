@@ -8,26 +8,15 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
-#include <limits>
 #include <string>
 #include <vector>
 
 #include "files/atomic_file.h"
+#include "tests/support/refused_request.h"
 #include "tests/support/scratch_directory.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-// The refused request must come back as nullptr, as from the heap of the
-// optimised build, not end the test in the sanitizer's report.
-extern "C" const char* __asan_default_options() {
-  return "allocator_may_return_null=1";
-}
-#endif
 
 namespace dorvane::testing {
 namespace {
-
-// More than any heap gives, from a variable: the compiler cannot see it.
-volatile std::size_t tooMuch = std::numeric_limits<std::size_t>::max() / 4;
 
 TEST(ProgramMemory, ARefusedRequestEndsTheProcessAndLeavesTheFilesWhole) {
   // The death test forks on POSIX, so that the child saves in this folder;
@@ -42,10 +31,10 @@ TEST(ProgramMemory, ARefusedRequestEndsTheProcessAndLeavesTheFilesWhole) {
         save.Write(std::string(200000, '1'));
         void* (*allocate)(std::size_t) = nullptr;
         mp_get_memory_functions(&allocate, nullptr, nullptr);
-        allocate(tooMuch);
+        allocate(tooMuchMemory);
       },
       ::testing::ExitedWithCode(1),
-      "dorvane-test: out of memory: " + std::to_string(tooMuch) +
+      "dorvane-test: out of memory: " + std::to_string(tooMuchMemory) +
           " bytes could not be allocated");
   EXPECT_EQ(DirectoryEntries(), std::vector<std::string>{"pi.dat"});
   EXPECT_EQ(BytesOf("pi.dat"), "old pi");

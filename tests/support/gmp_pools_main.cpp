@@ -9,6 +9,15 @@
 
 #include "engine/bignum/memory.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// A request the heap refuses comes back as nullptr, as from the heaps of the
+// other builds, instead of ending the test in the sanitizer's report: the
+// tests of a refused request (refused_request.h) need it.
+extern "C" const char* __asan_default_options() {
+  return "allocator_may_return_null=1";
+}
+#endif
+
 namespace {
 
 void TestOutOfMemory(std::size_t bytes) {

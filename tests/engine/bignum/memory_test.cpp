@@ -14,22 +14,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
-#include <limits>
 #include <mutex>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "tests/support/refused_request.h"
 #include "tests/support/row_name.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-// The refused request below must come back as nullptr, as from the heap of
-// the optimised build, not end the test in the sanitizer's report.
-extern "C" const char* __asan_default_options() {
-  return "allocator_may_return_null=1";
-}
-#endif
 
 namespace dorvane::bignum {
 namespace {
@@ -318,8 +310,7 @@ INSTANTIATE_TEST_SUITE_P(Counts, ManyThreads,
                            return std::to_string(row.param) + "Threads";
                          });
 
-// More than any heap gives, from a variable: the compiler cannot see it.
-volatile std::size_t tooMuch = std::numeric_limits<std::size_t>::max() / 2;
+using testing::tooMuchMemory;
 
 TEST(PoolAllocator, ServesAContainerAndThrowsWhereTheHeapRefuses) {
   const std::uint64_t before = HeldWhenIdle();
@@ -334,8 +325,9 @@ TEST(PoolAllocator, ServesAContainerAndThrowsWhereTheHeapRefuses) {
   }
   EXPECT_EQ(HeldWhenIdle(), before);
   PoolAllocator<char> allocator;
-  EXPECT_THROW(static_cast<void>(allocator.allocate(tooMuch)), std::bad_alloc);
-  EXPECT_EQ(TryAllocate(tooMuch), nullptr);
+  EXPECT_THROW(static_cast<void>(allocator.allocate(tooMuchMemory)),
+               std::bad_alloc);
+  EXPECT_EQ(TryAllocate(tooMuchMemory), nullptr);
 }
 
 // A request the heap refuses reaches the handler with its size, whether it
@@ -348,17 +340,17 @@ void ReportAndExit(std::size_t bytes) {
 
 TEST(OutOfMemory, AnAllocationTheHeapRefusesReachesTheHandler) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  const std::string expected = "refused " + std::to_string(tooMuch);
+  const std::string expected = "refused " + std::to_string(tooMuchMemory);
   EXPECT_EXIT(
       {
         UseGmpPools(ReportAndExit);
-        Allocate(tooMuch);
+        Allocate(tooMuchMemory);
       },
       ::testing::ExitedWithCode(3), expected);
   EXPECT_EXIT(
       {
         UseGmpPools(ReportAndExit);
-        Reallocate(Allocate(100), 100, tooMuch);
+        Reallocate(Allocate(100), 100, tooMuchMemory);
       },
       ::testing::ExitedWithCode(3), expected);
 }
