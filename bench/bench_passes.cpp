@@ -47,6 +47,7 @@
 #endif
 #include "bench/gmp_machin.h"
 #include "commands/program_memory.h"
+#include "commands/time_statistics.h"
 #include "engine/chudnovsky/chudnovsky.h"
 #include "engine/machin/kernel.h"
 #include "engine/machin/series.h"
@@ -61,8 +62,8 @@ using dorvane::SeriesArrays;
 using Clock = std::chrono::steady_clock;
 using Json = nlohmann::ordered_json;
 
-// A spread above this makes a figure uncertain.
-constexpr double kLargeSpread = 0.10;
+// A spread above this makes a figure uncertain, as in dorvane-cli --repeat.
+using dorvane::kLargeSpread;
 
 double SecondsSince(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
