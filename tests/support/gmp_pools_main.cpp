@@ -9,11 +9,16 @@
 
 #include "engine/bignum/memory.h"
 
-#if defined(__SANITIZE_ADDRESS__)
 // A request the heap refuses comes back as nullptr, as from the heaps of the
 // other builds, instead of ending the test in the sanitizer's report: the
 // tests of a refused request (refused_request.h) need it.
+#if defined(__SANITIZE_ADDRESS__)
 extern "C" const char* __asan_default_options() {
+  return "allocator_may_return_null=1";
+}
+#endif
+#if defined(__SANITIZE_THREAD__)
+extern "C" const char* __tsan_default_options() {
   return "allocator_may_return_null=1";
 }
 #endif
