@@ -175,6 +175,8 @@ Json RunJson(const FinishedRun& run) {
   json["threads"] = o.threads;
   json["requested_threads"] = run.requestedThreads;
   json["verified"] = o.verified;
+  json["check_failed"] =
+      o.checkFailed.empty() ? Json(nullptr) : Json(o.checkFailed);
   json["check"] = NamesOf(o.check).key;
   json["method"] = MethodName(o.method);
   json["check_seconds"] = SecondsJson(PreciseTime(o.checkTime));
