@@ -47,6 +47,7 @@
 #include "bench/arb_pi.h"
 #endif
 #include "bench/gmp_machin.h"
+#include "commands/program_memory.h"
 #include "commands/time_statistics.h"
 #include "commands/version.h"
 #include "engine/chudnovsky/chudnovsky.h"
@@ -364,6 +365,7 @@ constexpr const char* kHelp =
     "DORVANE_KERNEL=scalar times the portable kernel instead of the best.\n";
 
 int main(int argc, char** argv) {
+  dorvane::UseProgramMemory("dorvane-bench");
   // A line as soon as it is known, also into a file: the run is long.
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   bool gmpMillion = false;
