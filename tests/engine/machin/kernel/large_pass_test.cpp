@@ -4,6 +4,7 @@
 // between threads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -48,13 +49,16 @@ struct FastRun {
   std::int32_t halfStepsBetweenNormalising =
       kernel::kMaxHalfStepsBetweenNormalising;
   std::int32_t correctedAbove = kernel::kMaxPlainDivisor;
+  std::int64_t minSegmentPairs = kernel::kMinSegmentPairs;
 };
 
 std::string Label(const FastRun& run) {
   return "kernel " + std::string(run.kernel) + ", " +
          std::to_string(run.threads) + " threads, normalising every " +
          std::to_string(run.halfStepsBetweenNormalising) +
-         " half-steps, corrected above " + std::to_string(run.correctedAbove);
+         " half-steps, corrected above " + std::to_string(run.correctedAbove) +
+         ", segments of at least " + std::to_string(run.minSegmentPairs) +
+         " pairs";
 }
 
 FastResult FastPasses(const FastRun& run, std::int32_t digits) {
@@ -67,7 +71,7 @@ FastResult FastPasses(const FastRun& run, std::int32_t digits) {
     kernel::BlockReport& report = p.reports[first ? 0 : 1];
     kernel::RunKernelPass(run.kernel, a, first ? kFirstPass : kSecondPass,
                           &trace, &report, run.halfStepsBetweenNormalising,
-                          options, run.correctedAbove);
+                          options, run.correctedAbove, run.minSegmentPairs);
     (first ? p.passes.first : p.passes.second) = Snapshot(a, trace);
   }
   return p;
@@ -163,6 +167,35 @@ TEST(SharedPasses, AnyNumberOfThreadsGivesTheSameWords) {
         SCOPED_TRACE(Label(run));
         ExpectSamePasses(FastPasses(run, digits).passes, one);
       }
+    }
+  }
+}
+
+// Every thread count of the table on every kernel, whatever the machine's
+// cores, each at a count whose first blocks give every thread a segment of
+// the least length allowed: the blocks are cut between all the threads (in
+// equal shares, then by measured speeds), later ones run whole on thread 0,
+// the slots go round many times, and the sum is normalised between blocks,
+// with corrected blocks on the even thread counts. The words are those of
+// one thread.
+TEST(SharedPasses, EveryThreadCountGivesTheWordsOfOne) {
+  constexpr std::int32_t kThreads[] = {1, 2, 3, 4, 5, 7, 8, 13, 16, 64};
+  for (const std::string_view name : SupportedKernels()) {
+    for (const std::int32_t threads : kThreads) {
+      // 2 words a pair, 4 digits a word, and a little more.
+      const std::int32_t digits =
+          std::max<std::int32_t>(20001, threads * kernel::kHeadPairs * 9);
+      const std::int32_t corrected =
+          threads % 2 == 0 ? 1 : kernel::kMaxPlainDivisor;
+      FastRun run{name, 1, 256, corrected, kernel::kHeadPairs};
+      const Passes one = FastPasses(run, digits).passes;
+      run.threads = threads;
+      SCOPED_TRACE(Label(run) + ", digits " + std::to_string(digits));
+      const Passes shared = FastPasses(run, digits).passes;
+      ExpectSamePasses(shared, one);
+      // Every thread asked for had a segment of the first blocks.
+      EXPECT_EQ(shared.first.trace.threads, threads);
+      EXPECT_EQ(shared.second.trace.threads, threads);
     }
   }
 }
