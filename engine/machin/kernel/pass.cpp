@@ -58,6 +58,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -360,6 +361,20 @@ void RunFollower(const PassRun& run, std::int32_t segment) noexcept {
   }
 }
 
+// Starts the thread of that segment. A thread the system cannot start is
+// a failure of the pass that names it.
+void StartFollower(std::vector<std::jthread>& followers, const PassRun& run,
+                   std::int32_t segment) {
+  try {
+    followers.emplace_back([&run, segment] { RunFollower(run, segment); });
+  } catch (const std::system_error& error) {
+    throw std::system_error(
+        error.code(), "cannot start thread " + std::to_string(segment + 1) +
+                          " of the " + std::to_string(run.threads) +
+                          " of Machin's pass");
+  }
+}
+
 void RunPass(const Implementation& impl, SeriesArrays& arrays,
              const PassParameters& pass, PassTrace* trace, BlockReport* report,
              std::int32_t halfStepsBetweenNormalising,
@@ -408,7 +423,7 @@ void RunPass(const Implementation& impl, SeriesArrays& arrays,
     try {
       followers.reserve(static_cast<std::size_t>(threads) - 1);
       for (std::int32_t segment = 1; segment < threads; ++segment) {
-        followers.emplace_back([&run, segment] { RunFollower(run, segment); });
+        StartFollower(followers, run, segment);
       }
       end = Lead(run, options);
     } catch (const PassStopped&) {
