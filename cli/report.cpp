@@ -84,6 +84,11 @@ std::string PreciseLine(const FinishedRun& run) {
     line += " by " + std::string(NamesOf(o.check).words) + ", check " +
             SecondsText(PreciseTime(o.checkTime)) + " s";
   }
+  if (o.threadsCapped) {
+    line += "; " + std::to_string(o.threads) + " threads of the " +
+            std::to_string(o.threadsAsked) +
+            " asked, as many as the CPUs it may use";
+  }
   return line;
 }
 
@@ -150,6 +155,8 @@ Json RunJson(const FinishedRun& run) {
   json["started"] = IsoLocalTimeText(o.startDate);
   json["kernel"] = o.kernel;
   json["threads"] = o.threads;
+  json["threads_asked"] = o.threadsAsked;
+  json["threads_capped"] = o.threadsCapped;
   json["verified"] = o.verified;
   json["check"] = NamesOf(o.check).key;
   json["method"] = MethodName(o.method);

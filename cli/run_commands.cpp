@@ -21,6 +21,7 @@
 #include "files/run_history.h"
 #include "files/text.h"
 #include "platform/available_memory.h"
+#include "platform/cpu_count.h"
 #include "platform/interrupts.h"
 #include "platform/machine_facts.h"
 #include "platform/terminal.h"
@@ -171,6 +172,7 @@ std::optional<Run> ComputeOnce(std::int32_t digits, bool json,
   BarProgress progress(bar);
   ComputeEnvironment environment;
   environment.threads = threads;
+  environment.usableCpus = UsableCpuCount();
   environment.progress = &progress;
   environment.method = method;
   environment.chudnovskyProgress = StageProgress(bar);

@@ -78,6 +78,14 @@ void AppendToHistory(const HistoryEntry& entry) {
   NoteAppendedHistoryEntry(entry, AppendHistoryEntry(entry));
 }
 
+// The threads asked for Machin's passes: the environment's, at most its
+// usable CPUs.
+std::int32_t PassThreads(const ComputeEnvironment& environment) {
+  return environment.usableCpus > 0
+             ? std::min(environment.threads, environment.usableCpus)
+             : environment.threads;
+}
+
 // One pass on the environment's threads, told to its progress display as
 // the pass `number` of `count` of its formula (name: "pass" or "check").
 // Returns what the pass did: its kernel and the threads that ran it.
@@ -85,7 +93,7 @@ PassTrace RunPass(SeriesArrays& arrays, std::int32_t digitCount,
                   const PassParameters& pass, std::string_view name, int number,
                   int count, const ComputeEnvironment& environment) {
   PassOptions options;
-  options.threads = environment.threads;
+  options.threads = PassThreads(environment);
   if (PassProgress* progress = environment.progress) {
     const int x = static_cast<int>(
         std::lround(std::sqrt(static_cast<double>(pass.squaredDivisor))));
@@ -159,11 +167,16 @@ ComputedPi ComputeByMachin(DigitCount count, ComputeOutcome& outcome,
                std::string(doneText));
     return elapsed;
   };
+  outcome.threadsAsked = environment.threads;
   outcome.firstPass = timedPass(kFirstPass, 1, messages::kFirstPassDone);
   outcome.firstPassSeconds = WholeSeconds(outcome.firstPass);
   if (environment.afterFirstPassShown) environment.afterFirstPassShown();
   outcome.total = timedPass(kSecondPass, 2, messages::kSecondPassDone);
   outcome.totalSeconds = WholeSeconds(outcome.total);
+  // Fewer threads than the CPUs ran when the blocks were too short for more.
+  const std::int32_t passThreads = PassThreads(environment);
+  outcome.threadsCapped =
+      passThreads < environment.threads && outcome.threads == passThreads;
 
   if (environment.afterPasses) environment.afterPasses(arrays);
 
@@ -194,6 +207,7 @@ ComputedPi ComputeByChudnovsky(DigitCount count, ComputeOutcome& outcome,
   outcome.check = CheckMethod::OwnChecks;
   outcome.kernel = "gmp";
   outcome.threads = std::max(environment.threads, 1);
+  outcome.threadsAsked = environment.threads;
   ui.ClearLines();
   outcome.startDate = environment.clock.wallNow();
   const auto startInstant = environment.clock.monotonicNow();

@@ -92,9 +92,13 @@ struct ComputeOutcome {
   std::chrono::steady_clock::duration total{};
   std::int32_t firstPassSeconds = 0;
   std::int32_t totalSeconds = 0;
-  std::string kernel;        // the series kernel that ran
-  std::int32_t threads = 1;  // threads that ran the passes
-  bool verified = false;     // the text matched the true expansion
+  std::string kernel;             // the series kernel that ran
+  std::int32_t threads = 1;       // threads that ran the passes
+  std::int32_t threadsAsked = 1;  // the environment's threads
+  // Machin's passes were held to the usable CPUs, fewer than the threads
+  // asked (see ComputeEnvironment::usableCpus).
+  bool threadsCapped = false;
+  bool verified = false;  // the text matched the true expansion
   CheckMethod check = CheckMethod::Fingerprint;
   // The check by other arithmetic (Chudnovsky's digits for a Machin run,
   // the BBP digits and the residues for a Chudnovsky run), timed apart from
@@ -138,6 +142,12 @@ struct ComputeEnvironment {
   // The threads each pass runs on: 1, the classic single-core score, unless
   // a front end asks for more. The digits are the same for any number.
   std::int32_t threads = 1;
+  // The CPUs the process may run on (0: not known). Machin's passes run on
+  // no more threads than that: a thread of a pass hands its block to the
+  // next one many times a second, and threads that take turns on one core
+  // only add those hand-overs (on 2 CPUs, 32 threads took 2.2 times as long
+  // as 2).
+  std::int32_t usableCpus = 0;
   // Told how far the passes have come; none when null.
   PassProgress* progress = nullptr;
   // How pi is computed. The window's runs are Machin's.
