@@ -569,6 +569,23 @@ TEST(Cli, MachinsThreadsAreHeldToTheUsableCpus) {
       << text.out;
 }
 
+// A kernel forced by a name this machine does not run is refused before
+// anything is written, never run under another kernel.
+TEST(Cli, AnUnknownKernelIsRefusedWithTwo) {
+  ScratchDirectory dir;
+  const auto result = RunProcess(
+      "/usr/bin/env", {"DORVANE_KERNEL=no-such-kernel", kCli, "10000"},
+      dir.path().string());
+  EXPECT_EQ(result.exitStatus, 2);
+  EXPECT_TRUE(
+      Matches(result.err,
+              "^dorvane-cli: DORVANE_KERNEL=no-such-kernel names no "
+              "kernel this machine runs \\(it runs [a-z0-9_, ]*scalar\\)"))
+      << result.err;
+  EXPECT_EQ(result.out, "");
+  EXPECT_TRUE(DirectoryEntries(dir.path()).empty());
+}
+
 TEST(Cli, AnUnwritableResultFailsWithOne) {
   ScratchDirectory dir;
   fs::create_directory(dir.path() / "pi.dat");

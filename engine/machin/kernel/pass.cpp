@@ -461,11 +461,10 @@ const Implementation& KernelNamed(std::string_view name) {
 }  // namespace
 
 const Implementation* FindKernel(std::string_view name) {
-  for (const Implementation& impl : SimdImplementations()) {
+  for (const Implementation& impl : Implementations()) {
     if (impl.name == name) return &impl;
   }
-  const Implementation& portable = PortableImplementation();
-  return portable.name == name ? &portable : nullptr;
+  return nullptr;
 }
 
 void RunKernelPass(std::string_view kernel, SeriesArrays& arrays,
