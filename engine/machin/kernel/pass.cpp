@@ -39,6 +39,20 @@
 // every thread is done with the block that held them and with the block
 // after it, which read its progress.
 //
+// What each thread reads and writes. Thread i, in its segment of block j:
+// reads the pass's parameters, the slot's plan and cuts (written by thread
+// 0 before it raised `planned` to j) and the term words of its pairs once
+// block j - 1 has passed them; writes the term and sum words of the pairs
+// its segment brings out of the wavefront, no other thread's, and the
+// wavefront state it hands on (read by thread i + 1 only after `turn`
+// reaches i + 1); raises the slot's progress, turn and released counters;
+// stores its own entry of the speeds (the others only read them, relaxed:
+// a stale speed moves a cut, never a word). Thread 0 also writes each
+// slot's plan, cuts and first nonzero indices, only once every thread has
+// released the slot, and normalises the sum only once the block before has
+// finished. The arrays outside first..last, the pass's parameters and the
+// implementation are read only.
+//
 // Failures. Any thread's exception stops the pass: the first is kept, the
 // threads that wait are woken, and every thread leaves its block at its
 // next wait or raise of progress (engine/machin/kernel/wait.h). The pass
