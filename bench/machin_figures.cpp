@@ -85,6 +85,7 @@ Figure IndependentRuns(std::int32_t digits, std::int32_t runs, int repeats) {
     {
       std::vector<std::jthread> threads;
       for (std::int32_t i = 0; i < runs; ++i) {
+        // Each thread reads nothing shared and writes its own arrays.
         threads.emplace_back([digits] {
           SeriesArrays arrays = AllocateSeriesArrays(digits);
           ArctanPass(arrays, kFirstPass);
