@@ -7,9 +7,6 @@ namespace dorvane::bench {
 
 namespace {
 
-// A spread above this makes a figure uncertain.
-constexpr double kLargeSpread = 0.10;
-
 double Seconds(std::chrono::microseconds time) {
   return std::chrono::duration<double>(time).count();
 }
@@ -51,7 +48,8 @@ void Report::Add(const Figure& f) {
                 f.name.c_str(), min, median, max, s.relativeSpread * 100.0,
                 f.samples.size());
   Line(text);
-  if (s.relativeSpread > kLargeSpread) {
+  // As in dorvane-cli --repeat.
+  if (SpreadIsLarge(s)) {
     std::fprintf(stderr,
                  "dorvane-bench: warning: %s spreads %.1f %% over %zu runs "
                  "(more than %.0f %%): the machine was busy, the figure is "

@@ -30,6 +30,8 @@ int Run(const Options& options) {
       return dorvane::cli::HistoryCommand(options.digits, options.json);
     case Options::Command::Plot:
       return dorvane::cli::PlotCommand(options.plotFile, options.digits);
+    case Options::Command::CheckResult:
+      return dorvane::cli::CheckResultCommand(options.resultFile);
     case Options::Command::Stress:
     case Options::Command::Compute:
       break;
@@ -63,10 +65,11 @@ int Run(const Options& options) {
       options.method.value_or(dorvane::DefaultMethodFor(*options.digits));
   if (options.repeat) {
     return dorvane::cli::RepeatCommand(*options.digits, *options.repeat,
-                                       options.json, threads, method);
+                                       options.json, threads, method,
+                                       options.summaryOnly);
   }
   return dorvane::cli::ComputeCommand(*options.digits, options.json, threads,
-                                      method);
+                                      method, options.resultFile);
 }
 
 }  // namespace

@@ -15,13 +15,15 @@ namespace {
 
 constexpr std::string_view kUsage =
     R"(Usage: dorvane-cli DIGITS
-       dorvane-cli [--json] [--threads N] [--method M] DIGITS
-       dorvane-cli [--json] [--threads N] [--method M] --repeat N DIGITS
+       dorvane-cli [--json] [--threads N] [--method M] [--result FILE] DIGITS
+       dorvane-cli [--json] [--threads N] [--method M] [--summary]
+                   --repeat N DIGITS
        dorvane-cli [--json] --history [DIGITS]
        dorvane-cli [--json] [--threads N] [--method machin|chudnovsky]
                    [--stop-on-error]
                    --stress DURATION [DIGITS]
        dorvane-cli --plot FILE.svg [DIGITS]
+       dorvane-cli --check-result FILE
        dorvane-cli --records
        dorvane-cli --help
 
@@ -30,11 +32,12 @@ current directory: writes pi.dat, appends a line to pi.log, keeps the best
 time of the ten counts 10000, 20000, ..., 100000 in kiroku.dat and appends
 the run's precise times to pi-history.csv. After the four progress lines a
 fifth one gives the precise first-pass and total times, the precise best
-(the least total of the verified runs in pi-history.csv), the method, the
-kernel and the verification. The ten counts are checked against known
-fingerprints; any other count against the digits of Chudnovsky's series,
-timed apart: the fifth line then ends "verified by Chudnovsky's series,
-check S s".
+(the least total of the verified runs in pi-history.csv of the same count,
+method and thread count), the method, the kernel, the verification and the
+threads that ran, with the number asked for when it differs. The ten
+counts are checked against known fingerprints; any other count against the
+digits of Chudnovsky's series, timed apart: the fifth line then shows
+"verified by Chudnovsky's series, check S s".
 
 Counts up to 1000000 are computed by Machin's formula (the benchmark) and
 counts above by Chudnovsky's series on GMP, unless --method says which.
@@ -46,17 +49,23 @@ is refused before it starts (exit status 1).
 
   --json       print one JSON object instead of the progress lines: digits,
                first_pass_seconds and seconds (to the microsecond), started,
-               method, kernel, threads, verified, check, check_seconds,
+               method, kernel, threads (that ran), requested_threads,
+               verified, check, check_seconds,
                best_seconds
                (the whole-second record of kiroku.dat) and
                best_precise_seconds
   --repeat N   run N full computations in a row (N from 1 to 1000), each
                logged and recorded like any run, then print the minimum,
                median, maximum and relative spread ((max - min) / median)
-               of the total times and the fastest run's first pass; stops
-               at the first failed run. With --json: one object holding
-               every run and the statistics
-  --history    summarise pi-history.csv for every digit count (or DIGITS):
+               of the total times, the fastest run's first pass, and their
+               mean and standard deviation; a spread above 10 % is warned
+               about on standard error (the machine was busy). Stops at the
+               first failed run. With --json: one object holding every run
+               and the statistics
+  --summary    with --repeat: print the statistics only, without the
+               progress lines and the line (or object) of each run
+  --history    summarise pi-history.csv for every digit count (or DIGITS),
+               one row for each method and thread count that ran it:
                runs, best, median (of the verified runs), latest and
                unverified runs; lines the reader cannot use are skipped and
                counted. With --json: the same as one object. Writes nothing
@@ -68,6 +77,20 @@ is refused before it starts (exit status 1).
   --method M   compute by machin (Machin's formula, 1000 to 10000000
                digits) or chudnovsky (Chudnovsky's series, 1000 to
                1000000000 digits)
+  --result FILE
+               after a verified run, write FILE to share: the digit count,
+               method, threads, kernel, times, check and its time, the last
+               50 digits, the SHA-256 of pi.dat as it is on disk (as
+               sha256sum gives it) and of "3." and the digits, the version
+               and the machine (CPU, cores, memory, operating system,
+               timer), ending in a checksum keyed to the program. FILE may
+               not be one of the program's own files
+  --check-result FILE
+               check a file --result wrote: exit status 0 and one line when
+               it is intact, 1 when it was edited or is not a result file.
+               The key is in the program for anyone to read: the checksum
+               catches an edited time or count, it proves nothing about who
+               ran the computation
   --records    list the best time of every digit count
   --stress DURATION
                the stress test: every thread computes DIGITS (default
@@ -139,6 +162,9 @@ struct Parsed {
   CLI::Option* method;
   CLI::Option* stopOnError;
   CLI::Option* plot;
+  CLI::Option* summary;
+  CLI::Option* result;
+  CLI::Option* checkResult;
   std::vector<std::string> operands;
   std::vector<std::string> unknown;
 };
@@ -152,6 +178,10 @@ struct Parsed {
   if (last == "--stress") throw UsageError("--stress needs a DURATION");
   if (last == "--method") throw UsageError("--method needs a method");
   if (last == "--plot") throw UsageError("--plot needs a FILE");
+  if (last == "--result") throw UsageError("--result needs a FILE");
+  if (last == "--check-result") {
+    throw UsageError("--check-result needs a FILE");
+  }
   for (const std::string& arg : args) {
     const std::size_t equals = arg.find('=');
     if (arg.starts_with("--") && equals != std::string::npos) {
@@ -206,6 +236,9 @@ Options ParseOptions(std::span<const std::string> args) {
   p.method = app.add_option("--method")->take_all()->expected(1);
   p.stopOnError = app.add_flag("--stop-on-error")->disable_flag_override();
   p.plot = app.add_option("--plot")->take_all()->expected(1);
+  p.summary = app.add_flag("--summary")->disable_flag_override();
+  p.result = app.add_option("--result")->take_all()->expected(1);
+  p.checkResult = app.add_option("--check-result")->take_all()->expected(1);
   app.add_option("DIGITS", p.operands);
   try {
     // CLI11 takes the arguments last first.
@@ -221,7 +254,7 @@ Options ParseOptions(std::span<const std::string> args) {
   }
   for (const CLI::Option* option :
        {p.help, p.records, p.json, p.history, p.repeat, p.threads, p.stress,
-        p.method, p.stopOnError, p.plot}) {
+        p.method, p.stopOnError, p.plot, p.summary, p.result, p.checkResult}) {
     if (option->count() > 1) throw UsageError(TwiceMessage(option));
   }
 
@@ -236,7 +269,7 @@ Options ParseOptions(std::span<const std::string> args) {
   if (p.records->count() > 0) {
     for (const CLI::Option* other :
          {p.json, p.history, p.repeat, p.threads, p.stress, p.method,
-          p.stopOnError, p.plot}) {
+          p.stopOnError, p.plot, p.summary, p.result, p.checkResult}) {
       if (other->count() > 0) {
         throw UsageError(other->get_name() +
                          " and --records do not go together");
@@ -245,6 +278,35 @@ Options ParseOptions(std::span<const std::string> args) {
     if (!p.operands.empty()) throw UsageError("too many arguments");
     options.command = Options::Command::Records;
     return options;
+  }
+
+  if (p.checkResult->count() > 0) {
+    for (const CLI::Option* other :
+         {p.json, p.history, p.repeat, p.threads, p.stress, p.method,
+          p.stopOnError, p.plot, p.summary, p.result}) {
+      if (other->count() > 0) {
+        throw UsageError(other->get_name() +
+                         " and --check-result do not go together");
+      }
+    }
+    if (!p.operands.empty()) throw UsageError("too many arguments");
+    options.resultFile = p.checkResult->results().front();
+    if (options.resultFile.empty()) {
+      throw UsageError("--check-result needs a FILE");
+    }
+    options.command = Options::Command::CheckResult;
+    return options;
+  }
+  if (p.result->count() > 0) {
+    for (const CLI::Option* other :
+         {p.history, p.repeat, p.stress, p.plot, p.summary}) {
+      if (other->count() > 0) {
+        throw UsageError(other->get_name() +
+                         " and --result do not go together");
+      }
+    }
+    options.resultFile = p.result->results().front();
+    if (options.resultFile.empty()) throw UsageError("--result needs a FILE");
   }
 
   // Options of one command only.
@@ -264,6 +326,10 @@ Options ParseOptions(std::span<const std::string> args) {
   if (p.stopOnError->count() > 0 && p.stress->count() == 0) {
     throw UsageError("--stop-on-error needs --stress");
   }
+  if (p.summary->count() > 0 && p.repeat->count() == 0) {
+    throw UsageError("--summary needs --repeat");
+  }
+  options.summaryOnly = p.summary->count() > 0;
   options.stopOnError = p.stopOnError->count() > 0;
   if (p.stress->count() > 0) {
     const std::string& text = p.stress->results().front();

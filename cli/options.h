@@ -18,12 +18,13 @@ namespace dorvane::cli {
 // What the command line asks for.
 struct Options {
   enum class Command {
-    Help,     // --help, -h, /?
-    Records,  // --records
-    Compute,  // DIGITS, or --repeat N DIGITS
-    History,  // --history [DIGITS]
-    Stress,   // --stress DURATION [DIGITS]
-    Plot,     // --plot FILE.svg [DIGITS]
+    Help,         // --help, -h, /?
+    Records,      // --records
+    Compute,      // DIGITS, or --repeat N DIGITS
+    History,      // --history [DIGITS]
+    Stress,       // --stress DURATION [DIGITS]
+    Plot,         // --plot FILE.svg [DIGITS]
+    CheckResult,  // --check-result FILE
   };
   Command command = Command::Help;
   bool json = false;
@@ -31,6 +32,8 @@ struct Options {
   std::optional<std::int32_t> digits;
   // Runs of --repeat; nothing for a single run.
   std::optional<int> repeat;
+  // --summary of --repeat: the statistics only.
+  bool summaryOnly = false;
   // Threads of --threads as written: 0 means every CPU the process may run
   // on; nothing when the option is not given.
   std::optional<std::int32_t> threads;
@@ -40,6 +43,9 @@ struct Options {
   bool stopOnError = false;
   // --plot's picture file.
   std::string plotFile;
+  // The result file to share that --result writes after a single
+  // computation (empty: none), or that --check-result checks.
+  std::string resultFile;
   // The method of --method; nothing when the option is not given (the
   // count then chooses: DefaultMethodFor).
   std::optional<ComputeMethod> method;

@@ -17,8 +17,10 @@
 #include "commands/history_plot.h"
 #include "commands/records_view.h"
 #include "commands/time_statistics.h"
+#include "engine/stop.h"
 #include "files/atomic_file.h"
 #include "files/run_history.h"
+#include "files/shared_result.h"
 #include "files/text.h"
 #include "platform/available_memory.h"
 #include "platform/cpu_count.h"
@@ -111,15 +113,12 @@ std::string StageLabel(chudnovsky::Stage stage) {
   return "";
 }
 
-// Draws a Chudnovsky run's stages on the bar, and stops the run when a
-// request to stop has come: the thread that is told throws, and the run
-// ends its other threads and passes the exception on. Told from the run's
+// Draws a Chudnovsky run's stages on the bar. Told from the run's
 // threads, one call at a time.
 chudnovsky::ProgressFunction StageProgress(ProgressBar& bar) {
   return [&bar, open = std::optional<chudnovsky::Stage>()](
              chudnovsky::Stage stage, std::int64_t done,
              std::int64_t total) mutable {
-    if (InterruptSignal() != 0) throw Abandoned();
     if (open != stage) {
       if (open) bar.FinishPass();
       bar.StartPass(StageLabel(stage), total > 0 ? total : 1);
@@ -128,6 +127,9 @@ chudnovsky::ProgressFunction StageProgress(ProgressBar& bar) {
     bar.Update(done);
   };
 }
+
+// The decimals a result file ends with.
+constexpr std::size_t kSharedLastDigits = 50;
 
 // MB, rounded up, as the refusal names them.
 std::string Megabytes(std::uint64_t bytes) {
@@ -163,12 +165,12 @@ struct Run {
   bool failed = false;
 };
 
-// One computation; prints its progress lines unless json. Nothing when it
+// One computation; prints its progress lines unless quiet. Nothing when it
 // was abandoned for a request to stop.
-std::optional<Run> ComputeOnce(std::int32_t digits, bool json,
+std::optional<Run> ComputeOnce(std::int32_t digits, bool quiet,
                                std::int32_t threads, ComputeMethod method) {
-  ProgressBar bar(stderr, !json && IsTerminal(stderr));
-  TerminalUi ui(!json, bar);
+  ProgressBar bar(stderr, !quiet && IsTerminal(stderr));
+  TerminalUi ui(!quiet, bar);
   BarProgress progress(bar);
   ComputeEnvironment environment;
   environment.threads = threads;
@@ -176,18 +178,27 @@ std::optional<Run> ComputeOnce(std::int32_t digits, bool json,
   environment.progress = &progress;
   environment.method = method;
   environment.chudnovskyProgress = StageProgress(bar);
+  // A request to stop ends a Chudnovsky computation through its stop
+  // token, and the Machin passes through their progress display.
+  const InterruptStop interruptStop;
+  environment.stop = interruptStop.token();
   bar.StartRun();
   Run run;
   try {
     run.finished.outcome = RunComputeCommandForDigits(digits, ui, environment);
   } catch (const Abandoned&) {
     return std::nullopt;
+  } catch (const Stopped&) {
+    return std::nullopt;
   }
   bar.Clear();
   run.failed = ui.failed();
+  run.finished.requestedThreads = threads;
+  const ComputeOutcome& outcome = run.finished.outcome;
   run.finished.preciseBest =
-      HistoryDigestOf(run.finished.outcome.digitCount,
-                      MethodName(run.finished.outcome.method))
+      HistoryDigestOf({outcome.digitCount,
+                       std::string(MethodName(outcome.method)),
+                       outcome.threads})
           .best;
   return run;
 }
@@ -202,16 +213,40 @@ int Interrupted(int signal, const std::string& what) {
 }  // namespace
 
 int ComputeCommand(std::int32_t digits, bool json, std::int32_t threads,
-                   ComputeMethod method) {
+                   ComputeMethod method, const std::string& resultFile) {
   if (const auto refusal = MemoryRefusal(digits, method, threads)) {
     PrintError(*refusal);
     return 1;
   }
+  if (!resultFile.empty() && IsProgramDataFile(resultFile)) {
+    PrintError(resultFile +
+               ": one of the program's own data files, never replaced by a "
+               "result file: not started");
+    return 1;
+  }
   const std::optional<Run> run = ComputeOnce(digits, json, threads, method);
+  // A wrong result has nothing to share. A result file that cannot be
+  // written is reported after the run's own lines.
+  bool share = run && !resultFile.empty() && run->finished.outcome.verified &&
+               !run->failed;
+  std::optional<FileError> shareFailure;
+  // The machine as the run left it, for the JSON and the result file alike.
+  const MachineFacts facts = GatherMachineFacts();
+  if (share) {
+    try {
+      WriteSharedResult(resultFile, SharedResultFieldsOf(
+                                        run->finished, facts,
+                                        DigestResultFile(kSharedLastDigits)));
+    } catch (const FileError& error) {
+      shareFailure = error;
+      share = false;
+    }
+  }
   if (run) {
     if (json) {
       Json object = RunJson(run->finished);
-      AddMachine(object, GatherMachineFacts());
+      AddMachine(object, facts);
+      if (share) object["result_file"] = resultFile;
       StandardOutput().Write(JsonLine(object));
     } else {
       StandardOutput().Write(PreciseLine(run->finished) + "\n");
@@ -222,11 +257,16 @@ int ComputeCommand(std::int32_t digits, bool json, std::int32_t threads,
                                    : ": the computation was abandoned "
                                      "before it wrote its result");
   }
+  if (shareFailure) {
+    PrintError(shareFailure->what());
+    return 1;
+  }
   return run->failed ? 1 : 0;
 }
 
 int RepeatCommand(std::int32_t digits, int count, bool json,
-                  std::int32_t threads, ComputeMethod method) {
+                  std::int32_t threads, ComputeMethod method,
+                  bool summaryOnly) {
   if (const auto refusal = MemoryRefusal(digits, method, threads)) {
     PrintError(*refusal);
     return 1;
@@ -236,24 +276,32 @@ int RepeatCommand(std::int32_t digits, int count, bool json,
   bool abandoned = false;
   while (static_cast<int>(runs.size()) < count && !failed &&
          InterruptSignal() == 0) {
-    const std::optional<Run> run = ComputeOnce(digits, json, threads, method);
+    const std::optional<Run> run =
+        ComputeOnce(digits, json || summaryOnly, threads, method);
     if (!run) {
       abandoned = true;
       break;
     }
     runs.push_back(run->finished);
     failed = run->failed;
-    if (!json) StandardOutput().Write(PreciseLine(run->finished) + "\n");
+    if (!json && !summaryOnly) {
+      StandardOutput().Write(PreciseLine(run->finished) + "\n");
+    }
   }
   const int signal = InterruptSignal();
   const std::optional<RepeatStatistics> s = RepeatStatisticsOf(runs);
   if (json) {
-    Json object = RepeatJson(digits, runs, s);
+    Json object = RepeatJson(digits, runs, s, !summaryOnly);
     if (signal != 0) object["interrupted"] = true;
     AddMachine(object, GatherMachineFacts());
     StandardOutput().Write(JsonLine(object));
   } else if (s) {
     StandardOutput().Write(RepeatLine(digits, *s) + "\n");
+  }
+  if (s) {
+    if (const std::optional<std::string> warning = SpreadWarning(*s)) {
+      PrintError(*warning);
+    }
   }
   if (signal != 0) {
     return Interrupted(
@@ -278,11 +326,10 @@ int HistoryCommand(std::optional<std::int32_t> digits, bool json) {
   const HistoryLineCounts history =
       read([&](const HistoryEntry& entry) { gathered.Add(entry); });
   const HistoryPass again = [&](const auto& onEntry) { read(onEntry); };
-  std::vector<DigitCountHistory> summaries;
-  if (digits) {
-    summaries.push_back(gathered.Take(*digits, again));
-  } else {
-    summaries = gathered.TakeAll(again);
+  // One row per work; a count asked for without a run has a row of its own.
+  std::vector<WorkHistory> summaries = gathered.TakeAll(again);
+  if (digits && summaries.empty()) {
+    summaries.emplace_back().work.digits = *digits;
   }
   if (json) {
     StandardOutput().Write(JsonLine(HistoryJson(history, summaries)));
@@ -317,6 +364,22 @@ int PlotCommand(const std::string& fileName,
       digits ? RunTimesSvg(runs, *digits) : BestTimesSvg(runs);
   WriteFileAtomically(fileName, svg);
   return 0;
+}
+
+int CheckResultCommand(const std::string& fileName) {
+  const SharedResultCheck check = CheckSharedResultFile(fileName);
+  switch (check.verdict) {
+    case SharedResultVerdict::Intact:
+      StandardOutput().Write(IntactResultLine(fileName, check) + "\n");
+      return 0;
+    case SharedResultVerdict::Edited:
+      PrintError(fileName + ": edited: its checksum does not match its lines");
+      return 1;
+    case SharedResultVerdict::NotAResultFile:
+      break;
+  }
+  PrintError(fileName + ": not a result file of dorvane-cli");
+  return 1;
 }
 
 int RecordsCommand() {

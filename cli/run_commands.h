@@ -19,14 +19,26 @@ namespace dorvane::cli {
 // memory. The environment variable DORVANE_TEST_AVAILABLE_MEMORY (bytes)
 // stands in for the machine's figure, so that the tests can see the
 // refusal on any machine.
+//
+// With a resultFile, a verified run then writes the result file to share
+// there (files/shared_result.h); a resultFile that is one of the program's
+// own data files is refused before the run starts.
 int ComputeCommand(std::int32_t digits, bool json, std::int32_t threads,
-                   ComputeMethod method = ComputeMethod::Machin);
+                   ComputeMethod method = ComputeMethod::Machin,
+                   const std::string& resultFile = {});
+
+// Checks a result file that --result wrote: 0 and one line on standard
+// output when it is intact; 1 and the reason on standard error when it was
+// edited or is not one.
+int CheckResultCommand(const std::string& fileName);
 
 // count computations in a row, then their statistics; stops at the first
-// failed one.
+// failed one. summaryOnly: nothing but the statistics (and the warning of a
+// large spread), no progress lines and no line or object per run.
 int RepeatCommand(std::int32_t digits, int count, bool json,
                   std::int32_t threads,
-                  ComputeMethod method = ComputeMethod::Machin);
+                  ComputeMethod method = ComputeMethod::Machin,
+                  bool summaryOnly = false);
 
 // The summary of the run history, of every digit count or of one.
 int HistoryCommand(std::optional<std::int32_t> digits, bool json);

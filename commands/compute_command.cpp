@@ -58,16 +58,7 @@ HistoryEntry HistoryEntryOf(const ComputeOutcome& outcome) {
   entry.cpu = CpuModelName();
   entry.verified = outcome.verified;
   entry.version = ProgramVersion();
-  const MachineFacts facts = GatherMachineFacts();
-  entry.machine = {.os = facts.osRelease.empty()
-                             ? facts.osName
-                             : facts.osName + " " + facts.osRelease,
-                   .logicalProcessors = facts.logicalProcessors,
-                   .physicalCores = facts.physicalCores,
-                   .memoryBytes = facts.installedMemoryBytes,
-                   .peakMemoryBytes = facts.peakResidentBytes,
-                   .timer = facts.timerName,
-                   .timerResolutionSeconds = facts.timerResolutionSeconds};
+  entry.machine = HistoryMachineOf(GatherMachineFacts());
   entry.method = std::string(MethodName(outcome.method));
   return entry;
 }
@@ -94,6 +85,7 @@ PassTrace RunPass(SeriesArrays& arrays, std::int32_t digitCount,
                   int count, const ComputeEnvironment& environment) {
   PassOptions options;
   options.threads = PassThreads(environment);
+  options.stop = environment.stop;
   if (PassProgress* progress = environment.progress) {
     const int x = static_cast<int>(
         std::lround(std::sqrt(static_cast<double>(pass.squaredDivisor))));
@@ -118,6 +110,7 @@ bool ChudnovskyAgrees(std::int32_t digitCount, const char* text,
   options.digitCount = digitCount;
   options.threads = std::max(environment.threads, 1);
   options.faults = environment.chudnovskyFaults;
+  options.stop = environment.stop;
   chudnovsky::PiComputation pi(options);
   const std::string_view expected(text);
   std::size_t offset = 0;
@@ -167,7 +160,6 @@ ComputedPi ComputeByMachin(DigitCount count, ComputeOutcome& outcome,
                std::string(doneText));
     return elapsed;
   };
-  outcome.threadsAsked = environment.threads;
   outcome.firstPass = timedPass(kFirstPass, 1, messages::kFirstPassDone);
   outcome.firstPassSeconds = WholeSeconds(outcome.firstPass);
   if (environment.afterFirstPassShown) environment.afterFirstPassShown();
@@ -207,7 +199,6 @@ ComputedPi ComputeByChudnovsky(DigitCount count, ComputeOutcome& outcome,
   outcome.check = CheckMethod::OwnChecks;
   outcome.kernel = "gmp";
   outcome.threads = std::max(environment.threads, 1);
-  outcome.threadsAsked = environment.threads;
   ui.ClearLines();
   outcome.startDate = environment.clock.wallNow();
   const auto startInstant = environment.clock.monotonicNow();
@@ -219,6 +210,7 @@ ComputedPi ComputeByChudnovsky(DigitCount count, ComputeOutcome& outcome,
   options.digitCount = count.digits();
   options.threads = outcome.threads;
   options.faults = environment.chudnovskyFaults;
+  options.stop = environment.stop;
   options.progress = [&](chudnovsky::Stage stage, std::int64_t done,
                          std::int64_t total) {
     if (stage != chudnovsky::Stage::kSeries && !seriesDone) {
@@ -416,55 +408,6 @@ std::string FailureLines(const std::vector<SaveFailure>& failures) {
 RunFailure::RunFailure(std::vector<SaveFailure> failures)
     : std::runtime_error(FailureLines(failures)),
       failures_(std::move(failures)) {}
-
-std::string_view MethodName(ComputeMethod method) {
-  return method == ComputeMethod::Chudnovsky ? "chudnovsky" : "machin";
-}
-
-std::optional<ComputeMethod> MethodNamed(std::string_view name) {
-  for (const ComputeMethod method :
-       {ComputeMethod::Machin, ComputeMethod::Chudnovsky}) {
-    if (name == MethodName(method)) return method;
-  }
-  return std::nullopt;
-}
-
-std::int32_t MinDigitCountOf(ComputeMethod method) {
-  return method == ComputeMethod::Chudnovsky
-             ? static_cast<std::int32_t>(chudnovsky::kMinDigits)
-             : kMinDigitCount;
-}
-
-std::int32_t MaxDigitCountOf(ComputeMethod method) {
-  return method == ComputeMethod::Chudnovsky
-             ? static_cast<std::int32_t>(chudnovsky::kMaxDigits)
-             : kMaxDigitCount;
-}
-
-std::uint64_t EstimateRunMemory(std::int32_t digitCount, ComputeMethod method,
-                                std::int32_t threads) {
-  const int runThreads = std::max(threads, 1);
-  if (method == ComputeMethod::Chudnovsky) {
-    return chudnovsky::EstimatePeakMemory(digitCount, runThreads);
-  }
-  const auto digits = static_cast<std::uint64_t>(digitCount);
-  // Three arrays of a word for every kDigitsPerWord decimals (and a few
-  // guard words), then the text, which outlives them.
-  const std::uint64_t arrays =
-      3 * (digits / kDigitsPerWord + 64) * sizeof(Word);
-  const std::uint64_t text = digits + 16;
-  std::uint64_t peak = arrays + text;
-  if (!DigitCount(digitCount).listed()) {
-    peak = std::max(
-        peak, text + chudnovsky::EstimatePeakMemory(digitCount, runThreads));
-  }
-  return peak;
-}
-
-ComputeMethod DefaultMethodFor(std::int32_t digitCount) {
-  return digitCount <= kDefaultMachinLimit ? ComputeMethod::Machin
-                                           : ComputeMethod::Chudnovsky;
-}
 
 ComputeOutcome RunComputeCommand(std::int32_t sizeIndex, CommandUi& ui,
                                  const ComputeEnvironment& environment) {

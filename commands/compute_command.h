@@ -11,12 +11,14 @@
 #include <optional>
 #include <span>
 #include <stdexcept>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "commands/clock.h"
 #include "commands/command_ui.h"
+#include "commands/methods.h"
 #include "engine/chudnovsky/chudnovsky.h"
 #include "engine/digit_counts.h"
 #include "engine/machin/series.h"
@@ -30,36 +32,6 @@ constexpr std::chrono::microseconds PreciseTime(
     std::chrono::steady_clock::duration elapsed) {
   return std::chrono::duration_cast<std::chrono::microseconds>(elapsed);
 }
-
-// How pi is computed: Machin's formula on fixed-point arrays (the
-// benchmark, and the window's only method), or Chudnovsky's series on GMP
-// integers (many digits fast; never a record).
-enum class ComputeMethod {
-  Machin,
-  Chudnovsky,
-};
-
-// "machin", "chudnovsky": the method's name in the history and the reports.
-std::string_view MethodName(ComputeMethod method);
-// The method named so; none for any other text.
-std::optional<ComputeMethod> MethodNamed(std::string_view name);
-
-// The counts each method takes.
-std::int32_t MinDigitCountOf(ComputeMethod method);
-std::int32_t MaxDigitCountOf(ComputeMethod method);
-
-// The method a count runs by when none is asked for: Machin up to
-// kDefaultMachinLimit digits, Chudnovsky above.
-inline constexpr std::int32_t kDefaultMachinLimit = 1'000'000;
-ComputeMethod DefaultMethodFor(std::int32_t digitCount);
-
-// An upper bound on the heap a run of digitCount decimals by method on
-// `threads` threads takes at its peak: for Chudnovsky's series
-// chudnovsky::EstimatePeakMemory; for Machin's formula its three arrays and
-// the text, with a Chudnovsky check beside the text at a count off the
-// list.
-std::uint64_t EstimateRunMemory(std::int32_t digitCount, ComputeMethod method,
-                                std::int32_t threads);
 
 // How a result was found true or false.
 enum class CheckMethod {
@@ -92,9 +64,8 @@ struct ComputeOutcome {
   std::chrono::steady_clock::duration total{};
   std::int32_t firstPassSeconds = 0;
   std::int32_t totalSeconds = 0;
-  std::string kernel;             // the series kernel that ran
-  std::int32_t threads = 1;       // threads that ran the passes
-  std::int32_t threadsAsked = 1;  // the environment's threads
+  std::string kernel;        // the series kernel that ran
+  std::int32_t threads = 1;  // threads that ran the passes
   // Machin's passes were held to the usable CPUs, fewer than the threads
   // asked (see ComputeEnvironment::usableCpus).
   bool threadsCapped = false;
@@ -158,6 +129,10 @@ struct ComputeEnvironment {
   // A test seam: wrong words put into a Chudnovsky run's intermediate
   // results, to see its checks catch them.
   chudnovsky::FaultInjection chudnovskyFaults;
+  // Once asked to stop, Machin's passes and a Chudnovsky computation (the
+  // method's or the check of a Machin run) throw dorvane::Stopped, having
+  // written nothing.
+  std::stop_token stop;
   // How the folder lock is taken: TakeLockInPlace when empty. The window
   // takes it where waiting does not stop its events.
   LockTaker takeLock;

@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 // The first line of the digest file, which marks it as the program's; the
 // number is the layout's. A digest of another layout is made again.
 constexpr std::string_view kDigestMark = "dorvane history digest ";
-constexpr std::string_view kDigestHeader = "dorvane history digest 2";
+constexpr std::string_view kDigestHeader = "dorvane history digest 3";
 
 // A digest file beyond this length is not one the program wrote.
 constexpr std::size_t kMaxDigestBytes = 1 << 20;
@@ -62,17 +62,10 @@ std::string CurrentFolder() {
   return error ? std::string() : folder.string();
 }
 
-// A digit count and a method: runs of the same work.
-using WorkKey = std::pair<std::int32_t, std::string>;
-
-WorkKey WorkOf(const HistoryEntry& entry) {
-  return {entry.digits, entry.method};
-}
-
 struct Digest {
   std::string folder;  // the folder whose history it sums up
   Stamp stamp;         // the history it sums up
-  std::map<WorkKey, DigitCountDigest> counts;
+  std::map<RunWork, DigitCountDigest> counts;
 };
 
 std::string DigestText(const Digest& digest) {
@@ -83,7 +76,7 @@ std::string DigestText(const Digest& digest) {
   text += kLineEnd;
   for (const auto& [work, count] : digest.counts) {
     if (!count.latest) continue;
-    text += std::to_string(work.first) + "," +
+    text += std::to_string(work.digits) + "," +
             (count.best ? std::to_string(count.best->count()) : "") + ",";
     text += HistoryLine(*count.latest);  // with its line end
   }
@@ -215,10 +208,10 @@ Digest CurrentDigest(bool save) {
 
 }  // namespace
 
-DigitCountDigest HistoryDigestOf(std::int32_t digits, std::string_view method) {
+DigitCountDigest HistoryDigestOf(const RunWork& work) {
   const std::lock_guard<std::mutex> hold(digestMutex);
   const Digest digest = CurrentDigest(false);
-  const auto found = digest.counts.find(WorkKey(digits, method));
+  const auto found = digest.counts.find(work);
   return found == digest.counts.end() ? DigitCountDigest{} : found->second;
 }
 

@@ -23,11 +23,11 @@
 
 namespace dorvane {
 
-// The digest of the runs of one digit count by one method ("machin",
-// "chudnovsky") in the history of the current folder: a best compares the
+// The digest of the runs of one work (a digit count by one method on one
+// thread count) in the history of the current folder: a best compares the
 // same work only. Reads the history when the digest is not current. Throws
 // FileError naming the history when it cannot be read.
-DigitCountDigest HistoryDigestOf(std::int32_t digits, std::string_view method);
+DigitCountDigest HistoryDigestOf(const RunWork& work);
 
 // Makes the digest current before this process appends to the history, so
 // that its own line can be added to it afterwards. Never fails: a history

@@ -127,9 +127,12 @@ std::vector<std::string> SelectionStatusForms(std::int32_t sizeIndex,
 std::vector<std::string> SelectionStatusForms(std::int32_t sizeIndex) {
   if (sizeIndex < 0 || sizeIndex >= kSizeCount) return {};
   try {
+    // The window's runs are Machin's, on one thread.
     return SelectionStatusForms(
-        sizeIndex, HistoryDigestOf(DigitCountOf(sizeIndex),
-                                   MethodName(ComputeMethod::Machin)));
+        sizeIndex, HistoryDigestOf({.digits = DigitCountOf(sizeIndex),
+                                    .method = std::string(
+                                        MethodName(ComputeMethod::Machin)),
+                                    .threads = 1}));
   } catch (const FileError& error) {
     return FormsOf(UnreadableHistoryParts(sizeIndex, error));
   }

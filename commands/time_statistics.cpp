@@ -1,9 +1,26 @@
 #include "commands/time_statistics.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace dorvane {
+
+namespace {
+
+std::chrono::microseconds NearestMicrosecond(double value) {
+  return std::chrono::microseconds(std::llround(value));
+}
+
+// The sample standard deviation of count values whose squared deviations
+// from their mean add up to squares.
+std::chrono::microseconds StandardDeviation(double squares, std::size_t count) {
+  if (count < 2) return {};
+  return NearestMicrosecond(
+      std::sqrt(squares / static_cast<double>(count - 1)));
+}
+
+}  // namespace
 
 std::optional<TimeStatistics> StatisticsOf(
     std::vector<std::chrono::microseconds> times) {
@@ -25,11 +42,21 @@ std::optional<TimeStatistics> StatisticsOf(
     s.relativeSpread = static_cast<double>((s.max - s.min).count()) /
                        static_cast<double>(s.median.count());
   }
+  long double sum = 0;
+  for (const std::chrono::microseconds t : times) sum += t.count();
+  const long double mean = sum / static_cast<long double>(times.size());
+  long double squares = 0;
+  for (const std::chrono::microseconds t : times) {
+    squares += (t.count() - mean) * (t.count() - mean);
+  }
+  s.mean = NearestMicrosecond(static_cast<double>(mean));
+  s.standardDeviation =
+      StandardDeviation(static_cast<double>(squares), times.size());
   return s;
 }
 
 void HistorySummaries::Add(const HistoryEntry& entry) {
-  Runs& runs = counts_[entry.digits];
+  Runs& runs = counts_[WorkOf(entry)];
   ++runs.runs;
   if (entry.verified) {
     runs.min =
@@ -37,6 +64,10 @@ void HistorySummaries::Add(const HistoryEntry& entry) {
     runs.max =
         runs.verified == 0 ? entry.total : std::max(runs.max, entry.total);
     ++runs.verified;
+    const auto value = static_cast<double>(entry.total.count());
+    const double before = value - runs.mean;
+    runs.mean += before / static_cast<double>(runs.verified);
+    runs.squares += before * (value - runs.mean);
     if (runs.verified <= kKeptTimes) {
       runs.verifiedTotals.push_back(entry.total);
     } else {
@@ -50,10 +81,10 @@ void HistorySummaries::Add(const HistoryEntry& entry) {
 
 namespace {
 
-// The search for the value of one rank (0 = the least) among a count's
+// The search for the value of one rank (0 = the least) among a work's
 // verified times, all of which lie in [low, high].
 struct RankSearch {
-  std::int32_t digits;
+  RunWork work;
   std::size_t rank;
   std::int64_t low;
   std::int64_t high;
@@ -70,18 +101,18 @@ struct RankSearch {
 
 void HistorySummaries::FindMedians(const HistoryPass& again) {
   std::vector<RankSearch> searches;
-  std::map<std::int32_t, std::size_t> firstPassTimes;
-  for (const auto& [digits, runs] : counts_) {
+  std::map<RunWork, std::size_t> firstPassTimes;
+  for (const auto& [work, runs] : counts_) {
     if (runs.verified <= kKeptTimes) continue;
-    firstPassTimes[digits] = runs.verified;
+    firstPassTimes[work] = runs.verified;
     const std::size_t middle = runs.verified / 2;
     for (const std::size_t rank :
          {runs.verified % 2 == 1 ? middle : middle - 1, middle}) {
-      if (!searches.empty() && searches.back().digits == digits &&
+      if (!searches.empty() && searches.back().work == work &&
           searches.back().rank == rank) {
         continue;
       }
-      searches.push_back({digits, rank, runs.min.count(), runs.max.count()});
+      searches.push_back({work, rank, runs.min.count(), runs.max.count()});
     }
   }
   while (std::ranges::any_of(searches,
@@ -92,16 +123,18 @@ void HistorySummaries::FindMedians(const HistoryPass& again) {
     for (std::size_t i = 0; i < searches.size(); ++i) {
       if (!searches[i].Done()) buckets[i].assign(kBuckets, 0);
     }
-    std::map<std::int32_t, std::size_t> seen;
+    std::map<RunWork, std::size_t> seen;
     again([&](const HistoryEntry& entry) {
-      const auto known = firstPassTimes.find(entry.digits);
-      if (known == firstPassTimes.end() || !entry.verified) return;
+      if (!entry.verified) return;
+      const RunWork work = WorkOf(entry);
+      const auto known = firstPassTimes.find(work);
+      if (known == firstPassTimes.end()) return;
       // Only the lines of the first pass: not one appended since.
-      if (++seen[entry.digits] > known->second) return;
+      if (++seen[work] > known->second) return;
       const std::int64_t value = entry.total.count();
       for (std::size_t i = 0; i < searches.size(); ++i) {
         const RankSearch& s = searches[i];
-        if (s.digits != entry.digits || s.Done()) continue;
+        if (s.work != work || s.Done()) continue;
         if (value < s.low) {
           ++below[i];
         } else if (value <= s.high) {
@@ -128,19 +161,18 @@ void HistorySummaries::FindMedians(const HistoryPass& again) {
   }
   for (std::size_t i = 0; i < searches.size(); ++i) {
     const RankSearch& s = searches[i];
-    const bool pair =
-        i + 1 < searches.size() && searches[i + 1].digits == s.digits;
+    const bool pair = i + 1 < searches.size() && searches[i + 1].work == s.work;
     const std::int64_t a = s.low;
     const std::int64_t b = pair ? searches[i + 1].low : s.low;
-    medians_[s.digits] = std::chrono::microseconds(a + (b - a) / 2);
+    medians_[s.work] = std::chrono::microseconds(a + (b - a) / 2);
     if (pair) ++i;
   }
 }
 
-DigitCountHistory HistorySummaries::SummaryOf(std::int32_t digits,
-                                              Runs&& runs) const {
-  DigitCountHistory summary;
-  summary.digits = digits;
+WorkHistory HistorySummaries::SummaryOf(const RunWork& work,
+                                        Runs&& runs) const {
+  WorkHistory summary;
+  summary.work = work;
   summary.runs = runs.runs;
   summary.unverified = runs.unverified;
   summary.latest = std::move(runs.latest);
@@ -151,35 +183,36 @@ DigitCountHistory HistorySummaries::SummaryOf(std::int32_t digits,
     s.count = runs.verified;
     s.min = runs.min;
     s.max = runs.max;
-    s.median = medians_.at(digits);
+    s.median = medians_.at(work);
     if (s.median.count() != 0) {
       s.relativeSpread = static_cast<double>((s.max - s.min).count()) /
                          static_cast<double>(s.median.count());
     }
+    s.mean = NearestMicrosecond(runs.mean);
+    s.standardDeviation = StandardDeviation(runs.squares, runs.verified);
     summary.verifiedTotals = s;
   }
   return summary;
 }
 
-std::vector<DigitCountHistory> HistorySummaries::TakeAll(
-    const HistoryPass& again) {
+std::vector<WorkHistory> HistorySummaries::TakeAll(const HistoryPass& again) {
   FindMedians(again);
-  std::vector<DigitCountHistory> summaries;
-  for (auto& [digits, runs] : counts_) {
-    summaries.push_back(SummaryOf(digits, std::move(runs)));
-    runs = {};  // one count's times at a time
+  std::vector<WorkHistory> summaries;
+  for (auto& [work, runs] : counts_) {
+    summaries.push_back(SummaryOf(work, std::move(runs)));
+    runs = {};  // one work's times at a time
   }
   counts_.clear();
   medians_.clear();
   return summaries;
 }
 
-DigitCountHistory HistorySummaries::Take(std::int32_t digits,
-                                         const HistoryPass& again) {
-  const auto found = counts_.find(digits);
+WorkHistory HistorySummaries::Take(const RunWork& work,
+                                   const HistoryPass& again) {
+  const auto found = counts_.find(work);
   if (found == counts_.end()) {
     counts_.clear();
-    return SummaryOf(digits, Runs{});
+    return SummaryOf(work, Runs{});
   }
   Runs runs = std::move(found->second);
   counts_.clear();
@@ -187,9 +220,9 @@ DigitCountHistory HistorySummaries::Take(std::int32_t digits,
   bounds.verified = runs.verified;
   bounds.min = runs.min;
   bounds.max = runs.max;
-  counts_.emplace(digits, std::move(bounds));
+  counts_.emplace(work, std::move(bounds));
   FindMedians(again);
-  DigitCountHistory summary = SummaryOf(digits, std::move(runs));
+  WorkHistory summary = SummaryOf(work, std::move(runs));
   counts_.clear();
   medians_.clear();
   return summary;
@@ -211,15 +244,15 @@ HistoryPass PassesOver(const RunHistory& history) {
 
 }  // namespace
 
-DigitCountHistory HistoryOf(const RunHistory& history, std::int32_t digits) {
+WorkHistory HistoryOf(const RunHistory& history, const RunWork& work) {
   HistorySummaries summaries;
   for (const HistoryEntry& entry : history.entries) {
-    if (entry.digits == digits) summaries.Add(entry);
+    if (WorkOf(entry) == work) summaries.Add(entry);
   }
-  return summaries.Take(digits, PassesOver(history));
+  return summaries.Take(work, PassesOver(history));
 }
 
-std::vector<DigitCountHistory> SummarizeHistory(const RunHistory& history) {
+std::vector<WorkHistory> SummarizeHistory(const RunHistory& history) {
   HistorySummaries summaries;
   for (const HistoryEntry& entry : history.entries) summaries.Add(entry);
   return summaries.TakeAll(PassesOver(history));

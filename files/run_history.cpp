@@ -115,13 +115,6 @@ std::optional<double> Resolution(std::string_view text) {
   return value;
 }
 
-std::string ResolutionText(double seconds) {
-  char text[32];
-  const auto [end, error] = std::to_chars(text, text + sizeof text, seconds);
-  if (error != std::errc()) return "0";
-  return std::string(text, end);
-}
-
 // "S.ffffff": whole seconds (up to twelve digits) and up to six decimals.
 std::optional<std::chrono::microseconds> ParseSeconds(std::string_view text) {
   const std::size_t point = text.find('.');
@@ -224,6 +217,27 @@ bool ParseLine(std::string_view line, std::vector<std::string>& fields,
 }
 
 }  // namespace
+
+std::string ResolutionText(double seconds) {
+  char text[32];
+  const auto [end, error] = std::to_chars(text, text + sizeof text, seconds);
+  if (error != std::errc()) return "0";
+  return std::string(text, end);
+}
+
+RunWork WorkOf(const HistoryEntry& entry) {
+  return {entry.digits, entry.method, entry.threads};
+}
+
+HistoryMachine HistoryMachineOf(const MachineFacts& facts) {
+  return {.os = OperatingSystemText(facts),
+          .logicalProcessors = facts.logicalProcessors,
+          .physicalCores = facts.physicalCores,
+          .memoryBytes = facts.installedMemoryBytes,
+          .peakMemoryBytes = facts.peakResidentBytes,
+          .timer = facts.timerName,
+          .timerResolutionSeconds = facts.timerResolutionSeconds};
+}
 
 std::string PreciseSecondsText(std::chrono::microseconds time) {
   const bool negative = time.count() < 0;

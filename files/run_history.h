@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "platform/append_line.h"
+#include "platform/machine_facts.h"
 
 namespace dorvane {
 
@@ -54,6 +55,9 @@ struct HistoryMachine {
   bool operator==(const HistoryMachine&) const = default;
 };
 
+// The columns of the machine the facts describe.
+HistoryMachine HistoryMachineOf(const MachineFacts& facts);
+
 // One finished computation.
 struct HistoryEntry {
   std::string start;  // ISO 8601 local time with its UTC offset
@@ -72,9 +76,25 @@ struct HistoryEntry {
   bool operator==(const HistoryEntry&) const = default;
 };
 
+// The work a run did: its digit count, method and threads. Only runs of
+// the same work compare, in a best or a median.
+struct RunWork {
+  std::int32_t digits = 0;
+  std::string method{kHistoryDefaultMethod};
+  std::int32_t threads = 1;
+
+  auto operator<=>(const RunWork&) const = default;
+};
+
+RunWork WorkOf(const HistoryEntry& entry);
+
 // Seconds with exactly six decimals ("0.001512", "-0.000500"): the form the
 // history and the terminal front end's JSON share.
 std::string PreciseSecondsText(std::chrono::microseconds time);
+
+// A timer's resolution in seconds in the fewest digits that read back as
+// the same number ("1e-09"), as the history and the result file write it.
+std::string ResolutionText(double seconds);
 
 // Printable ASCII only: every other byte (UTF-8 sequences, control
 // characters) becomes one "?" per character.

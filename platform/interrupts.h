@@ -8,7 +8,9 @@
 // handlers; interrupts.cpp keeps the flag.
 #pragma once
 
+#include <stop_token>
 #include <string_view>
+#include <thread>
 
 namespace dorvane {
 
@@ -26,5 +28,20 @@ bool NoteInterrupt(int signal);
 
 // What the request was, for a message: "SIGINT", "SIGTERM", "SIGHUP".
 std::string_view InterruptName(int signal);
+
+// A stop token for a computation that a request from outside stops: while
+// the object lives, a thread of its own looks at the flag every 20 ms and,
+// once a request has come, asks the token to stop (a signal handler itself
+// cannot). Throws std::runtime_error, saying so, when that thread cannot
+// be started.
+class InterruptStop {
+ public:
+  InterruptStop();
+  std::stop_token token() const { return source_.get_token(); }
+
+ private:
+  std::stop_source source_;
+  std::jthread watcher_;  // reads the flag, writes source_'s request only
+};
 
 }  // namespace dorvane

@@ -15,4 +15,9 @@ MachineFacts GatherMachineFacts() {
   return facts;
 }
 
+std::string OperatingSystemText(const MachineFacts& facts) {
+  return facts.osRelease.empty() ? facts.osName
+                                 : facts.osName + " " + facts.osRelease;
+}
+
 }  // namespace dorvane

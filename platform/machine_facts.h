@@ -35,6 +35,10 @@ struct MachineFacts {
   bool operator==(const MachineFacts&) const = default;
 };
 
+// The operating system's name and release, "Linux 6.1.0-18-amd64" (the
+// name alone when the release is not known).
+std::string OperatingSystemText(const MachineFacts& facts);
+
 // All the facts, the peak resident memory as of now: gather them after the
 // run they describe.
 MachineFacts GatherMachineFacts();

@@ -43,4 +43,7 @@ std::string Sha256Hex(const Sha256Digest& digest);
 // The digest of bytes as hexadecimal text.
 std::string Sha256HexOf(std::string_view bytes);
 
+// HMAC-SHA256 (RFC 2104) of message under key, from the hasher above.
+Sha256Digest HmacSha256(std::string_view key, std::string_view message);
+
 }  // namespace dorvane

@@ -2,7 +2,8 @@
 # Sets up a fresh Debian 12 machine and runs every test: the format of every
 # C++ file, the optimised build with all tests, the unit tests again under
 # AddressSanitizer and UndefinedBehaviorSanitizer, and a bounded fuzzing run
-# of the record loader, then the Windows build under Wine
+# of the record loader, the threaded unit tests under ThreadSanitizer,
+# then the Windows build under Wine
 # (scripts/test-windows.sh). Stops at the first step that fails, with its
 # status. Prints how long each step took, in a table at the end.
 set -euo pipefail
@@ -98,6 +99,26 @@ step "unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 # The slow ones (ten million digits) run the same code as the smaller counts
 # and are compared in the optimised build above.
 run_ctest --test-dir build-sanitize --output-on-failure -j "$jobs" -L unit -LE slow
+
+step "thread sanitizer build"
+# The threaded unit tests (label threads) again under ThreadSanitizer, for
+# races in our own code; GMP's own reads and writes are not instrumented,
+# which is why those tests also compare every digit.
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DDORVANE_SANITIZE_THREADS=ON -DDORVANE_BUILD_GUI=OFF "${launcher[@]}"
+mapfile -t thread_targets < <(ctest --test-dir build -L threads --show-only=json-v1 |
+  python3 -c 'import json, os, sys
+build = os.path.realpath("build") + os.sep
+for name in sorted({os.path.basename(t["command"][0])
+                    for t in json.load(sys.stdin)["tests"]
+                    if t.get("command") and
+                    os.path.realpath(t["command"][0]).startswith(build)}):
+    print(name)')
+[ "${#thread_targets[@]}" -gt 0 ] || { echo "test.sh: no threaded tests found" >&2; exit 1; }
+cmake --build build-tsan -j "$jobs" --target "${thread_targets[@]}"
+step "threaded unit tests under ThreadSanitizer"
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+  run_ctest --test-dir build-tsan --output-on-failure -j "$jobs" -L threads -LE slow
 
 step "fuzzing build"
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Release \

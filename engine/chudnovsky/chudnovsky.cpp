@@ -31,6 +31,7 @@
 #include "engine/chudnovsky/parallel.h"
 #include "engine/chudnovsky/residues.h"
 #include "engine/chudnovsky/series.h"
+#include "engine/stop.h"
 
 namespace dorvane::chudnovsky {
 
@@ -139,6 +140,7 @@ PiComputation::PiComputation(const Options& options)
   s.options = options;
   const std::int64_t n = options.digitCount;
   const int threads = options.threads;
+  const std::stop_token& stop = s.options.stop;
   Reporter reporter(s.options.progress);
 
   for (std::int64_t guard = kGuardBits;; guard *= 2) {
@@ -150,9 +152,12 @@ PiComputation::PiComputation(const Options& options)
     const std::int64_t terms = TermsForBits(bits);
     std::atomic<std::int64_t> termsDone{0};
     reporter.Report(Stage::kSeries, 0, terms);
-    SeriesSum sum = SumSeries(terms, threads, [&](std::int64_t count) {
-      reporter.Report(Stage::kSeries, termsDone += count, terms);
-    });
+    SeriesSum sum = SumSeries(
+        terms, threads,
+        [&](std::int64_t count) {
+          reporter.Report(Stage::kSeries, termsDone += count, terms);
+        },
+        stop);
     if (options.faults.series) FlipWord(sum.t);
     s.seconds.series = watch.Seconds();
 
@@ -167,7 +172,8 @@ PiComputation::PiComputation(const Options& options)
           mpz_sqrt(root, root);
         },
         [&] { mpz_ui_pow_ui(scale, 10, static_cast<unsigned long>(n)); },
-        threads);
+        threads, stop);
+    ThrowIfStopped(stop);
     if (options.faults.squareRoot) FlipWord(root);
     reporter.Report(Stage::kSquareRoot, 1, 1);
     s.seconds.squareRoot = watch.Seconds();
@@ -183,11 +189,13 @@ PiComputation::PiComputation(const Options& options)
     }
     Integer value;
     Multiply(value, root, sum.q, threads);
+    ThrowIfStopped(stop);
     root.Release();
     sum.q.Release();
     mpz_mul_ui(value, value, kPiFactor);
     mpz_tdiv_q(value, value, sum.t);
     sum.t.Release();
+    ThrowIfStopped(stop);
     reporter.Report(Stage::kDivision, 1, 1);
     s.seconds.division = watch.Seconds();
 
@@ -196,7 +204,8 @@ PiComputation::PiComputation(const Options& options)
     watch = Stopwatch();
     reporter.Report(Stage::kCheck, 0, 1);
     const std::int64_t hexPosition = (bits - 128) / 4;
-    const std::uint64_t expected = PiBitsAfter(hexPosition, threads);
+    const std::uint64_t expected =
+        PiBitsAfter(hexPosition, threads, false, stop);
     const std::uint64_t actual = BitsAt(value, bits - 4 * hexPosition - 64);
     const std::uint64_t difference = actual - expected;
     const std::uint64_t tolerance = HexDigitsError(hexPosition) + 1;
@@ -213,6 +222,7 @@ PiComputation::PiComputation(const Options& options)
     reporter.Report(Stage::kConversion, 0, 1);
     Integer scaled;
     Multiply(scaled, value, scale, threads);
+    ThrowIfStopped(stop);
     Integer rest;
     mpz_tdiv_r_2exp(rest, scaled, static_cast<mp_bitcnt_t>(bits));
     mpz_tdiv_q_2exp(scaled, scaled, static_cast<mp_bitcnt_t>(bits));
@@ -229,8 +239,8 @@ PiComputation::PiComputation(const Options& options)
     // The text's value to come: D = (Y 10^N - r) / 2^B modulo each prime,
     // from Y and r, not from D.
     watch = Stopwatch();
-    const Residues ofValue = ResiduesOf(value, threads);
-    const Residues ofRest = ResiduesOf(rest, threads);
+    const Residues ofValue = ResiduesOf(value, threads, stop);
+    const Residues ofRest = ResiduesOf(rest, threads, stop);
     for (std::size_t i = 0; i < kCheckPrimes.size(); ++i) {
       const std::uint64_t p = kCheckPrimes[i];
       const std::uint64_t power = PowMod(10, static_cast<std::uint64_t>(n), p);
@@ -246,7 +256,7 @@ PiComputation::PiComputation(const Options& options)
 
     watch = Stopwatch();
     s.layout = LayoutFor(n + 1);
-    s.blocks = CutIntoBlocks(std::move(scaled), s.layout, threads);
+    s.blocks = CutIntoBlocks(std::move(scaled), s.layout, threads, stop);
     reporter.Report(Stage::kConversion, 1, 1);
     s.seconds.conversion += watch.Seconds();
     return;
@@ -275,6 +285,7 @@ Check PiComputation::WriteText(const TextSink& sink) {
     Stopwatch watch;
     std::vector<std::function<void()>> tasks;
     for (std::int64_t b = first; b < last; ++b) {
+      // Reads block b; writes texts[b - first] and releases block b.
       tasks.emplace_back([&, b] {
         std::string& out = texts[static_cast<std::size_t>(b - first)];
         Integer& block = s.blocks[static_cast<std::size_t>(b)];
@@ -286,7 +297,7 @@ Check PiComputation::WriteText(const TextSink& sink) {
         }
       });
     }
-    RunTasks(std::move(tasks), threads);
+    RunTasks(std::move(tasks), threads, s.options.stop);
     s.seconds.conversion += watch.Seconds();
 
     for (std::int64_t b = first; b < last; ++b) {

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <stop_token>
 #include <string_view>
 
 namespace dorvane::chudnovsky {
@@ -52,6 +53,10 @@ struct Options {
   int threads = 1;              // >= 1
   ProgressFunction progress;    // may be empty
   FaultInjection faults;
+  // Looked at in every stage, the checks' included: once a stop is
+  // requested the run throws dorvane::Stopped within a fraction of a
+  // second, from the constructor or from WriteText.
+  std::stop_token stop;
 };
 
 // The verdict of a run's checks: kPassed, or the first check that failed.
@@ -87,8 +92,10 @@ class PiComputation {
  public:
   // Computes pi to options.digitCount decimals on options.threads threads
   // and checks the binary value's hexadecimal digits. Throws
-  // std::invalid_argument for a count or thread count out of range and
-  // std::bad_alloc when memory runs out.
+  // std::invalid_argument for a count or thread count out of range,
+  // dorvane::Stopped when a stop is requested, ThreadStartFailure
+  // (parallel.h) when a thread cannot be started and std::bad_alloc when
+  // memory runs out.
   explicit PiComputation(const Options& options);
   ~PiComputation();
   PiComputation(const PiComputation&) = delete;

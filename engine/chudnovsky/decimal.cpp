@@ -4,15 +4,17 @@
 #include <stdexcept>
 
 #include "engine/chudnovsky/parallel.h"
+#include "engine/stop.h"
 
 namespace dorvane::chudnovsky {
 
 namespace {
 
 // powers[j] = 10^(blockDigits 2^j).
+// Each call writes blocks [first, first + count) only, and reads powers.
 void Cut(Integer x, std::int64_t first, std::int64_t count,
          const std::vector<Integer>& powers, int threads,
-         std::vector<Integer>& blocks) {
+         const std::stop_token& stop, std::vector<Integer>& blocks) {
   if (count == 1) {
     blocks[static_cast<std::size_t>(first)] = std::move(x);
     return;
@@ -20,6 +22,7 @@ void Cut(Integer x, std::int64_t first, std::int64_t count,
   const std::int64_t half = count / 2;
   int level = 0;
   while ((std::int64_t{1} << (level + 1)) <= half) ++level;
+  ThrowIfStopped(stop);
   Integer high, low;
   mpz_tdiv_qr(high, low, x, powers[static_cast<std::size_t>(level)]);
   x.Release();
@@ -27,13 +30,13 @@ void Cut(Integer x, std::int64_t first, std::int64_t count,
   RunBoth(
       [&] {
         Cut(std::move(high), first, half, powers, std::max(highThreads, 1),
-            blocks);
+            stop, blocks);
       },
       [&] {
         Cut(std::move(low), first + half, half, powers,
-            std::max(threads - highThreads, 1), blocks);
+            std::max(threads - highThreads, 1), stop, blocks);
       },
-      threads);
+      threads, stop);
 }
 
 }  // namespace
@@ -52,7 +55,7 @@ BlockLayout LayoutFor(std::int64_t digitCount) {
 }
 
 std::vector<Integer> CutIntoBlocks(Integer x, const BlockLayout& layout,
-                                   int threads) {
+                                   int threads, const std::stop_token& stop) {
   std::vector<Integer> blocks(static_cast<std::size_t>(layout.blockCount));
   std::vector<Integer> powers;
   if (layout.blockCount > 1) {
@@ -65,7 +68,7 @@ std::vector<Integer> CutIntoBlocks(Integer x, const BlockLayout& layout,
       powers.push_back(std::move(next));
     }
   }
-  Cut(std::move(x), 0, layout.blockCount, powers, threads, blocks);
+  Cut(std::move(x), 0, layout.blockCount, powers, threads, stop, blocks);
   return blocks;
 }
 

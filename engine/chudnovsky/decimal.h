@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -37,9 +38,11 @@ BlockLayout LayoutFor(std::int64_t digitCount);
 
 // Cuts x (0 <= x < 10^layout.digitCount) into layout.blockCount blocks, most
 // significant first, on up to `threads` threads. x is consumed: its memory
-// goes as the pieces are made.
+// goes as the pieces are made. Throws dorvane::Stopped once stop is
+// requested.
 std::vector<Integer> CutIntoBlocks(Integer x, const BlockLayout& layout,
-                                   int threads);
+                                   int threads,
+                                   const std::stop_token& stop = {});
 
 // The text of a block of `digits` digits, leading zeros included (a block
 // is below 10^digits); into text, which is resized to digits.

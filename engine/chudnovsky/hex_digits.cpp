@@ -186,19 +186,24 @@ std::uint64_t TailSum(std::int64_t d) {
 }  // namespace
 
 std::uint64_t PiBitsAfter(std::int64_t hexPosition, int threads,
-                          bool wideModuli) {
+                          bool wideModuli, const std::stop_token& stop) {
   const std::int64_t terms = hexPosition + 1;
-  const int parts = static_cast<int>(
-      std::clamp<std::int64_t>(terms / 4096, 1, std::max(threads, 1) * 4));
+  // Four parts a thread at least, for the balance, and parts of at most
+  // about 2^20 terms, so that a stop request is seen within a fraction of
+  // a second.
+  const std::int64_t parts = std::clamp<std::int64_t>(
+      terms / 4096, 1,
+      std::max<std::int64_t>(std::max(threads, 1) * 4, terms >> 20));
   std::vector<std::uint64_t> sums(static_cast<std::size_t>(parts));
   std::vector<std::function<void()>> tasks;
-  for (int i = 0; i < parts; ++i) {
+  for (std::int64_t i = 0; i < parts; ++i) {
+    // Reads the position; writes sums[i] only.
     tasks.emplace_back([&, i] {
       sums[static_cast<std::size_t>(i)] = HeadSum(
           hexPosition, terms * i / parts, terms * (i + 1) / parts, wideModuli);
     });
   }
-  RunTasks(std::move(tasks), threads);
+  RunTasks(std::move(tasks), threads, stop);
   std::uint64_t total = TailSum(hexPosition);
   for (std::uint64_t s : sums) total += s;
   return total;

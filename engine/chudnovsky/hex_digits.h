@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <stop_token>
 
 namespace dorvane::chudnovsky {
 
@@ -17,8 +18,11 @@ namespace dorvane::chudnovsky {
 // 2^45 (the moduli 8k + j must stay below 2^50). Small moduli take a
 // faster path in doubles; wideModuli makes every modulus take the 64-bit
 // path instead, so that the tests can hold the two against each other.
+// Throws dorvane::Stopped once stop is requested (looked at between parts
+// of about a million terms).
 std::uint64_t PiBitsAfter(std::int64_t hexPosition, int threads,
-                          bool wideModuli = false);
+                          bool wideModuli = false,
+                          const std::stop_token& stop = {});
 
 // The bound on PiBitsAfter's error: each of the hexPosition + 1 terms
 // below the point is cut off to 64 bits once in each of its four sums,

@@ -1,6 +1,8 @@
 #include "engine/chudnovsky/residues.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 #include "engine/chudnovsky/parallel.h"
@@ -43,24 +45,38 @@ std::uint64_t PowMod(std::uint64_t base, std::uint64_t exponent,
   return result;
 }
 
-Residues ResiduesOf(mpz_srcptr x, int threads) {
+Residues ResiduesOf(mpz_srcptr x, int threads, const std::stop_token& stop) {
+  // The limbs in parts, each part's residues apart; stop is looked at
+  // between parts.
+  constexpr std::size_t kPartLimbs = std::size_t{1} << 18;
   const std::size_t size = mpz_size(x);
   const mp_limb_t* limbs = mpz_limbs_read(x);
-  const std::size_t parts = threads > 1 && size > 4096 ? 2 : 1;
-  const std::size_t split = size / 2;
+  const std::size_t parts =
+      std::max<std::size_t>(1, (size + kPartLimbs - 1) / kPartLimbs);
+  std::vector<Residues> ofPart(parts);
+  std::vector<std::function<void()>> tasks;
+  for (std::size_t j = 0; j < parts; ++j) {
+    // Reads the part's limbs; writes ofPart[j] only.
+    tasks.emplace_back([&, j] {
+      const std::size_t first = j * kPartLimbs;
+      const std::size_t last = std::min(size, first + kPartLimbs);
+      for (std::size_t i = 0; i < kCheckPrimes.size(); ++i) {
+        ofPart[j][i] = LimbsMod(limbs, first, last, kCheckPrimes[i]);
+      }
+    });
+  }
+  RunTasks(std::move(tasks), threads, stop);
+  // Horner's rule over the parts, the most significant first: every part
+  // but the last (the top) has kPartLimbs limbs.
   Residues result{};
   for (std::size_t i = 0; i < kCheckPrimes.size(); ++i) {
     const std::uint64_t p = kCheckPrimes[i];
-    if (parts == 1) {
-      result[i] = LimbsMod(limbs, 0, size, p);
-      continue;
+    const std::uint64_t shift = PowMod(PowMod(2, 64, p), kPartLimbs, p);
+    std::uint64_t r = 0;
+    for (std::size_t j = parts; j-- > 0;) {
+      r = (MulMod(r, shift, p) + ofPart[j][i]) % p;
     }
-    std::uint64_t low = 0, high = 0;
-    RunBoth([&] { low = LimbsMod(limbs, 0, split, p); },
-            [&] { high = LimbsMod(limbs, split, size, p); }, 2);
-    // high * 2^(64 split) + low
-    const std::uint64_t shift = PowMod(PowMod(2, 64, p), split, p);
-    result[i] = (MulMod(high, shift, p) + low) % p;
+    result[i] = r;
   }
   return result;
 }

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <stop_token>
 #include <string_view>
 
 namespace dorvane::chudnovsky {
@@ -24,7 +25,8 @@ std::uint64_t PowMod(std::uint64_t base, std::uint64_t exponent,
 
 // x (x >= 0) modulo each prime, the limbs shared out over up to `threads`
 // threads.
-Residues ResiduesOf(mpz_srcptr x, int threads);
+Residues ResiduesOf(mpz_srcptr x, int threads,
+                    const std::stop_token& stop = {});
 
 // base^exponent modulo each prime.
 Residues PowResidues(std::uint64_t base, std::uint64_t exponent);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/chudnovsky/parallel.h"
+#include "engine/stop.h"
 
 namespace dorvane::chudnovsky {
 
@@ -194,61 +195,90 @@ std::int64_t BalancedMiddle(std::int64_t a, std::int64_t b) {
   return lo;
 }
 
-void Split(std::int64_t a, std::int64_t b, bool needP, int threads,
-           const Sieve* sieve,
-           const std::function<void(std::int64_t)>& termsDone, Range& r) {
-  const Sieve* const childSieve =
-      (sieve != nullptr && b - a <= 2 * kFactoredTerms) ? sieve : nullptr;
+// What every range of one sum shares: read by all its threads, written by
+// none (termsDone is the caller's, safe to call from several at once).
+struct SeriesContext {
+  std::int64_t terms;
+  const Sieve* sieve;
+  const std::function<void(std::int64_t)>& termsDone;
+  const std::stop_token& stop;
+
+  // Only the whole sum's last range can do without P.
+  bool NeedsP(std::int64_t b) const { return b != terms; }
+  // Ranges up to twice the factored length merge with their factors.
+  const Sieve* SieveFor(std::int64_t a, std::int64_t b) const {
+    return b - a <= 2 * kFactoredTerms ? sieve : nullptr;
+  }
+};
+
+// The factors go on up while the range is short enough to keep them.
+void KeepFactors(const SeriesContext& c, std::int64_t a, std::int64_t b,
+                 Range& left, Range& right) {
+  if (c.SieveFor(a, b) != nullptr && b - a <= kFactoredTerms) {
+    if (c.NeedsP(b)) left.fp = Merge(left.fp, right.fp);
+    left.fq = Merge(left.fq, right.fq);
+  } else {
+    left.fp = Factors();
+    left.fq = Factors();
+  }
+}
+
+// left becomes [a, b) from itself ([a, m)) and right ([m, b)), on this
+// thread alone. right's numbers are spent.
+void MergeHere(const SeriesContext& c, std::int64_t a, std::int64_t b,
+               Range& left, Range& right) {
+  const bool needP = c.NeedsP(b);
+  if (c.SieveFor(a, b) != nullptr) {
+    RemoveCommonFactor(left.p, left.fp, right.q, right.fq);
+  }
+  mpz_mul(left.t, left.t, right.q);
+  mpz_mul(right.t, right.t, left.p);
+  mpz_add(left.t, left.t, right.t);
+  mpz_mul(left.q, left.q, right.q);
+  if (needP) mpz_mul(left.p, left.p, right.p);
+  if (!needP) left.p.Release();
+  KeepFactors(c, a, b, left, right);
+}
+
+// The same merge with its products on `threads` threads: each product
+// reads two of the halves' numbers and writes a number of its own; the
+// sums and swaps follow once all have ended.
+void MergeOnThreads(const SeriesContext& c, std::int64_t a, std::int64_t b,
+                    Range& left, Range& right, int threads) {
+  const bool needP = c.NeedsP(b);
+  if (c.SieveFor(a, b) != nullptr) {
+    RemoveCommonFactor(left.p, left.fp, right.q, right.fq);
+  }
+  // T = T1 Q2 + P1 T2, Q = Q1 Q2, P = P1 P2.
+  Integer t1q2, p1t2, q, p;
+  std::vector<Product> products = {
+      {t1q2, left.t, right.q}, {p1t2, right.t, left.p}, {q, left.q, right.q}};
+  if (needP) products.push_back({p, left.p, right.p});
+  RunProducts(products, threads, c.stop);
+  mpz_add(left.t, t1q2, p1t2);
+  mpz_swap(left.q, q);
+  mpz_swap(left.p, p);
+  KeepFactors(c, a, b, left, right);
+}
+
+// Ranges of up to this many terms tell termsDone of their terms at once.
+constexpr std::int64_t kReportedTerms = 128;
+
+// [a, b) on this thread, halved down to single terms.
+void SplitHere(const SeriesContext& c, std::int64_t a, std::int64_t b,
+               bool reportHere, Range& r) {
+  const bool reportBelow = reportHere && b - a > kReportedTerms;
   if (b - a == 1) {
-    Leaf(a, needP, childSieve, r);
-    if (termsDone) termsDone(1);
-    return;
-  }
-  Range right;
-  if (threads > 1) {
-    const std::int64_t m = BalancedMiddle(a, b);
-    const int leftThreads = threads / 2;
-    RunBoth([&] { Split(a, m, true, leftThreads, sieve, termsDone, r); },
-            [&] {
-              Split(m, b, needP, threads - leftThreads, sieve, termsDone,
-                    right);
-            },
-            2);
-    if (childSieve != nullptr) {
-      RemoveCommonFactor(r.p, r.fp, right.q, right.fq);
-    }
-    // T = T1 Q2 + P1 T2, Q = Q1 Q2, P = P1 P2, the products on the threads.
-    Integer t2p1;
-    Integer q;
-    RunTasks({[&] { mpz_mul(r.t, r.t, right.q); },
-              [&] { mpz_mul(t2p1, right.t, r.p); },
-              [&] { mpz_mul(q, r.q, right.q); },
-              [&] {
-                if (needP) mpz_mul(r.p, r.p, right.p);
-              }},
-             threads);
-    mpz_add(r.t, r.t, t2p1);
-    mpz_swap(r.q, q);
+    Leaf(a, c.NeedsP(b), c.SieveFor(a, b), r);
   } else {
+    ThrowIfStopped(c.stop);
     const std::int64_t m = a + (b - a) / 2;
-    Split(a, m, true, 1, sieve, termsDone, r);
-    Split(m, b, needP, 1, sieve, termsDone, right);
-    if (childSieve != nullptr) RemoveCommonFactor(r.p, r.fp, right.q, right.fq);
-    mpz_mul(r.t, r.t, right.q);
-    mpz_mul(right.t, right.t, r.p);
-    mpz_add(r.t, r.t, right.t);
-    mpz_mul(r.q, r.q, right.q);
-    if (needP) mpz_mul(r.p, r.p, right.p);
+    Range right;
+    SplitHere(c, a, m, reportBelow, r);
+    SplitHere(c, m, b, reportBelow, right);
+    MergeHere(c, a, b, r, right);
   }
-  if (!needP) r.p.Release();
-  // The factors go on up while the range is short enough to keep them.
-  if (childSieve != nullptr && b - a <= kFactoredTerms) {
-    if (needP) r.fp = Merge(r.fp, right.fp);
-    r.fq = Merge(r.fq, right.fq);
-  } else {
-    r.fp = Factors();
-    r.fq = Factors();
-  }
+  if (reportHere && !reportBelow && c.termsDone) c.termsDone(b - a);
 }
 
 }  // namespace
@@ -259,11 +289,23 @@ std::int64_t TermsForBits(std::int64_t bits) {
 }
 
 SeriesSum SumSeries(std::int64_t terms, int threads,
-                    const std::function<void(std::int64_t)>& termsDone) {
+                    const std::function<void(std::int64_t)>& termsDone,
+                    const std::stop_token& stop) {
   if (terms < 1) throw std::invalid_argument("SumSeries: no terms");
   const Sieve sieve(6 * static_cast<std::uint64_t>(terms));
+  const SeriesContext context{terms, &sieve, termsDone, stop};
+  BinarySplitting<Range> steps;
+  steps.basecase = [&](std::int64_t a, std::int64_t b, Range& out) {
+    SplitHere(context, a, b, true, out);
+  };
+  steps.middle = BalancedMiddle;
+  steps.merge = [&](std::int64_t a, std::int64_t, std::int64_t b, Range& left,
+                    Range& right, int mergeThreads) {
+    ThrowIfStopped(stop);
+    MergeOnThreads(context, a, b, left, right, mergeThreads);
+  };
   Range r;
-  Split(0, terms, false, threads, &sieve, termsDone, r);
+  BinarySplit(steps, 0, terms, threads, stop, r);
   return SeriesSum{std::move(r.q), std::move(r.t)};
 }
 

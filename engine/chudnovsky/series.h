@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <stop_token>
 
 #include "engine/chudnovsky/integer.h"
 
@@ -38,9 +39,11 @@ struct SeriesSum {
 // Sums the first `terms` terms (terms >= 1) on up to `threads` threads: the
 // two halves of a range run on two threads as long as threads are free, and
 // the products of a merge share the threads of that merge. termsDone is
-// called with the count of terms each base case finished, from any of the
-// threads, possibly at once; it may be empty.
+// called with the counts of terms finished, from any of the threads,
+// possibly at once; it may be empty. Throws dorvane::Stopped once stop is
+// requested, and ThreadStartFailure when a thread cannot be started.
 SeriesSum SumSeries(std::int64_t terms, int threads,
-                    const std::function<void(std::int64_t)>& termsDone);
+                    const std::function<void(std::int64_t)>& termsDone,
+                    const std::stop_token& stop = {});
 
 }  // namespace dorvane::chudnovsky

@@ -131,7 +131,19 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"MethodWithoutName", {"10000", "--method"}},
         UsageCase{"MethodTwice",
                   {"--method", "machin", "--method", "machin", "10000"}},
-        UsageCase{"HistoryWithMethod", {"--history", "--method", "machin"}}),
+        UsageCase{"HistoryWithMethod", {"--history", "--method", "machin"}},
+        UsageCase{"SummaryWithoutRepeat", {"--summary", "10000"}},
+        UsageCase{"SummaryTwice",
+                  {"--summary", "--summary", "--repeat", "2", "10000"}},
+        UsageCase{"ResultWithoutFile", {"10000", "--result"}},
+        UsageCase{"ResultWithoutDigits", {"--result", "share.txt"}},
+        UsageCase{"ResultWithRepeat",
+                  {"--result", "share.txt", "--repeat", "2", "10000"}},
+        UsageCase{"ResultWithHistory", {"--result", "share.txt", "--history"}},
+        UsageCase{"CheckResultWithoutFile", {"--check-result"}},
+        UsageCase{"CheckResultWithDigits",
+                  {"--check-result", "share.txt", "10000"}},
+        UsageCase{"CheckResultWithJson", {"--check-result", "a", "--json"}}),
     testing::RowName);
 
 // What the message names, for command lines that scripts and people get
@@ -342,7 +354,8 @@ TEST(Cli, AnyCountIsVerifiedByChudnovskysSeries) {
   ASSERT_EQ(lines.size(), 5u) << result.out;
   EXPECT_EQ(lines[3], "計算結果をpi.datに出力しました。");
   EXPECT_TRUE(Matches(
-      lines[4], R"(, verified by Chudnovsky's series, check \d+\.\d{6} s$)"))
+      lines[4],
+      R"(, verified by Chudnovsky's series, check \d+\.\d{6} s, threads 1$)"))
       << lines[4];
   EXPECT_EQ(ReadBytes(dir.path() / "pi.dat"),
             testing::PlainResultLayout(testing::PiDecimals(4321)));
@@ -463,25 +476,29 @@ TEST(Cli, StressJsonIsTheSummaryWithTheMachine) {
   EXPECT_TRUE(DirectoryEntries(dir.path()).empty());
 }
 
+// A history line of a run that took us microseconds, half of them in the
+// first pass.
+std::string FixtureLine(std::int32_t digits, std::int64_t us,
+                        const char* kernel, std::int32_t threads, bool verified,
+                        const char* method = "machin") {
+  HistoryEntry entry;
+  entry.start = "2026-05-01T12:00:00+09:00";
+  entry.digits = digits;
+  entry.firstPass = std::chrono::microseconds(us / 2);
+  entry.total = std::chrono::microseconds(us);
+  entry.kernel = kernel;
+  entry.threads = threads;
+  entry.cpu = "Test CPU";
+  entry.verified = verified;
+  entry.version = "1.0";
+  entry.method = method;
+  return HistoryLine(entry);
+}
+
 // A history of two kernels over two counts, one run unverified.
 std::string FixtureHistory() {
   std::string bytes(kHistoryHeader);
-  const auto line = [&](std::int32_t digits, std::int64_t us,
-                        const char* kernel, std::int32_t threads, bool verified,
-                        const char* method = "machin") {
-    HistoryEntry entry;
-    entry.start = "2026-05-01T12:00:00+09:00";
-    entry.digits = digits;
-    entry.firstPass = std::chrono::microseconds(us / 2);
-    entry.total = std::chrono::microseconds(us);
-    entry.kernel = kernel;
-    entry.threads = threads;
-    entry.cpu = "Test CPU";
-    entry.verified = verified;
-    entry.version = "1.0";
-    entry.method = method;
-    bytes += HistoryLine(entry);
-  };
+  const auto line = [&](auto... fields) { bytes += FixtureLine(fields...); };
   line(10000, 15000, "avx2", 1, true);
   line(10000, 9000, "avx2", 2, true);
   line(10000, 5000, "avx2", 1, false);
@@ -559,13 +576,13 @@ TEST(Cli, MachinsThreadsAreHeldToTheUsableCpus) {
   ASSERT_EQ(object.exitStatus, 0) << object.err;
   const Json o = ParseJson(object.out);
   EXPECT_EQ(o.value("threads", 0), 2) << object.out;
-  EXPECT_EQ(o.value("threads_asked", 0), 8) << object.out;
+  EXPECT_EQ(o.value("requested_threads", 0), 8) << object.out;
   EXPECT_TRUE(o.value("threads_capped", false)) << object.out;
   const auto text = RunProcess(taskset, run, dir.path().string());
   ASSERT_EQ(text.exitStatus, 0) << text.err;
   EXPECT_TRUE(Matches(text.out,
-                      ", verified; 2 threads of the 8 asked, as many as the "
-                      "CPUs it may use\r?\n$"))
+                      ", verified, threads 2 \\(8 asked for, as many as the "
+                      "CPUs it may use\\)\r?\n$"))
       << text.out;
 }
 
@@ -657,7 +674,7 @@ TEST(Cli, EveryRunAddsOneHistoryLineWithItsPreciseTimes) {
       lines[4], m,
       std::regex(R"(first pass (\d+\.\d{6}) s, total (\d+\.\d{6}) s, )"
                  R"(best (\d+\.\d{6}) s, method machin, kernel ([a-z0-9]+), )"
-                 R"(verified)")))
+                 R"(verified, threads 1)")))
       << lines[4];
   EXPECT_EQ(m[1], second[2]);
   EXPECT_EQ(m[2], second[3]);
@@ -685,6 +702,27 @@ TEST(Cli, RepeatRunsAndSummarises) {
   EXPECT_EQ(Microseconds(s["median_seconds"]), sorted[1]);
   EXPECT_EQ(Microseconds(s["max_seconds"]), sorted[2]);
   EXPECT_GE(s["relative_spread"].get<double>(), 0.0);
+  // The mean and the sample standard deviation of the runs' totals, and the
+  // warning exactly when the spread is above 10 %.
+  double sum = 0;
+  for (const std::int64_t t : totals) sum += static_cast<double>(t);
+  const double mean = sum / 3;
+  double squares = 0;
+  for (const std::int64_t t : totals) {
+    squares +=
+        (static_cast<double>(t) - mean) * (static_cast<double>(t) - mean);
+  }
+  EXPECT_NEAR(Microseconds(s["mean_seconds"]), mean, 1.0);
+  EXPECT_NEAR(Microseconds(s["standard_deviation_seconds"]),
+              std::sqrt(squares / 2), 1.0);
+  const bool large = static_cast<double>(sorted[2] - sorted[0]) /
+                         static_cast<double>(sorted[1]) >
+                     0.10;
+  EXPECT_EQ(s.value("large_spread", !large), large);
+  EXPECT_EQ(result.err.find("dorvane-cli: warning: the total times spread ") !=
+                std::string::npos,
+            large)
+      << result.err;
   // Every run is logged, recorded and in the history, in order.
   const RunHistory history =
       ParseRunHistory(ReadBytes(dir.path() / kHistoryFileName).value_or(""));
@@ -701,8 +739,58 @@ TEST(Cli, RepeatRunsAndSummarises) {
   EXPECT_TRUE(Matches(
       lines[10],
       R"(^10000 digits, 2 verified runs: min \d+\.\d{6} s, median \d+\.\d{6} s, )"
-      R"(max \d+\.\d{6} s, spread \d+\.\d\d %; fastest run's first pass \d+\.\d{6} s$)"))
+      R"(max \d+\.\d{6} s, spread \d+\.\d\d %; fastest run's first pass \d+\.\d{6} s; )"
+      R"(mean \d+\.\d{6} s, standard deviation \d+\.\d{6} s$)"))
       << lines[10];
+
+  // The summary only: the statistics line, or an object without the runs.
+  result = RunProcess(kCli, {"--repeat", "2", "--summary", "10000"},
+                      dir.path().string());
+  ASSERT_EQ(result.exitStatus, 0) << result.err;
+  ASSERT_EQ(Lines(result.out).size(), 1u) << result.out;
+  EXPECT_TRUE(result.out.starts_with("10000 digits, 2 verified runs: min "))
+      << result.out;
+  result = RunProcess(kCli, {"--json", "--summary", "--repeat", "2", "10000"},
+                      dir.path().string());
+  ASSERT_EQ(result.exitStatus, 0) << result.err;
+  const Json summary = ParseJson(result.out);
+  EXPECT_FALSE(summary.contains("runs")) << result.out;
+  EXPECT_EQ(summary.value("run_count", 0), 2);
+  EXPECT_EQ(summary["statistics"].value("count", 0), 2);
+  EXPECT_EQ(
+      ParseRunHistory(ReadBytes(dir.path() / kHistoryFileName).value_or(""))
+          .entries.size(),
+      9u);
+}
+
+// The fifth line and the JSON say how many threads ran, and what was asked
+// for when that differs: a Machin pass of 10000 digits keeps no 99 threads
+// busy.
+TEST(Cli, TheThreadsThatRanAreNamedBesideTheRequest) {
+  ScratchDirectory dir;
+  auto result =
+      RunProcess(kCli, {"--threads", "99", "10000"}, dir.path().string());
+  ASSERT_EQ(result.exitStatus, 0) << result.err;
+  std::vector<std::string> lines = Lines(result.out);
+  ASSERT_EQ(lines.size(), 5u) << result.out;
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(
+      lines[4], m,
+      std::regex(R"(, verified, threads (\d+) \(99 asked for\)$)")))
+      << lines[4];
+  const int ran = std::stoi(m[1]);
+  EXPECT_LT(ran, 99);
+  result = RunProcess(kCli, {"--json", "--threads", "99", "10000"},
+                      dir.path().string());
+  ASSERT_EQ(result.exitStatus, 0) << result.err;
+  const Json o = ParseJson(result.out);
+  EXPECT_EQ(o.value("threads", 0), ran);
+  EXPECT_EQ(o.value("requested_threads", 0), 99);
+
+  result = RunProcess(kCli, {"10000"}, dir.path().string());
+  lines = Lines(result.out);
+  ASSERT_EQ(lines.size(), 5u) << result.out;
+  EXPECT_TRUE(lines[4].ends_with(", verified, threads 1")) << lines[4];
 }
 
 TEST(Cli, HistorySummarisesAndWritesNothing) {
@@ -742,14 +830,18 @@ TEST(Cli, HistorySummarisesAndWritesNothing) {
 
   result = RunProcess(kCli, {"--history", "20000"}, dir.path().string());
   ASSERT_EQ(result.exitStatus, 0) << result.err;
-  EXPECT_EQ(result.out,
-            "pi-history.csv: 4 runs, 1 lines skipped\n"
-            " digits  runs      best s    median s    latest s  unverified\n"
-            "  20000     0           -           -           -           0\n");
+  EXPECT_EQ(
+      result.out,
+      "pi-history.csv: 4 runs, 1 lines skipped\n"
+      " digits     method threads  runs      best s    median s    latest s"
+      "  unverified\n"
+      "  20000          -       -     0           -           -           -"
+      "           0\n");
   result = RunProcess(kCli, {"--history", "10000"}, dir.path().string());
   EXPECT_NE(
       result.out.find(
-          "  10000     3    0.001400    0.001500    0.001000           1\n"),
+          "  10000     machin       1     3    0.001400    0.001500    0.001000"
+          "           1\n"),
       std::string::npos)
       << result.out;
   EXPECT_EQ(DirectoryEntries(dir.path()),
@@ -764,12 +856,13 @@ TEST(Cli, HistorySummarisesAndWritesNothing) {
           "1999-06-19T14:21:01+00:00,10000000,9000.000000,123456789.000000,"
           "avx3,1,cpu,true,1.0.0\r\n");
   result = RunProcess(kCli, {"--history"}, dir.path().string());
-  EXPECT_EQ(result.out,
-            "pi-history.csv: 1 runs, 0 lines skipped\n"
-            "   digits  runs           best s         median s         latest s"
-            "  unverified\n"
-            " 10000000     1 123456789.000000 123456789.000000 "
-            "123456789.000000           0\n");
+  EXPECT_EQ(
+      result.out,
+      "pi-history.csv: 1 runs, 0 lines skipped\n"
+      "   digits     method threads  runs           best s         median s"
+      "         latest s  unverified\n"
+      " 10000000     machin       1     1 123456789.000000 123456789.000000 "
+      "123456789.000000           0\n");
 
   // An empty folder has no history, and gets no file.
   ScratchDirectory empty;
@@ -777,6 +870,203 @@ TEST(Cli, HistorySummarisesAndWritesNothing) {
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(result.out, "pi-history.csv: 0 runs, 0 lines skipped\n");
   EXPECT_TRUE(DirectoryEntries(empty.path()).empty());
+}
+
+// One count run by both methods and on two thread counts: a row for each
+// work, with the median of its own runs only.
+TEST(Cli, HistoryKeepsMethodsAndThreadCountsApart) {
+  ScratchDirectory dir;
+  std::string file(kHistoryHeader);
+  const auto line = [&file](std::int64_t us, const char* method,
+                            std::int32_t threads) {
+    file += FixtureLine(1000000, us,
+                        std::string(method) == "machin" ? "avx2" : "gmp",
+                        threads, true, method);
+  };
+  line(32000000, "machin", 1);
+  line(510000, "chudnovsky", 1);
+  line(9000000, "machin", 4);
+  line(33000000, "machin", 1);
+  line(520000, "chudnovsky", 1);
+  line(8000000, "machin", 4);
+  line(31000000, "machin", 1);
+  line(500000, "chudnovsky", 4);
+  testing::WriteBytes(dir.path() / kHistoryFileName, file);
+
+  const auto json =
+      RunProcess(kCli, {"--json", "--history", "1000000"}, dir.path().string());
+  ASSERT_EQ(json.exitStatus, 0) << json.err;
+  const Json rows = ParseJson(json.out).value("digit_counts", Json::array());
+  const struct {
+    const char* method;
+    int threads;
+    int runs;
+    std::int64_t best;
+    std::int64_t median;
+  } expected[] = {
+      {"chudnovsky", 1, 2, 510000, 515000},
+      {"chudnovsky", 4, 1, 500000, 500000},
+      {"machin", 1, 3, 31000000, 32000000},
+      {"machin", 4, 2, 8000000, 8500000},
+  };
+  ASSERT_EQ(rows.size(), std::size(expected)) << json.out;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(expected[i].method + std::to_string(expected[i].threads));
+    EXPECT_EQ(rows[i].value("digits", 0), 1000000);
+    EXPECT_EQ(rows[i].value("method", ""), expected[i].method);
+    EXPECT_EQ(rows[i].value("threads", 0), expected[i].threads);
+    EXPECT_EQ(rows[i].value("runs", 0), expected[i].runs);
+    EXPECT_EQ(Microseconds(rows[i]["best_seconds"]), expected[i].best);
+    EXPECT_EQ(Microseconds(rows[i]["median_seconds"]), expected[i].median);
+  }
+
+  const auto text =
+      RunProcess(kCli, {"--history", "1000000"}, dir.path().string());
+  ASSERT_EQ(text.exitStatus, 0) << text.err;
+  const std::vector<std::string> lines = Lines(text.out);
+  ASSERT_EQ(lines.size(), 6u) << text.out;
+  EXPECT_EQ(lines[4],
+            " 1000000     machin       1     3   31.000000   32.000000"
+            "   31.000000           0");
+  EXPECT_EQ(lines[5],
+            " 1000000     machin       4     2    8.000000    8.500000"
+            "    8.000000           0");
+}
+
+// The value of the "name: value" line of a result file.
+std::string SharedValue(const std::string& text, const std::string& name) {
+  const std::size_t start = text.find("\r\n" + name + ": ");
+  if (start == std::string::npos) return {};
+  const std::size_t value = start + 2 + name.size() + 2;
+  return text.substr(value, text.find("\r\n", value) - value);
+}
+
+// The text with the value of one line replaced.
+std::string WithValue(std::string text, const std::string& name,
+                      const std::string& value) {
+  const std::string old = SharedValue(text, name);
+  const std::size_t at = text.find("\r\n" + name + ": ") + 2 + name.size() + 2;
+  return text.replace(at, old.size(), value);
+}
+
+// A verified run's result file says what ran and hashes pi.dat as sha256sum
+// does; it passes --check-result as written, and is refused once edited.
+TEST(Cli, AResultFileToShareIsCheckedAndRefusedWhenEdited) {
+  ScratchDirectory dir;
+  const auto run = RunProcess(
+      kCli, {"--json", "--result", "share.txt", "10000"}, dir.path().string());
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  const Json o = ParseJson(run.out);
+  EXPECT_EQ(o.value("result_file", ""), "share.txt");
+  const std::string text = BytesOf(dir.path() / "share.txt");
+  ASSERT_TRUE(text.starts_with("dorvane result 1\r\n")) << text;
+  // Every line ends CR LF.
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'),
+            std::count(text.begin(), text.end(), '\r'));
+  EXPECT_TRUE(text.ends_with("\r\n"));
+  EXPECT_EQ(SharedValue(text, "digits"), "10000");
+  EXPECT_EQ(SharedValue(text, "method"), "machin");
+  EXPECT_EQ(SharedValue(text, "threads"), "1");
+  EXPECT_EQ(SharedValue(text, "verified"), "true");
+  EXPECT_EQ(SharedValue(text, "kernel"), o.value("kernel", ""));
+  EXPECT_EQ(SharedValue(text, "total_seconds"),
+            PreciseSecondsText(
+                std::chrono::microseconds(Microseconds(o["seconds"]))));
+  EXPECT_EQ(SharedValue(text, "digits_sha256"), o.value("digits_sha256", ""));
+  EXPECT_EQ(SharedValue(text, "last_digits"),
+            testing::PiDecimals(10000).substr(10000 - 50));
+  EXPECT_EQ(SharedValue(text, "logical_processors"), CommandOutput("nproc"));
+  if (fs::exists("/usr/bin/sha256sum")) {
+    EXPECT_EQ(SharedValue(text, "pi_dat_sha256"),
+              CommandOutput("cd '" + dir.path().string() +
+                            "' && sha256sum pi.dat | cut -d' ' -f1"));
+  }
+  EXPECT_EQ(SharedValue(text, "pi_dat_sha256"),
+            Sha256HexOf(BytesOf(dir.path() / "pi.dat")));
+
+  auto check =
+      RunProcess(kCli, {"--check-result", "share.txt"}, dir.path().string());
+  EXPECT_EQ(check.exitStatus, 0) << check.err;
+  EXPECT_TRUE(
+      check.out.starts_with("share.txt: intact: 10000 digits by "
+                            "machin, threads 1, total "))
+      << check.out;
+
+  const struct {
+    const char* name;
+    std::string text;
+    const char* reason;
+  } rows[] = {
+      {"a faster time", WithValue(text, "total_seconds", "0.000001"), "edited"},
+      {"another count", WithValue(text, "digits", "100000"), "edited"},
+      {"another digits hash",
+       WithValue(text, "digits_sha256", std::string(64, 'a')), "edited"},
+      {"another pi.dat hash",
+       WithValue(text, "pi_dat_sha256", std::string(64, 'b')), "edited"},
+      {"a checksum made up",
+       WithValue(text, "checksum", "hmac-sha256 " + std::string(64, '0')),
+       "edited"},
+      {"a line taken out",
+       std::regex_replace(text, std::regex("cpu: [^\r]*\r\n"), ""),
+       "not a result file"},
+      {"line ends of another system",
+       std::regex_replace(text, std::regex("\r\n"), "\n"), "not a result file"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    ASSERT_NE(row.text, text);
+    testing::WriteBytes(dir.path() / "edited.txt", row.text);
+    check =
+        RunProcess(kCli, {"--check-result", "edited.txt"}, dir.path().string());
+    EXPECT_EQ(check.exitStatus, 1);
+    EXPECT_EQ(check.out, "");
+    EXPECT_EQ(check.err, "dorvane-cli: edited.txt: " + std::string(row.reason) +
+                             (std::string(row.reason) == "edited"
+                                  ? ": its checksum does not match its lines\n"
+                                  : " of dorvane-cli\n"));
+  }
+}
+
+// A result file is never written over the program's own files, and the run
+// is not started.
+TEST(Cli, AResultFileNeverReplacesTheProgramsOwnFiles) {
+  ScratchDirectory dir;
+  ASSERT_EQ(RunProcess(kCli, {"10000"}, dir.path().string()).exitStatus, 0);
+  fs::create_directory(dir.path() / "sub");
+  for (const char* target : {"pi.dat", "pi.log", "kiroku.dat", "pi-history.csv",
+                             "sub/pi.dat", "./pi.log"}) {
+    SCOPED_TRACE(target);
+    const std::string before = BytesOf(dir.path() / "pi.log");
+    const std::string dat = BytesOf(dir.path() / "pi.dat");
+    const auto result =
+        RunProcess(kCli, {"--result", target, "10000"}, dir.path().string());
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_NE(result.err.find("one of the program's own data files"),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(BytesOf(dir.path() / "pi.log"), before);
+    EXPECT_EQ(BytesOf(dir.path() / "pi.dat"), dat);
+  }
+  // Another name of pi.dat, a hard link.
+  fs::create_hard_link(dir.path() / "pi.dat", dir.path() / "other.txt");
+  const auto linked =
+      RunProcess(kCli, {"--result", "other.txt", "10000"}, dir.path().string());
+  EXPECT_EQ(linked.exitStatus, 1) << linked.err;
+  EXPECT_FALSE(fs::exists(dir.path() / "sub" / "pi.dat"));
+}
+
+// A result file that cannot be written fails the command after the run's
+// own lines, naming the file; the run itself is saved.
+TEST(Cli, AnUnwritableResultFileFailsWithOneAfterTheRun) {
+  ScratchDirectory dir;
+  fs::create_directory(dir.path() / "share.txt");
+  const auto result =
+      RunProcess(kCli, {"--result", "share.txt", "10000"}, dir.path().string());
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(result.err, "dorvane-cli: share.txt: Is a directory\n");
+  EXPECT_EQ(Lines(result.out).size(), 5u) << result.out;
+  EXPECT_EQ(BytesOf(dir.path() / "pi.log").size(), 75u);
+  EXPECT_TRUE(fs::is_directory(dir.path() / "share.txt"));
 }
 
 TEST(Cli, AnUnwritableHistoryFailsWithOne) {

@@ -113,9 +113,12 @@ TEST_P(Interrupted, RepeatPrintsTheFinishedRunsAndKeepsTheFilesWhole) {
       });
   EXPECT_EQ(result.signal, 0);
   ASSERT_EQ(result.exitStatus, c.exitStatus) << result.err;
+  // The spread's warning comes first when the machine was busy.
   EXPECT_TRUE(std::regex_match(
       result.err,
-      std::regex("dorvane-cli: interrupted by " + std::string(c.name) +
+      std::regex("(dorvane-cli: warning: the total times spread [^\n]*\n)?"
+                 "dorvane-cli: interrupted by " +
+                 std::string(c.name) +
                  " after \\d+ of 1000 runs(; the run under way was abandoned "
                  "before it wrote its result)?\n")))
       << result.err;

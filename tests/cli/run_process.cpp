@@ -29,12 +29,26 @@ std::vector<char*> Argv(const std::string& program,
   return argv;
 }
 
+// The parent's environment with the given variables added, made before
+// the fork; its pointers stay valid while strings lives.
+std::vector<char*> Environment(
+    const std::vector<std::pair<std::string, std::string>>& added,
+    std::vector<std::string>& strings) {
+  for (const auto& [name, value] : added) strings.push_back(name + "=" + value);
+  std::vector<char*> envp;
+  for (char** e = environ; *e != nullptr; ++e) envp.push_back(*e);
+  for (std::string& s : strings) envp.push_back(s.data());
+  envp.push_back(nullptr);
+  return envp;
+}
+
 [[noreturn]] void ExecInChild(const std::string& program,
                               const std::vector<std::string>& args,
-                              const std::string& workingDirectory) {
+                              const std::string& workingDirectory,
+                              char* const* envp = environ) {
   if (chdir(workingDirectory.c_str()) != 0) _exit(127);
   std::vector<char*> argv = Argv(program, args);
-  execv(program.c_str(), argv.data());
+  execve(program.c_str(), argv.data(), envp);
   _exit(127);
 }
 
@@ -71,6 +85,9 @@ ProcessResult RunProcess(const std::string& program,
   } else if (pipe(errPipe) != 0) {
     throw std::runtime_error("pipe failed");
   }
+  std::vector<std::string> environmentStrings;
+  const std::vector<char*> envp =
+      Environment(options.environment, environmentStrings);
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
@@ -98,7 +115,7 @@ ProcessResult RunProcess(const std::string& program,
     if (options.user && setgroups(0, nullptr) != 0) _exit(126);
     if (options.group && setgid(*options.group) != 0) _exit(126);
     if (options.user && setuid(*options.user) != 0) _exit(126);
-    ExecInChild(executable, args, workingDirectory);
+    ExecInChild(executable, args, workingDirectory, envp.data());
   }
   close(outPipe[1]);
   close(errPipe[1]);

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace dorvane::testing {
@@ -32,6 +33,8 @@ struct ProcessOptions {
   bool terminalError = false;
   // The columns of that pseudo-terminal; 0 leaves them unset.
   unsigned short terminalColumns = 0;
+  // Variables added to the process's environment (name, value).
+  std::vector<std::pair<std::string, std::string>> environment;
   // Called on a thread of its own with the process's id while the process
   // runs and its output is collected (to signal it, for example).
   std::function<void(pid_t)> whileRunning;

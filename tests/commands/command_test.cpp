@@ -253,14 +253,58 @@ TEST(TimeStatistics, FromInjectedDurations) {
     std::vector<long long> micro;
     long long min, median, max;
     double spread;
+    long long mean, deviation;  // the sample standard deviation
+    bool large;                 // a spread above 10 %
   } rows[] = {
-      {"one run", {1512}, 1512, 1512, 1512, 0.0},
-      {"odd count, unsorted", {3000, 1000, 2000}, 1000, 2000, 3000, 1.0},
-      {"even count", {1000, 4000, 2000, 3000}, 1000, 2500, 4000, 1.2},
-      {"even count, half microsecond cut", {1, 2}, 1, 1, 2, 1.0},
-      {"all equal", {5, 5, 5, 5, 5}, 5, 5, 5, 0.0},
-      {"one slow outlier", {100, 101, 99, 100, 250}, 99, 100, 250, 1.51},
-      {"zero median", {0, 0, 7}, 0, 0, 7, 0.0},
+      {"one run", {1512}, 1512, 1512, 1512, 0.0, 1512, 0, false},
+      {"odd count, unsorted",
+       {3000, 1000, 2000},
+       1000,
+       2000,
+       3000,
+       1.0,
+       2000,
+       1000,
+       true},
+      {"even count",
+       {1000, 4000, 2000, 3000},
+       1000,
+       2500,
+       4000,
+       1.2,
+       2500,
+       1291,
+       true},
+      {"even count, half microsecond cut", {1, 2}, 1, 1, 2, 1.0, 2, 1, true},
+      {"all equal", {5, 5, 5, 5, 5}, 5, 5, 5, 0.0, 5, 0, false},
+      {"one slow outlier",
+       {100, 101, 99, 100, 250},
+       99,
+       100,
+       250,
+       1.51,
+       130,
+       67,
+       true},
+      {"zero median", {0, 0, 7}, 0, 0, 7, 0.0, 2, 4, false},
+      {"within 10 %",
+       {1000, 1100, 1050},
+       1000,
+       1050,
+       1100,
+       100.0 / 1050,
+       1050,
+       50,
+       false},
+      {"just above 10 %",
+       {1000, 1101, 1000},
+       1000,
+       1000,
+       1101,
+       0.101,
+       1034,
+       58,
+       true},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -273,6 +317,9 @@ TEST(TimeStatistics, FromInjectedDurations) {
     EXPECT_EQ(s->median, microseconds(row.median));
     EXPECT_EQ(s->max, microseconds(row.max));
     EXPECT_NEAR(s->relativeSpread, row.spread, 1e-12);
+    EXPECT_EQ(s->mean, microseconds(row.mean));
+    EXPECT_EQ(s->standardDeviation, microseconds(row.deviation));
+    EXPECT_EQ(SpreadIsLarge(*s), row.large);
   }
   EXPECT_FALSE(StatisticsOf({}).has_value());
 }
@@ -298,7 +345,7 @@ TEST(HistorySummary, BestMedianLatestAndUnverified) {
   history.entries = {Entry(10000, 1600, true),  Entry(20000, 9000, true),
                      Entry(10000, 1400, false), Entry(10000, 1500, true),
                      Entry(10000, 1700, true),  Entry(10000, 1300, false)};
-  const DigitCountHistory h = HistoryOf(history, 10000);
+  const WorkHistory h = HistoryOf(history, {.digits = 10000});
   EXPECT_EQ(h.runs, 5u);
   EXPECT_EQ(h.unverified, 2u);
   ASSERT_TRUE(h.Best().has_value());
@@ -307,19 +354,19 @@ TEST(HistorySummary, BestMedianLatestAndUnverified) {
   ASSERT_TRUE(h.latest.has_value());
   EXPECT_EQ(h.latest->total, microseconds(1300));
 
-  const DigitCountHistory none = HistoryOf(history, 30000);
+  const WorkHistory none = HistoryOf(history, {.digits = 30000});
   EXPECT_EQ(none.runs, 0u);
   EXPECT_FALSE(none.Best().has_value());
   EXPECT_FALSE(none.latest.has_value());
 
   RunHistory onlyWrong;
   onlyWrong.entries = {Entry(10000, 1000, false)};
-  EXPECT_FALSE(HistoryOf(onlyWrong, 10000).Best().has_value());
+  EXPECT_FALSE(HistoryOf(onlyWrong, {.digits = 10000}).Best().has_value());
 
   const auto all = SummarizeHistory(history);
   ASSERT_EQ(all.size(), 2u);
-  EXPECT_EQ(all[0].digits, 10000);
-  EXPECT_EQ(all[1].digits, 20000);
+  EXPECT_EQ(all[0].work.digits, 10000);
+  EXPECT_EQ(all[1].work.digits, 20000);
   EXPECT_EQ(all[1].runs, 1u);
 }
 
@@ -358,6 +405,12 @@ TEST(HistorySummary, TheMedianOfManyRunsIsExact) {
       verified.push_back(microseconds(row.total(i)));
       if (i % 5 == 0) history.entries.push_back(Entry(10000, 1, false));
       if (i % 7 == 0) history.entries.push_back(Entry(20000, 2, true));
+      // Other work at the same count, far below: never in this median.
+      if (i % 3 == 0) {
+        HistoryEntry other = Entry(10000, 3, true);
+        other.threads = 2;
+        history.entries.push_back(other);
+      }
     }
     const std::optional<TimeStatistics> expected = StatisticsOf(verified);
     HistorySummaries summaries;
@@ -368,7 +421,8 @@ TEST(HistorySummary, TheMedianOfManyRunsIsExact) {
         [&history](const std::function<void(const HistoryEntry&)>& onEntry) {
           for (const HistoryEntry& entry : history.entries) onEntry(entry);
         });
-    ASSERT_EQ(all.size(), 2u);
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[1].work, (RunWork{10000, "machin", 2}));
     ASSERT_TRUE(all[0].verifiedTotals.has_value());
     EXPECT_EQ(all[0].verifiedTotals->count, row.runs);
     EXPECT_EQ(all[0].verifiedTotals->min, expected->min);
@@ -376,8 +430,11 @@ TEST(HistorySummary, TheMedianOfManyRunsIsExact) {
     EXPECT_EQ(all[0].verifiedTotals->median, expected->median);
     EXPECT_DOUBLE_EQ(all[0].verifiedTotals->relativeSpread,
                      expected->relativeSpread);
+    EXPECT_NEAR(all[0].verifiedTotals->mean.count(), expected->mean.count(), 1);
+    EXPECT_NEAR(all[0].verifiedTotals->standardDeviation.count(),
+                expected->standardDeviation.count(), 1);
     history.entries.pop_back();
-    EXPECT_EQ(HistoryOf(history, 10000).verifiedTotals->median,
+    EXPECT_EQ(HistoryOf(history, {.digits = 10000}).verifiedTotals->median,
               expected->median);
   }
 }
@@ -519,14 +576,19 @@ TEST_F(ComputeCommand, TheHistoryDigestAgreesWithTheFile) {
     const RunHistory whole = testing::ReadWholeRunHistory();
     for (const std::int32_t digits : {10000, 20000}) {
       for (const char* method : {"machin", "chudnovsky"}) {
-        DigitCountDigest expected;
-        for (const HistoryEntry& entry : whole.entries) {
-          if (entry.digits == digits && entry.method == method) {
-            expected.Add(entry);
+        for (const std::int32_t threads : {1, 2}) {
+          const RunWork work{digits, method, threads};
+          DigitCountDigest expected;
+          for (const HistoryEntry& entry : whole.entries) {
+            if (entry.digits == digits && entry.method == method &&
+                entry.threads == threads) {
+              expected.Add(entry);
+            }
           }
+          EXPECT_EQ(HistoryDigestOf(work), expected)
+              << when << ", " << digits << " by " << method << " on "
+              << threads;
         }
-        EXPECT_EQ(HistoryDigestOf(digits, method), expected)
-            << when << ", " << digits << " by " << method;
       }
     }
   };
@@ -539,6 +601,9 @@ TEST_F(ComputeCommand, TheHistoryDigestAgreesWithTheFile) {
   // A faster run of other work: not the best of these runs.
   HistoryEntry other = Entry(10000, 0, true);
   other.method = "chudnovsky";
+  AppendHistoryEntry(other);
+  other.method = "machin";
+  other.threads = 2;
   AppendHistoryEntry(other);
   RunComputeCommand(0, ui);
   expectAgreement("after other work and a run");
@@ -589,22 +654,24 @@ TEST_F(ComputeCommand, AForeignFileUnderTheDigestsNameIsKept) {
   RunComputeCommand(0, ui);
   RunComputeCommand(0, ui);
   EXPECT_EQ(testing::ReadBytes(kHistoryDigestFileName), "my notes\r\n");
-  EXPECT_EQ(HistoryDigestOf(10000, "machin").latest,
+  EXPECT_EQ(HistoryDigestOf({.digits = 10000}).latest,
             testing::ReadWholeRunHistory().entries.back());
 }
 
-// A digest of an earlier layout (its best mixed the methods) is the
-// program's: it is made again, not kept.
+// A digest of an earlier layout (its best mixed the methods, or the thread
+// counts) is the program's: it is made again, not kept.
 TEST_F(ComputeCommand, ADigestOfAnEarlierLayoutIsMadeAgain) {
   RecordingUi ui;
   RunComputeCommand(0, ui);
-  testing::WriteBytes(kHistoryDigestFileName,
-                      "dorvane history digest 1\r\n0,0\r\n");
-  RunComputeCommand(0, ui);
-  const std::optional<std::string> text =
-      testing::ReadBytes(kHistoryDigestFileName);
-  ASSERT_TRUE(text);
-  EXPECT_TRUE(text->starts_with("dorvane history digest 2\r\n")) << *text;
+  for (const char* earlier : {"dorvane history digest 1\r\n0,0\r\n",
+                              "dorvane history digest 2\r\n0,0\r\n"}) {
+    testing::WriteBytes(kHistoryDigestFileName, earlier);
+    RunComputeCommand(0, ui);
+    const std::optional<std::string> text =
+        testing::ReadBytes(kHistoryDigestFileName);
+    ASSERT_TRUE(text);
+    EXPECT_TRUE(text->starts_with("dorvane history digest 3\r\n")) << *text;
+  }
 }
 
 TEST_F(ComputeCommand, StatusTextNamesAnUnreadableHistory) {

@@ -75,5 +75,39 @@ TEST(Sha256, WritesEveryByteAsTwoLowerCaseDigits) {
   EXPECT_EQ(Sha256Hex(digest), "000fa0" + std::string(56, '0') + "ff");
 }
 
+// RFC 4231's test cases 1, 2, 4, 6 and 7: a short key, a key shorter than
+// the digest, a key of 25 bytes, and keys longer than a block, which are
+// hashed first.
+TEST(HmacSha256, GivesTheRfcsDigests) {
+  const std::string longKey(131, '\xaa');
+  std::string counting;
+  for (int i = 1; i <= 25; ++i) counting += static_cast<char>(i);
+  const struct {
+    const char* name;
+    std::string key;
+    std::string message;
+    std::string_view mac;
+  } rows[] = {
+      {"case 1", std::string(20, '\x0b'), "Hi There",
+       "b0344c61d8db38535ca8afceaf0bf12b881dc200c9833da726e9376c2e32cff7"},
+      {"case 2", "Jefe", "what do ya want for nothing?",
+       "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843"},
+      {"case 4", counting, std::string(50, '\xcd'),
+       "82558a389a443c0ea4cc819899f2083a85f0faa3e578f8077a2e3ff46729665b"},
+      {"case 6", longKey,
+       "Test Using Larger Than Block-Size Key - Hash Key First",
+       "60e431591ee0b67f0d8a26aacbf5b77f8e0bc6213728c5140546040f0ee37f54"},
+      {"case 7", longKey,
+       "This is a test using a larger than block-size key and a larger "
+       "than block-size data. The key needs to be hashed before being used "
+       "by the HMAC algorithm.",
+       "9b09ffa71b942fcb27635fbcd5b0e944bfdc63644f0713938a7f51535c3a35e2"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(Sha256Hex(HmacSha256(row.key, row.message)), row.mac);
+  }
+}
+
 }  // namespace
 }  // namespace dorvane

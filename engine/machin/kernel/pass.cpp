@@ -376,16 +376,15 @@ void RunFollower(const PassRun& run, std::int32_t segment) noexcept {
 }
 
 // Starts the thread of that segment. A thread the system cannot start is
-// a failure of the pass that names it.
+// a failure of the pass that says so.
 void StartFollower(std::vector<std::jthread>& followers, const PassRun& run,
                    std::int32_t segment) {
   try {
     followers.emplace_back([&run, segment] { RunFollower(run, segment); });
   } catch (const std::system_error& error) {
-    throw std::system_error(
-        error.code(), "cannot start thread " + std::to_string(segment + 1) +
-                          " of the " + std::to_string(run.threads) +
-                          " of Machin's pass");
+    // The words of the other front ends' refusals.
+    throw std::system_error(error.code(),
+                            "cannot start a thread of the computation");
   }
 }
 

@@ -1,5 +1,5 @@
 // A shared pass whose threads the system cannot all start ends with an
-// error that names the thread, once the threads that did start have ended.
+// error that says so, once the threads that did start have ended.
 // This executable defines pthread_create itself, so that the standard
 // library's threads come through it: after FailThreadStart(n) the n-th
 // call from then on fails with EAGAIN, as when the system is out of
@@ -39,7 +39,7 @@ namespace {
 // Long enough for eight threads to share the first blocks.
 constexpr std::int32_t kDigits = 70000;
 
-TEST(ThreadStart, AFailedStartEndsThePassWithAnErrorNamingTheThread) {
+TEST(ThreadStart, AFailedStartEndsThePassWithAnErrorSayingSo) {
   for (const std::int32_t threads : {2, 3, 8}) {
     for (std::int32_t failing = 1; failing < threads; ++failing) {
       SCOPED_TRACE(std::to_string(threads) + " threads, start " +
@@ -53,12 +53,10 @@ TEST(ThreadStart, AFailedStartEndsThePassWithAnErrorNamingTheThread) {
         ADD_FAILURE() << "the pass ended without the error";
       } catch (const std::system_error& error) {
         EXPECT_EQ(error.code(), std::errc::resource_unavailable_try_again);
-        EXPECT_NE(std::string(error.what())
-                      .find("cannot start thread " +
-                            std::to_string(failing + 1) + " of the " +
-                            std::to_string(threads) + " of Machin's pass"),
-                  std::string::npos)
-            << error.what();
+        EXPECT_STREQ(error.what(),
+                     ("cannot start a thread of the computation: " +
+                      error.code().message())
+                         .c_str());
       }
       callsLeft = 0;
       // The threads that started have ended, and the next pass runs.
