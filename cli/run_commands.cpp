@@ -178,8 +178,9 @@ std::optional<Run> ComputeOnce(std::int32_t digits, bool quiet,
   environment.progress = &progress;
   environment.method = method;
   environment.chudnovskyProgress = StageProgress(bar);
-  // A request to stop ends a Chudnovsky computation through its stop
-  // token, and the Machin passes through their progress display.
+  // A request to stop ends a Chudnovsky computation and the Machin passes
+  // through their stop token (the passes also through their progress
+  // display).
   const InterruptStop interruptStop;
   environment.stop = interruptStop.token();
   bar.StartRun();

@@ -165,7 +165,8 @@ ComputedPi ComputeByMachin(DigitCount count, ComputeOutcome& outcome,
   if (environment.afterFirstPassShown) environment.afterFirstPassShown();
   outcome.total = timedPass(kSecondPass, 2, messages::kSecondPassDone);
   outcome.totalSeconds = WholeSeconds(outcome.total);
-  // Fewer threads than the CPUs ran when the blocks were too short for more.
+  // Held to the CPUs when as many ran as there are; fewer ran when the
+  // blocks were too short to share between more.
   const std::int32_t passThreads = PassThreads(environment);
   outcome.threadsCapped =
       passThreads < environment.threads && outcome.threads == passThreads;
