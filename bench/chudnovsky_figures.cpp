@@ -3,6 +3,7 @@
 // fastest open library as the peer.
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,6 +50,14 @@ ChudnovskyFigures Chudnovsky(std::int64_t digits, std::int32_t threads,
         pi.WriteText([&text](std::string_view piece) { text.append(piece); });
     figures.computation.samples.push_back(pi.seconds().Computation());
     figures.check.samples.push_back(pi.seconds().check);
+    if (verdict != chudnovsky::Check::kPassed) {
+      // A failed check writes no text: the figure fails.
+      std::fprintf(
+          stderr, "dorvane-bench: %s: result wrong, the %s check failed\n",
+          figures.computation.name.c_str(), chudnovsky::CheckName(verdict));
+      same = false;
+      return figures;
+    }
     text.resize(text.rfind('e'));  // "3." and the decimals
     if (expected.empty()) expected = text;
     same = same && verdict == chudnovsky::Check::kPassed && text == expected;

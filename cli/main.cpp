@@ -57,6 +57,7 @@ int Run(const Options& options) {
     stress.threads =
         options.threads.value_or(0) == 0 ? dorvane::UsableCpuCount() : threads;
     stress.method = options.method.value_or(dorvane::ComputeMethod::Machin);
+    stress.mode = options.stressMode;
     stress.stopOnError = options.stopOnError;
     stress.json = options.json;
     return dorvane::cli::StressCommand(stress);

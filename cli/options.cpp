@@ -20,7 +20,7 @@ constexpr std::string_view kUsage =
                    --repeat N DIGITS
        dorvane-cli [--json] --history [DIGITS]
        dorvane-cli [--json] [--threads N] [--method machin|chudnovsky]
-                   [--stop-on-error]
+                   [--stop-on-error] [--together | --alternate] [--heavy]
                    --stress DURATION [DIGITS]
        dorvane-cli --plot FILE.svg [DIGITS]
        dorvane-cli --check-result FILE
@@ -50,7 +50,8 @@ is refused before it starts (exit status 1).
   --json       print one JSON object instead of the progress lines: digits,
                first_pass_seconds and seconds (to the microsecond), started,
                method, kernel, threads (that ran), requested_threads,
-               verified, check, check_seconds,
+               verified, check, check_failed (the check that found the
+               result wrong, null when it is true), check_seconds,
                best_seconds
                (the whole-second record of kiroku.dat) and
                best_precise_seconds
@@ -94,19 +95,26 @@ is refused before it starts (exit status 1).
   --records    list the best time of every digit count
   --stress DURATION
                the stress test: every thread computes DIGITS (default
-               1000000) again and again for DURATION (30s, 10m, 2h) and
-               compares each result with the true digits, computed once
-               before the clock starts. A live line on standard error when
-               it is a terminal; a wrong result is named at once on standard
-               error (thread, processor, time, first wrong digit); a summary
-               at the end (time up or Ctrl-C): runs, errors and runs per
+               100000, a verdict within seconds; 1000000 with --heavy)
+               again and again for DURATION (30s, 10m, 2h) and compares
+               each result with the true digits, computed once before the
+               clock starts. A live line on standard error when it is a
+               terminal, from the start; a wrong result is named at once on
+               standard error (thread, processor, time, first wrong digit,
+               or the computation's own check that failed); a summary at
+               the end (time up or Ctrl-C): runs, errors and runs per
                minute of each thread. --threads N (default, and 0: every CPU
                this process may run on), --method machin (the vector
                units, the default) or chudnovsky (GMP's multiplications,
-               the memory), --stop-on-error
+               the memory), --together (all threads compute one result
+               together, as a run of many digits does), --alternate (a
+               result on each thread, then one together, by turns; the
+               summary gives the errors of each way), --stop-on-error
                (end at the first wrong result). With --json the summary is
                one object. Writes no file. Exit status 0 when every result
-               was right, 1 when one was wrong, 130 after Ctrl-C
+               was right and every thread finished one, 1 when one was
+               wrong or a thread finished none (no verdict), 130 after
+               Ctrl-C
   --plot FILE.svg
                draw pi-history.csv as an SVG picture: with DIGITS, the total
                time of every run of that count in order, one series per
@@ -161,6 +169,9 @@ struct Parsed {
   CLI::Option* stress;
   CLI::Option* method;
   CLI::Option* stopOnError;
+  CLI::Option* together;
+  CLI::Option* alternate;
+  CLI::Option* heavy;
   CLI::Option* plot;
   CLI::Option* summary;
   CLI::Option* result;
@@ -235,6 +246,9 @@ Options ParseOptions(std::span<const std::string> args) {
   p.stress = app.add_option("--stress")->take_all()->expected(1);
   p.method = app.add_option("--method")->take_all()->expected(1);
   p.stopOnError = app.add_flag("--stop-on-error")->disable_flag_override();
+  p.together = app.add_flag("--together")->disable_flag_override();
+  p.alternate = app.add_flag("--alternate")->disable_flag_override();
+  p.heavy = app.add_flag("--heavy")->disable_flag_override();
   p.plot = app.add_option("--plot")->take_all()->expected(1);
   p.summary = app.add_flag("--summary")->disable_flag_override();
   p.result = app.add_option("--result")->take_all()->expected(1);
@@ -254,7 +268,8 @@ Options ParseOptions(std::span<const std::string> args) {
   }
   for (const CLI::Option* option :
        {p.help, p.records, p.json, p.history, p.repeat, p.threads, p.stress,
-        p.method, p.stopOnError, p.plot, p.summary, p.result, p.checkResult}) {
+        p.method, p.stopOnError, p.together, p.alternate, p.heavy, p.plot,
+        p.summary, p.result, p.checkResult}) {
     if (option->count() > 1) throw UsageError(TwiceMessage(option));
   }
 
@@ -269,7 +284,8 @@ Options ParseOptions(std::span<const std::string> args) {
   if (p.records->count() > 0) {
     for (const CLI::Option* other :
          {p.json, p.history, p.repeat, p.threads, p.stress, p.method,
-          p.stopOnError, p.plot, p.summary, p.result, p.checkResult}) {
+          p.stopOnError, p.together, p.alternate, p.heavy, p.plot, p.summary,
+          p.result, p.checkResult}) {
       if (other->count() > 0) {
         throw UsageError(other->get_name() +
                          " and --records do not go together");
@@ -283,7 +299,8 @@ Options ParseOptions(std::span<const std::string> args) {
   if (p.checkResult->count() > 0) {
     for (const CLI::Option* other :
          {p.json, p.history, p.repeat, p.threads, p.stress, p.method,
-          p.stopOnError, p.plot, p.summary, p.result}) {
+          p.stopOnError, p.together, p.alternate, p.heavy, p.plot, p.summary,
+          p.result}) {
       if (other->count() > 0) {
         throw UsageError(other->get_name() +
                          " and --check-result do not go together");
@@ -323,14 +340,20 @@ Options ParseOptions(std::span<const std::string> args) {
   for (const CLI::Option* other : {p.history, p.repeat}) {
     notWith(other, p.stress);
   }
-  if (p.stopOnError->count() > 0 && p.stress->count() == 0) {
-    throw UsageError("--stop-on-error needs --stress");
+  for (const CLI::Option* option :
+       {p.stopOnError, p.together, p.alternate, p.heavy}) {
+    if (option->count() > 0 && p.stress->count() == 0) {
+      throw UsageError(option->get_name() + " needs --stress");
+    }
   }
+  notWith(p.together, p.alternate);
   if (p.summary->count() > 0 && p.repeat->count() == 0) {
     throw UsageError("--summary needs --repeat");
   }
   options.summaryOnly = p.summary->count() > 0;
   options.stopOnError = p.stopOnError->count() > 0;
+  if (p.together->count() > 0) options.stressMode = StressMode::Together;
+  if (p.alternate->count() > 0) options.stressMode = StressMode::Alternating;
   if (p.stress->count() > 0) {
     const std::string& text = p.stress->results().front();
     const std::optional<std::chrono::seconds> duration =
@@ -413,7 +436,12 @@ Options ParseOptions(std::span<const std::string> args) {
   }
   if (stress) {
     options.command = Options::Command::Stress;
-    if (!options.digits) options.digits = kDefaultStressDigits;
+    if (!options.digits) {
+      options.digits =
+          p.heavy->count() > 0 ? kHeavyStressDigits : kDefaultStressDigits;
+    } else if (p.heavy->count() > 0) {
+      throw UsageError("--heavy and DIGITS do not go together");
+    }
   } else if (plot) {
     options.command = Options::Command::Plot;
   } else {

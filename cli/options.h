@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "commands/compute_command.h"
+#include "commands/stress_command.h"
 
 namespace dorvane::cli {
 
@@ -41,6 +42,8 @@ struct Options {
   std::chrono::seconds stressDuration{};
   // --stop-on-error of --stress.
   bool stopOnError = false;
+  // --together or --alternate of --stress.
+  StressMode stressMode = StressMode::EachThread;
   // --plot's picture file.
   std::string plotFile;
   // The result file to share that --result writes after a single
@@ -51,8 +54,11 @@ struct Options {
   std::optional<ComputeMethod> method;
 };
 
-// The digit count of --stress without DIGITS.
-inline constexpr std::int32_t kDefaultStressDigits = 1'000'000;
+// The digit count of --stress without DIGITS: a verdict within seconds (a
+// Machin run of 100,000 digits takes about a third of a second on one
+// core), and with --heavy.
+inline constexpr std::int32_t kDefaultStressDigits = 100'000;
+inline constexpr std::int32_t kHeavyStressDigits = 1'000'000;
 
 // The most of --repeat's N (the least is 1), and the most of --threads: more
 // threads than any machine this runs on is a typing error.

@@ -177,6 +177,8 @@ Json RunJson(const FinishedRun& run) {
   json["requested_threads"] = run.requestedThreads;
   json["threads_capped"] = o.threadsCapped;
   json["verified"] = o.verified;
+  json["check_failed"] =
+      o.checkFailed.empty() ? Json(nullptr) : Json(o.checkFailed);
   json["check"] = NamesOf(o.check).key;
   json["method"] = MethodName(o.method);
   json["check_seconds"] = SecondsJson(PreciseTime(o.checkTime));

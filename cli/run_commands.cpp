@@ -11,6 +11,7 @@
 #include "cli/output.h"
 #include "cli/progress_bar.h"
 #include "cli/report.h"
+#include "cli/test_seams.h"
 #include "commands/command_ui.h"
 #include "commands/compute_command.h"
 #include "commands/history_digest.h"
@@ -136,12 +137,9 @@ std::string Megabytes(std::uint64_t bytes) {
   return std::to_string((bytes + 999'999) / 1'000'000) + " MB";
 }
 
-// The machine's available memory, or the test's stand-in for it.
+// The machine's available memory, or a test's stand-in for it.
 std::uint64_t AvailableMemory() {
-  if (const char* text = std::getenv("DORVANE_TEST_AVAILABLE_MEMORY")) {
-    if (const auto bytes = ParseDecimal<std::uint64_t>(text)) return *bytes;
-  }
-  return AvailableMemoryBytes();
+  return ActiveTestSeams().availableMemory.value_or(AvailableMemoryBytes());
 }
 
 // Says why a run would not fit in memory; nothing when it fits (or the
@@ -178,6 +176,7 @@ std::optional<Run> ComputeOnce(std::int32_t digits, bool quiet,
   environment.progress = &progress;
   environment.method = method;
   environment.chudnovskyProgress = StageProgress(bar);
+  environment.chudnovskyFaults = ActiveTestSeams().faults;
   // A request to stop ends a Chudnovsky computation and the Machin passes
   // through their stop token (the passes also through their progress
   // display).
@@ -196,6 +195,10 @@ std::optional<Run> ComputeOnce(std::int32_t digits, bool quiet,
   run.failed = ui.failed();
   run.finished.requestedThreads = threads;
   const ComputeOutcome& outcome = run.finished.outcome;
+  if (!outcome.checkFailed.empty()) {
+    // Beside the box's text: what found the result wrong.
+    PrintError("result wrong: the " + outcome.checkFailed + " check failed");
+  }
   run.finished.preciseBest =
       HistoryDigestOf({outcome.digitCount,
                        std::string(MethodName(outcome.method)),

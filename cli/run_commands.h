@@ -16,9 +16,8 @@ namespace dorvane::cli {
 // Like RepeatCommand, it first estimates the run's peak memory
 // (EstimateRunMemory) and refuses at once, with exit status 1 and a
 // message naming both figures, when that exceeds the machine's available
-// memory. The environment variable DORVANE_TEST_AVAILABLE_MEMORY (bytes)
-// stands in for the machine's figure, so that the tests can see the
-// refusal on any machine.
+// memory. A test build's seam (test_seams.h) stands in for the machine's
+// figure, so that the tests can see the refusal on any machine.
 //
 // With a resultFile, a verified run then writes the result file to share
 // there (files/shared_result.h); a resultFile that is one of the program's

@@ -6,6 +6,7 @@
 
 #include "cli/output.h"
 #include "cli/report.h"
+#include "cli/test_seams.h"
 #include "commands/stress_command.h"
 #include "commands/stress_text.h"
 #include "platform/interrupts.h"
@@ -21,20 +22,29 @@ double Seconds(std::chrono::steady_clock::duration time) {
 }
 
 // The live line is redrawn in place with a carriage return; an error line
-// or the end clears it first.
+// or the end clears it first, and so does a failure (the destructor).
 class TerminalStressReport : public StressReport {
  public:
   explicit TerminalStressReport(bool liveLine) : liveLine_(liveLine) {}
+  ~TerminalStressReport() override { Clear(); }
+  TerminalStressReport(const TerminalStressReport&) = delete;
+  TerminalStressReport& operator=(const TerminalStressReport&) = delete;
 
-  void Started(std::int32_t digitCount, std::int32_t threads,
-               std::string_view method) override {
-    if (!liveLine_) return;
-    Draw("stress test: " + std::string(method) + ", " +
-         std::to_string(digitCount) + " digits on " + std::to_string(threads) +
-         (threads == 1 ? " thread" : " threads"));
+  // Drawn at once: the true digits can take a while.
+  void Preparing(std::int32_t digitCount, std::int32_t threads,
+                 std::string_view method) override {
+    what_ = std::string(method) + ", " + std::to_string(digitCount) +
+            " digits on " + std::to_string(threads) +
+            (threads == 1 ? " thread" : " threads");
+    if (liveLine_) {
+      Draw("stress test: computing the true digits (" + what_ + ")");
+    }
+  }
+  void Started(std::int32_t, std::int32_t, std::string_view) override {
+    if (liveLine_) Draw("stress test: " + what_);
   }
   void Status(const StressStatus& status) override {
-    if (liveLine_) Draw(StressStatusText(status));
+    if (liveLine_) Draw(StressStatusText(status) + " (" + what_ + ")");
   }
   void Error(const StressError& error) override {
     Clear();
@@ -62,6 +72,7 @@ class TerminalStressReport : public StressReport {
   }
 
   bool liveLine_;
+  std::string what_;  // the method, the count and the threads
   std::size_t drawn_ = 0;
   std::vector<StressError> errors_;
 };
@@ -72,6 +83,8 @@ Json SummaryJson(const StressSummary& summary,
   json["stress"] = summary.method;
   json["digits"] = summary.digitCount;
   json["end"] = NamesOf(summary.end).key;
+  json["mode"] = StressModeName(summary.mode);
+  json["untested"] = StressLeftUntested(summary);
   json["seconds"] = Seconds(summary.elapsed);
   json["runs"] = summary.runs;
   json["errors"] = summary.errors;
@@ -81,6 +94,11 @@ Json SummaryJson(const StressSummary& summary,
                                {"errors", thread.errors},
                                {"runs_per_minute", thread.runsPerMinute}});
   }
+  if (summary.mode != StressMode::EachThread) {
+    json["together"] = {{"runs", summary.together.runs},
+                        {"errors", summary.together.errors},
+                        {"runs_per_minute", summary.together.runsPerMinute}};
+  }
   json["wrong_results"] = Json::array();
   for (const StressError& error : errors) {
     json["wrong_results"].push_back(
@@ -88,7 +106,11 @@ Json SummaryJson(const StressSummary& summary,
          {"run", error.run},
          {"processors", error.processors},
          {"seconds_since_start", Seconds(error.sinceStart)},
-         {"first_wrong_digit", error.firstWrongDigit}});
+         {"together", error.together},
+         {"first_wrong_digit", error.firstWrongDigit},
+         {"check_failed", error.checkFailed.empty()
+                              ? Json(nullptr)
+                              : Json(error.checkFailed)}});
   }
   return json;
 }
@@ -100,8 +122,9 @@ int StressCommand(const StressCommandOptions& options) {
   stress.duration = options.duration;
   stress.digitCount = options.digits;
   stress.threads = options.threads;
+  stress.mode = options.mode;
   stress.method = options.method == ComputeMethod::Chudnovsky
-                      ? ChudnovskyStressMethod()
+                      ? ChudnovskyStressMethod(ActiveTestSeams().faults)
                       : MachinStressMethod();
   stress.stopOnError = options.stopOnError;
   stress.stopRequested = [] { return InterruptSignal() != 0; };

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "commands/compute_command.h"
+#include "commands/stress_command.h"
 
 namespace dorvane::cli {
 
@@ -16,14 +17,16 @@ struct StressCommandOptions {
   std::int32_t digits = 0;
   std::int32_t threads = 1;
   ComputeMethod method = ComputeMethod::Machin;
+  StressMode mode = StressMode::EachThread;
   bool stopOnError = false;
   bool json = false;
 };
 
 // Runs the test until the time is up, Ctrl-C (or SIGTERM, SIGHUP) or, with
 // stopOnError, the first wrong result. Returns the exit status: 0 when
-// every result was right, 1 when one was wrong, 128 + the signal's number
-// when stopped by one with none wrong.
+// every result was right and every thread finished one, 1 when one was
+// wrong or a thread finished none, 128 + the signal's number when stopped
+// by one with none wrong.
 int StressCommand(const StressCommandOptions& options);
 
 }  // namespace dorvane::cli

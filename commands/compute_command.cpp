@@ -103,9 +103,11 @@ PassTrace RunPass(SeriesArrays& arrays, std::int32_t digitCount,
 }
 
 // Computes pi by Chudnovsky's series, other arithmetic entirely, and
-// compares every digit with text as its text comes, piece by piece.
-bool ChudnovskyAgrees(std::int32_t digitCount, const char* text,
-                      const ComputeEnvironment& environment) {
+// compares every digit with text as its text comes, piece by piece. Returns
+// the check that failed (ComputeOutcome::checkFailed), empty when they
+// agree.
+std::string ChudnovskyDisagreement(std::int32_t digitCount, const char* text,
+                                   const ComputeEnvironment& environment) {
   chudnovsky::Options options;
   options.digitCount = digitCount;
   options.threads = std::max(environment.threads, 1);
@@ -119,8 +121,10 @@ bool ChudnovskyAgrees(std::int32_t digitCount, const char* text,
     same = same && expected.substr(offset, piece.size()) == piece;
     offset += piece.size();
   });
-  return verdict == chudnovsky::Check::kPassed && same &&
-         offset == expected.size();
+  if (verdict != chudnovsky::Check::kPassed) {
+    return chudnovsky::CheckName(verdict);
+  }
+  return same && offset == expected.size() ? "" : "chudnovsky digits";
 }
 
 // What a computation produced, before anything is saved: the text of pi
@@ -176,12 +180,14 @@ ComputedPi ComputeByMachin(DigitCount count, ComputeOutcome& outcome,
   result.text = RenderPi(arrays, digitCount);
   if (count.listed()) {
     result.verified = IsTrueExpansion(digitCount, result.text.get());
+    if (!result.verified) outcome.checkFailed = "fingerprint";
   } else {
     // The check needs memory of its own; the arrays are done with.
     ReleaseSeriesArrays(arrays);
     const auto checkStart = environment.clock.monotonicNow();
-    result.verified =
-        ChudnovskyAgrees(digitCount, result.text.get(), environment);
+    outcome.checkFailed =
+        ChudnovskyDisagreement(digitCount, result.text.get(), environment);
+    result.verified = outcome.checkFailed.empty();
     outcome.checkTime = environment.clock.monotonicNow() - checkStart;
   }
   outcome.digitsSha256 = DigitsSha256OfResultText(result.text.get());
@@ -255,6 +261,7 @@ ComputedPi ComputeByChudnovsky(DigitCount count, ComputeOutcome& outcome,
   outcome.totalSeconds = WholeSeconds(outcome.total);
   timeLine(outcome.total, messages::kConversionDone);
   result.verified = verdict == chudnovsky::Check::kPassed;
+  if (!result.verified) outcome.checkFailed = chudnovsky::CheckName(verdict);
   return result;
 }
 

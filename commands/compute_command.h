@@ -75,6 +75,10 @@ struct ComputeOutcome {
   // the BBP digits and the residues for a Chudnovsky run), timed apart from
   // the run (zero for a fingerprint).
   std::chrono::steady_clock::duration checkTime{};
+  // The check that found the result wrong, empty when it is true: the
+  // fingerprint ("fingerprint"), Chudnovsky's digits ("chudnovsky digits"),
+  // or the Chudnovsky stage whose check failed (chudnovsky::CheckName).
+  std::string checkFailed;
   std::optional<std::int32_t> bestSeconds;  // the record after this run
   // SHA-256 of "3." and the computed decimals (commands/digits_checksum.h),
   // right or wrong, so that anyone can compare them with a published value.

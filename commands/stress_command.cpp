@@ -72,22 +72,42 @@ std::string MachinReference(std::int32_t digitCount, std::int32_t threads) {
   return text;
 }
 
-// What the threads of one stress test share.
+// What the threads of one stress test share. In the mode EachThread every
+// worker thread runs its own computations; in Together one worker runs
+// computations on every thread; in Alternating one worker runs rounds: a
+// computation on each thread (a thread each, started for the round and
+// joined), then one on all threads together. Each computation reads the
+// options and the truth (const) and writes only its own Counts (atomics);
+// the errors found go to errors_ under mutex_.
 class StressRun {
  public:
   StressRun(const StressOptions& options, std::string truth)
       : options_(options),
         truth_(std::move(truth)),
-        counts_(static_cast<std::size_t>(options.threads)) {}
+        counts_(options.mode == StressMode::Together
+                    ? 0
+                    : static_cast<std::size_t>(options.threads)) {}
 
   void Run(StressReport& report) {
     start_ = Clock::now();
     deadline_ = start_ + options_.duration;
     std::vector<std::jthread> workers;
-    workers.reserve(counts_.size());
-    for (std::size_t i = 0; i < counts_.size(); ++i) {
-      workers.emplace_back([this, i] { Work(static_cast<std::int32_t>(i)); });
+    switch (options_.mode) {
+      case StressMode::EachThread:
+        for (std::size_t i = 0; i < counts_.size(); ++i) {
+          workers.emplace_back([this, i] {
+            Guarded([&] { EachAlone(static_cast<std::int32_t>(i)); });
+          });
+        }
+        break;
+      case StressMode::Together:
+        workers.emplace_back([this] { Guarded([&] { Together(); }); });
+        break;
+      case StressMode::Alternating:
+        workers.emplace_back([this] { Guarded([&] { Alternate(); }); });
+        break;
     }
+    workerCount_ = workers.size();
     try {
       Watch(report);
     } catch (...) {
@@ -104,12 +124,14 @@ class StressRun {
     StressSummary summary;
     const int end = end_.load();
     summary.end = end < 0 ? StressEnd::TimeUp : static_cast<StressEnd>(end);
+    summary.mode = options_.mode;
     summary.method = options_.method.name;
     summary.digitCount = options_.digitCount;
+    summary.threadCount = options_.threads;
     summary.elapsed = ended_ - start_;
     const double minutes =
         std::chrono::duration<double, std::ratio<60>>(summary.elapsed).count();
-    for (const Counts& counts : counts_) {
+    const auto summed = [&](const Counts& counts) {
       StressThreadSummary thread;
       thread.runs = counts.runs.load();
       thread.errors = counts.errors.load();
@@ -117,8 +139,12 @@ class StressRun {
           minutes > 0 ? static_cast<double>(thread.runs) / minutes : 0;
       summary.runs += thread.runs;
       summary.errors += thread.errors;
-      summary.threads.push_back(thread);
+      return thread;
+    };
+    for (const Counts& counts : counts_) {
+      summary.threads.push_back(summed(counts));
     }
+    summary.together = summed(together_);
     return summary;
   }
 
@@ -147,49 +173,11 @@ class StressRun {
     return false;
   }
 
-  void Work(std::int32_t thread) {
-    Counts& counts = counts_[static_cast<std::size_t>(thread)];
-    std::vector<std::int32_t> processors;
-    const auto notice = [&processors] {
-      const std::int32_t processor = CurrentProcessor();
-      if (processor >= 0 && std::find(processors.begin(), processors.end(),
-                                      processor) == processors.end()) {
-        processors.push_back(processor);
-      }
-    };
-    const std::function<bool()> poll = [&] {
-      notice();
-      return ShouldEnd();
-    };
+  // Runs a worker's work; the first failure of any is kept for the caller
+  // and ends the others. Tells the watch when the worker has ended.
+  void Guarded(const std::function<void()>& work) {
     try {
-      for (std::int64_t run = 1; !ShouldEnd(); ++run) {
-        processors.clear();
-        notice();
-        std::optional<std::string> text =
-            options_.method.compute(options_.digitCount, poll);
-        if (!text) break;
-        notice();
-        if (options_.corruptResult) options_.corruptResult(thread, run, *text);
-        const std::optional<std::int64_t> wrong =
-            FirstWrongDigit(*text, truth_);
-        const Clock::duration sinceStart = Clock::now() - start_;
-        counts.runs.fetch_add(1);
-        if (wrong) {
-          StressError error;
-          error.thread = thread;
-          error.run = run;
-          error.processors = processors;
-          error.sinceStart = sinceStart;
-          error.firstWrongDigit = *wrong;
-          counts.errors.fetch_add(1);
-          {
-            const std::lock_guard lock(mutex_);
-            errors_.push_back(std::move(error));
-          }
-          if (options_.stopOnError) End(StressEnd::FirstError);
-        }
-        changed_.notify_all();
-      }
+      work();
     } catch (...) {
       const std::lock_guard lock(mutex_);
       if (!failure_) failure_ = std::current_exception();
@@ -203,6 +191,102 @@ class StressRun {
     changed_.notify_all();
   }
 
+  // One computation and its comparison, counted in counts: thread -1 for
+  // all threads together. False when it was abandoned.
+  bool ComputeOnce(std::int32_t thread, std::int64_t run, Counts& counts) {
+    const bool together = thread < 0;
+    std::vector<std::int32_t> processors;
+    const auto notice = [&processors] {
+      const std::int32_t processor = CurrentProcessor();
+      if (processor >= 0 && std::find(processors.begin(), processors.end(),
+                                      processor) == processors.end()) {
+        processors.push_back(processor);
+      }
+    };
+    // Called from every thread of a computation together: only the
+    // computation's own thread notes its processor.
+    const std::thread::id self = std::this_thread::get_id();
+    const std::function<bool()> poll = [&] {
+      if (std::this_thread::get_id() == self) notice();
+      return ShouldEnd();
+    };
+    notice();
+    togetherNow_ = together;
+    std::optional<StressResult> result = options_.method.compute(
+        options_.digitCount, together ? options_.threads : 1, poll);
+    if (!result) return false;
+    notice();
+    if (options_.corruptResult) {
+      options_.corruptResult(thread, run, result->text);
+    }
+    std::optional<std::int64_t> wrong;
+    if (result->checkFailed.empty()) {
+      wrong = FirstWrongDigit(result->text, truth_);
+    } else {
+      wrong = 0;
+    }
+    const Clock::duration sinceStart = Clock::now() - start_;
+    counts.runs.fetch_add(1);
+    if (wrong) {
+      StressError error;
+      error.thread = thread;
+      error.together = together;
+      error.run = run;
+      error.processors = processors;
+      error.sinceStart = sinceStart;
+      error.firstWrongDigit = *wrong;
+      error.checkFailed = result->checkFailed;
+      counts.errors.fetch_add(1);
+      {
+        const std::lock_guard lock(mutex_);
+        errors_.push_back(std::move(error));
+      }
+      if (options_.stopOnError) End(StressEnd::FirstError);
+    }
+    changed_.notify_all();
+    return true;
+  }
+
+  void EachAlone(std::int32_t thread) {
+    Counts& counts = counts_[static_cast<std::size_t>(thread)];
+    for (std::int64_t run = 1; !ShouldEnd(); ++run) {
+      if (!ComputeOnce(thread, run, counts)) return;
+    }
+  }
+
+  void Together() {
+    for (std::int64_t run = 1; !ShouldEnd(); ++run) {
+      if (!ComputeOnce(-1, run, together_)) return;
+    }
+  }
+
+  // Rounds until the end: each thread's computation on a thread of its
+  // own, joined, then one of all threads together.
+  void Alternate() {
+    for (std::int64_t round = 1; !ShouldEnd(); ++round) {
+      std::vector<std::exception_ptr> failures(counts_.size());
+      {
+        std::vector<std::jthread> roundThreads;
+        for (std::size_t i = 0; i < counts_.size(); ++i) {
+          // Reads the options and the truth; writes counts_[i] and
+          // failures[i] only (and errors_ under mutex_).
+          roundThreads.emplace_back([this, i, round, &failures] {
+            try {
+              ComputeOnce(static_cast<std::int32_t>(i), round, counts_[i]);
+            } catch (...) {
+              failures[i] = std::current_exception();
+              End(StressEnd::Stopped);
+            }
+          });
+        }
+      }
+      for (const std::exception_ptr& failure : failures) {
+        if (failure) std::rethrow_exception(failure);
+      }
+      if (ShouldEnd() || !ComputeOnce(-1, round, together_)) return;
+    }
+  }
+
   StressStatus Status() const {
     StressStatus status;
     status.elapsed = Clock::now() - start_;
@@ -210,6 +294,9 @@ class StressRun {
       status.errors += counts.errors.load();
       status.runs += counts.runs.load();
     }
+    status.errors += together_.errors.load();
+    status.runs += together_.runs.load();
+    status.together = togetherNow_.load();
     return status;
   }
 
@@ -219,10 +306,10 @@ class StressRun {
     std::unique_lock lock(mutex_);
     for (;;) {
       changed_.wait_until(lock, nextStatus, [this] {
-        return !errors_.empty() || finished_ == counts_.size();
+        return !errors_.empty() || finished_ == workerCount_;
       });
       std::vector<StressError> errors = std::exchange(errors_, {});
-      const bool done = finished_ == counts_.size();
+      const bool done = finished_ == workerCount_;
       lock.unlock();
       for (const StressError& error : errors) report.Error(error);
       if (done) {
@@ -242,7 +329,9 @@ class StressRun {
 
   const StressOptions& options_;
   const std::string truth_;
-  std::vector<Counts> counts_;
+  std::vector<Counts> counts_;  // each thread's own computations
+  Counts together_;             // the computations of all threads together
+  std::atomic<bool> togetherNow_{false};
   Clock::time_point start_;
   Clock::time_point deadline_;
   Clock::time_point ended_;
@@ -252,6 +341,7 @@ class StressRun {
   std::mutex mutex_;
   std::condition_variable changed_;
   std::vector<StressError> errors_;  // found, not yet reported
+  std::size_t workerCount_ = 0;      // set before the watch starts
   std::size_t finished_ = 0;         // workers that have ended
   std::exception_ptr failure_;
 };
@@ -261,17 +351,30 @@ class StressRun {
 StressMethod MachinStressMethod() {
   StressMethod method;
   method.name = "machin";
-  method.compute = [](std::int32_t digitCount,
-                      const std::function<bool()>& poll) {
-    return FormulaText(digitCount, kMachinPasses, 1, poll);
+  method.compute =
+      [](std::int32_t digitCount, std::int32_t threads,
+         const std::function<bool()>& poll) -> std::optional<StressResult> {
+    std::optional<std::string> text =
+        FormulaText(digitCount, kMachinPasses, threads, poll);
+    if (!text) return std::nullopt;
+    return StressResult{std::move(*text), {}};
   };
   method.reference = MachinReference;
   return method;
 }
 
+bool StressLeftUntested(const StressSummary& summary) {
+  if (summary.runs == 0) return true;
+  for (const StressThreadSummary& thread : summary.threads) {
+    if (thread.runs == 0) return true;
+  }
+  return summary.mode != StressMode::EachThread && summary.together.runs == 0;
+}
+
 int StressExitStatus(const StressSummary& summary) {
   if (summary.errors > 0) return 1;
-  return summary.end == StressEnd::Stopped ? 130 : 0;
+  if (summary.end == StressEnd::Stopped) return 130;
+  return StressLeftUntested(summary) ? 1 : 0;
 }
 
 StressSummary RunStressTest(const StressOptions& options,
@@ -291,6 +394,7 @@ StressSummary RunStressTest(const StressOptions& options,
   if (!options.method.compute || !options.method.reference) {
     throw std::invalid_argument("a stress test needs a method");
   }
+  report.Preparing(options.digitCount, options.threads, options.method.name);
   StressRun run(options,
                 options.method.reference(options.digitCount, options.threads));
   report.Started(options.digitCount, options.threads, options.method.name);

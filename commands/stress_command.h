@@ -1,6 +1,8 @@
 // The stress test: every thread computes pi to the same count again and
-// again, each computation on its own thread, and every result is compared
-// with the true digits, known before the clock starts. A machine that
+// again, each computation on its own thread, or all threads compute one
+// result together (the way a run of many digits uses the machine), or the
+// two by turns; every result is compared with the true digits, known before
+// the clock starts. A machine that
 // miscomputes under load (an unstable overclock, a failing core, bad
 // memory) shows up as a wrong result, named with the thread, the processor
 // it ran on, the moment and the first wrong digit. Toolkit-free; writes no
@@ -16,18 +18,29 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/chudnovsky/chudnovsky.h"
+
 namespace dorvane {
+
+// What one computation of the test gave.
+struct StressResult {
+  std::string text;  // "3.", the decimals, "e0"; empty when its check failed
+  // The method's own check that failed (chudnovsky::CheckName), empty when
+  // none did or the method has none.
+  std::string checkFailed;
+};
 
 // A way of computing pi, as the stress test runs it.
 struct StressMethod {
   // The name a front end and the history use ("machin").
   std::string name;
-  // The text of pi for digitCount ("3.", the decimals, "e0"), computed on
-  // the calling thread alone. It calls poll now and then (at least every
-  // few hundred milliseconds of work) and gives up, returning nothing, as
-  // soon as poll returns true.
-  std::function<std::optional<std::string>(std::int32_t digitCount,
-                                           const std::function<bool()>& poll)>
+  // The text of pi for digitCount, computed on `threads` threads (1: the
+  // calling thread alone). It calls poll now and then (at least every few
+  // hundred milliseconds of work, from any of its threads) and gives up,
+  // returning nothing, as soon as poll returns true.
+  std::function<std::optional<StressResult>(std::int32_t digitCount,
+                                            std::int32_t threads,
+                                            const std::function<bool()>& poll)>
       compute;
   // The true text for digitCount, computed once before the clock starts, on
   // up to `threads` threads, and checked by a second, independent way.
@@ -42,12 +55,15 @@ struct StressMethod {
 // other count.
 StressMethod MachinStressMethod();
 
-// Chudnovsky's series on GMP (engine/chudnovsky/), one thread a computation:
-// large multiplications that load the memory. Its reference is a run whose
-// own checks passed (the hexadecimal digits by digit extraction, the
-// decimal text's residues). A computation gives up at poll between the
-// steps of its stages.
-StressMethod ChudnovskyStressMethod();
+// Chudnovsky's series on GMP (engine/chudnovsky/): large multiplications
+// that load the memory. Its reference is a run whose own checks passed (the
+// hexadecimal digits by digit extraction, every later stage's check, the
+// decimal text's residues), and so is every computation: one whose check
+// fails is a wrong result that names the check. A computation gives up at
+// poll between the steps of its stages. referenceFaults is a test seam: the
+// faults put into the reference's run.
+StressMethod ChudnovskyStressMethod(
+    const chudnovsky::FaultInjection& referenceFaults = {});
 
 // Thrown before the clock starts when the true digits cannot be had: the
 // reference computation and its check disagree, so this machine already
@@ -57,17 +73,27 @@ class StressReferenceError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// How the threads compute.
+enum class StressMode {
+  EachThread,   // every thread its own computations, one thread each
+  Together,     // all threads one computation together
+  Alternating,  // by turns: a computation on each thread, then one together
+};
+
 // Where the stress test stands, for a live line.
 struct StressStatus {
   std::chrono::steady_clock::duration elapsed{};
   std::int64_t runs = 0;    // results compared, every thread together
   std::int64_t errors = 0;  // of them wrong
+  bool together = false;    // the threads compute one result together now
 };
 
 // One wrong result.
 struct StressError {
-  std::int32_t thread = 0;  // 0 .. threads - 1
-  std::int64_t run = 0;     // the thread's computation, from 1
+  // 0 .. threads - 1; -1 for a computation of all threads together.
+  std::int32_t thread = 0;
+  bool together = false;  // all threads computed it together
+  std::int64_t run = 0;   // the thread's (or together's) computation, from 1
   // The logical processors the computation was seen running on, first seen
   // first; the last is the one it finished on. Empty when the system cannot
   // tell (platform/current_processor.h).
@@ -78,6 +104,9 @@ struct StressError {
   // digit that differs from the true one; 0 when the text goes wrong before
   // the decimals.
   std::int64_t firstWrongDigit = 0;
+  // The computation's own check that failed (StressResult::checkFailed);
+  // firstWrongDigit then means nothing.
+  std::string checkFailed;
 };
 
 // Why a stress test ended.
@@ -96,16 +125,27 @@ struct StressThreadSummary {
 
 struct StressSummary {
   StressEnd end = StressEnd::TimeUp;
+  StressMode mode = StressMode::EachThread;
   std::string method;
   std::int32_t digitCount = 0;
+  std::int32_t threadCount = 0;
   std::chrono::steady_clock::duration elapsed{};  // the clock's run
+  // Each thread's own computations (none in the mode Together).
   std::vector<StressThreadSummary> threads;
-  std::int64_t runs = 0;
-  std::int64_t errors = 0;
+  // The computations of all threads together (none in EachThread).
+  StressThreadSummary together;
+  std::int64_t runs = 0;    // of every thread and mode
+  std::int64_t errors = 0;  // of them wrong
 };
 
-// The process's exit status after a stress test: 0 when no result was
-// wrong, 1 when one was, 130 when it was stopped (Ctrl-C) with none wrong.
+// True when the test tested less than it was asked to: a thread (or, in
+// the modes with one, the threads together) finished no computation. Such
+// a test is no pass.
+bool StressLeftUntested(const StressSummary& summary);
+
+// The process's exit status after a stress test: 0 when every result was
+// right and every thread finished one, 1 when one was wrong or a thread
+// finished none, 130 when it was stopped (Ctrl-C) with none wrong.
 int StressExitStatus(const StressSummary& summary);
 
 // What a front end shows; told on the thread that called RunStressTest,
@@ -113,6 +153,9 @@ int StressExitStatus(const StressSummary& summary);
 class StressReport {
  public:
   virtual ~StressReport() = default;
+  // The true digits are being computed, on every thread of the test.
+  virtual void Preparing(std::int32_t /*digitCount*/, std::int32_t /*threads*/,
+                         std::string_view /*method*/) {}
   // The true digits are known and the clock starts.
   virtual void Started(std::int32_t /*digitCount*/, std::int32_t /*threads*/,
                        std::string_view /*method*/) {}
@@ -128,8 +171,10 @@ struct StressOptions {
   std::chrono::steady_clock::duration duration = std::chrono::seconds(60);
   // kMinDigitCount .. kMaxDigitCount.
   std::int32_t digitCount = 1'000'000;
-  // Computations at a time, one thread each, at least 1.
+  // Threads, at least 1: computations at a time, one thread each, or the
+  // threads of the computation they share.
   std::int32_t threads = 1;
+  StressMode mode = StressMode::EachThread;
   StressMethod method = MachinStressMethod();
   // End at the first wrong result.
   bool stopOnError = false;
@@ -140,15 +185,16 @@ struct StressOptions {
   std::function<bool()> stopRequested;
   std::chrono::steady_clock::duration statusInterval = std::chrono::seconds(1);
   // A test seam: called with every result before it is compared (thread,
-  // the thread's run from 1, the text), so that a test can play a core
-  // that miscomputes. Empty in the program.
+  // -1 for all threads together, the thread's run from 1, the text), so
+  // that a test can play a core that miscomputes. Empty in the program.
   std::function<void(std::int32_t thread, std::int64_t run, std::string& text)>
       corruptResult;
 };
 
 // Runs a stress test: the true digits first (on every thread the test
-// uses), then the clock, then options.threads threads computing until the
-// time is up, the stop flag is set or, with stopOnError, a result is wrong.
+// uses), then the clock, then options.threads threads computing in the
+// options' mode until the time is up, the stop flag is set or, with
+// stopOnError, a result is wrong.
 // A computation still running at the end is abandoned and not counted.
 // Throws std::invalid_argument for options out of range,
 // StressReferenceError when the true digits cannot be had, and what a

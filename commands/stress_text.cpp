@@ -44,7 +44,20 @@ std::string StressClockText(std::chrono::steady_clock::duration elapsed) {
 std::string StressStatusText(const StressStatus& status) {
   return "stress " + StressClockText(status.elapsed) + ": " +
          Counted(status.runs, "run", "runs") + ", " +
-         Counted(status.errors, "error", "errors");
+         Counted(status.errors, "error", "errors") +
+         (status.together ? ", all threads together" : "");
+}
+
+std::string_view StressModeName(StressMode mode) {
+  switch (mode) {
+    case StressMode::EachThread:
+      return "each thread";
+    case StressMode::Together:
+      return "together";
+    case StressMode::Alternating:
+      return "alternating";
+  }
+  return "";
 }
 
 std::string StressErrorText(const StressError& error) {
@@ -64,11 +77,17 @@ std::string StressErrorText(const StressError& error) {
       1000;
   std::string fraction = std::to_string(milliseconds);
   fraction.insert(0, 3 - fraction.size(), '0');
-  return "WRONG RESULT: thread " + std::to_string(error.thread) + " " + where +
-         " at " + StressClockText(error.sinceStart) + "." + fraction +
-         " (its run " + std::to_string(error.run) +
-         "): first wrong digit at decimal place " +
-         std::to_string(error.firstWrongDigit);
+  const std::string who =
+      error.together ? std::string("all threads together")
+                     : "thread " + std::to_string(error.thread) + " " + where;
+  const std::string what = error.checkFailed.empty()
+                               ? "first wrong digit at decimal place " +
+                                     std::to_string(error.firstWrongDigit)
+                               : (error.together ? "their own " : "its own ") +
+                                     error.checkFailed + " check failed";
+  return "WRONG RESULT: " + who + " at " + StressClockText(error.sinceStart) +
+         "." + fraction + (error.together ? " (their run " : " (its run ") +
+         std::to_string(error.run) + "): " + what;
 }
 
 std::vector<std::string> StressSummaryLines(const StressSummary& summary) {
@@ -84,8 +103,25 @@ std::vector<std::string> StressSummaryLines(const StressSummary& summary) {
                     Counted(thread.errors, "error", "errors") + ", " +
                     Fixed(thread.runsPerMinute, 1) + " runs/min");
   }
+  if (summary.mode != StressMode::EachThread) {
+    const StressThreadSummary& together = summary.together;
+    lines.push_back(
+        "all threads together: " + Counted(together.runs, "run", "runs") +
+        ", " + Counted(together.errors, "error", "errors") + ", " +
+        Fixed(together.runsPerMinute, 1) + " runs/min");
+  }
   lines.push_back("all threads: " + Counted(summary.runs, "run", "runs") +
                   ", " + Counted(summary.errors, "error", "errors"));
+  if (summary.end != StressEnd::Stopped && summary.errors == 0 &&
+      StressLeftUntested(summary)) {
+    lines.push_back(summary.runs == 0
+                        ? "NO VERDICT: no computation finished in " +
+                              StressClockText(summary.elapsed) +
+                              "; take fewer digits or a longer duration"
+                        : "NO VERDICT: a thread finished no computation in " +
+                              StressClockText(summary.elapsed) +
+                              "; take fewer digits or a longer duration");
+  }
   return lines;
 }
 

@@ -31,6 +31,7 @@
 #include "engine/chudnovsky/parallel.h"
 #include "engine/chudnovsky/residues.h"
 #include "engine/chudnovsky/series.h"
+#include "engine/chudnovsky/stage_checks.h"
 #include "engine/stop.h"
 
 namespace dorvane::chudnovsky {
@@ -53,6 +54,11 @@ class Stopwatch {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() -
                                          start_)
         .count();
+  }
+  // Leaves out of Seconds() a time spent on something else.
+  void Skip(double seconds) {
+    start_ += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(seconds));
   }
 
  private:
@@ -113,6 +119,16 @@ const char* CheckName(Check check) {
       return "hexadecimal digits";
     case Check::kDecimalText:
       return "decimal text";
+    case Check::kSquareRoot:
+      return "square root";
+    case Check::kPowerOfTen:
+      return "power of ten";
+    case Check::kNumerator:
+      return "numerator";
+    case Check::kDivision:
+      return "division";
+    case Check::kScaling:
+      return "scaling";
   }
   return "unknown";
 }
@@ -149,6 +165,16 @@ PiComputation::PiComputation(const Options& options)
 
     // The series.
     Stopwatch watch;
+    // A stage's check (stage_checks.h), timed as the check's, not the
+    // stage's; false, with the verdict, when it fails.
+    const auto holds = [&s, &watch](Check check, const auto& holdsTrue) {
+      const Stopwatch checking;
+      const bool holding = holdsTrue();
+      s.seconds.check += checking.Seconds();
+      watch.Skip(checking.Seconds());
+      if (!holding) s.verdict = check;
+      return holding;
+    };
     const std::int64_t terms = TermsForBits(bits);
     std::atomic<std::int64_t> termsDone{0};
     reporter.Report(Stage::kSeries, 0, terms);
@@ -164,17 +190,27 @@ PiComputation::PiComputation(const Options& options)
     // sqrt(10005) 2^B, and beside it 10^N for the decimals.
     watch = Stopwatch();
     reporter.Report(Stage::kSquareRoot, 0, 1);
-    Integer root(kRadicand);
+    Integer radicand(kRadicand);
+    Integer root;
     Integer scale;
     RunBoth(
         [&] {
-          mpz_mul_2exp(root, root, static_cast<mp_bitcnt_t>(2 * bits));
-          mpz_sqrt(root, root);
+          mpz_mul_2exp(radicand, radicand, static_cast<mp_bitcnt_t>(2 * bits));
+          mpz_sqrt(root, radicand);
         },
         [&] { mpz_ui_pow_ui(scale, 10, static_cast<unsigned long>(n)); },
         threads, stop);
     ThrowIfStopped(stop);
-    if (options.faults.squareRoot) FlipWord(root);
+    if (options.faults.squareRoot) FlipMiddleBit(root);
+    if (options.faults.powerOfTen) FlipMiddleBit(scale);
+    if (!holds(
+            Check::kSquareRoot,
+            [&] { return SquareRootHolds(root, radicand, threads, stop); }) ||
+        !holds(Check::kPowerOfTen,
+               [&] { return PowerHolds(scale, 10, n, threads, stop); })) {
+      return;
+    }
+    radicand.Release();
     reporter.Report(Stage::kSquareRoot, 1, 1);
     s.seconds.squareRoot = watch.Seconds();
 
@@ -190,10 +226,26 @@ PiComputation::PiComputation(const Options& options)
     Integer value;
     Multiply(value, root, sum.q, threads);
     ThrowIfStopped(stop);
+    if (options.faults.rootProduct) FlipMiddleBit(value);
+    mpz_mul_ui(value, value, kPiFactor);
+    if (options.faults.factorProduct) FlipMiddleBit(value);
+    if (!holds(Check::kNumerator, [&] {
+          return ProductHolds(value, root, sum.q, kPiFactor, threads, stop);
+        })) {
+      return;
+    }
     root.Release();
     sum.q.Release();
-    mpz_mul_ui(value, value, kPiFactor);
-    mpz_tdiv_q(value, value, sum.t);
+    Integer quotient;
+    mpz_tdiv_q(quotient, value, sum.t);
+    if (options.faults.division) FlipMiddleBit(quotient);
+    if (!holds(Check::kDivision, [&] {
+          return QuotientHolds(quotient, value, sum.t, threads, stop);
+        })) {
+      return;
+    }
+    value = std::move(quotient);
+    quotient.Release();
     sum.t.Release();
     ThrowIfStopped(stop);
     reporter.Report(Stage::kDivision, 1, 1);
@@ -223,6 +275,12 @@ PiComputation::PiComputation(const Options& options)
     Integer scaled;
     Multiply(scaled, value, scale, threads);
     ThrowIfStopped(stop);
+    if (options.faults.scaling) FlipMiddleBit(scaled);
+    if (!holds(Check::kScaling, [&] {
+          return ProductHolds(scaled, value, scale, 1, threads, stop);
+        })) {
+      return;
+    }
     Integer rest;
     mpz_tdiv_r_2exp(rest, scaled, static_cast<mp_bitcnt_t>(bits));
     mpz_tdiv_q_2exp(scaled, scaled, static_cast<mp_bitcnt_t>(bits));

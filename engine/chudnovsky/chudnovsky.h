@@ -3,7 +3,11 @@
 // that shares nothing with the series:
 //
 // - the binary value's last hexadecimal digits against the Bailey-Borwein-
-//   Plouffe digit-extraction formula (hex_digits.h), and
+//   Plouffe digit-extraction formula (hex_digits.h), which the series and
+//   everything before the division reach;
+// - every stage after the series on its own (stage_checks.h): the square
+//   root, 10^N, the products and the division, which the hexadecimal
+//   digits alone would not see (a word in the middle of the quotient); and
 // - the decimal text against the binary value, both reduced modulo a few
 //   primes (residues.h).
 //
@@ -40,12 +44,17 @@ enum class Stage {
 using ProgressFunction =
     std::function<void(Stage stage, std::int64_t done, std::int64_t total)>;
 
-// A test seam: each flag flips bits of one word of an intermediate result,
-// so that the tests can see the checks catch it. Not for a front end.
+// A test seam: each flag spoils one intermediate result, so that the tests
+// can see the checks catch it. Not for a front end.
 struct FaultInjection {
-  bool series = false;       // a word of the series' sum T
-  bool squareRoot = false;   // a word of sqrt(10005)
-  bool decimalText = false;  // a digit in the middle of the text
+  bool series = false;         // a word of the series' sum T
+  bool squareRoot = false;     // one bit of sqrt(10005)
+  bool powerOfTen = false;     // one bit of 10^N
+  bool rootProduct = false;    // one bit of the product S q
+  bool factorProduct = false;  // one bit of 426880 S q
+  bool division = false;       // one bit in the middle of the quotient
+  bool scaling = false;        // one bit of the product Y 10^N
+  bool decimalText = false;    // a digit in the middle of the text
 };
 
 struct Options {
@@ -60,13 +69,21 @@ struct Options {
 };
 
 // The verdict of a run's checks: kPassed, or the first check that failed.
+// Each stage after the series is checked on its own (stage_checks.h); the
+// series is checked by the hexadecimal digits.
 enum class Check {
   kPassed,
   kHexDigits,    // the BBP digits differ from the binary value
   kDecimalText,  // the decimal text differs from the binary value
+  kSquareRoot,   // S is not floor(sqrt(10005 2^2B))
+  kPowerOfTen,   // 10^N is not
+  kNumerator,    // 426880 S q is not the product of its factors
+  kDivision,     // Y is not floor(426880 S q / t)
+  kScaling,      // Y 10^N is not the product of its factors
 };
 
-// "passed", "hexadecimal digits", "decimal text".
+// "passed", "hexadecimal digits", "decimal text", "square root", "power of
+// ten", "numerator", "division", "scaling".
 const char* CheckName(Check check);
 
 // Wall-clock seconds of each stage. The check's time (the hexadecimal

@@ -1,6 +1,7 @@
 #include "engine/chudnovsky/residues.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <functional>
 #include <vector>
@@ -13,16 +14,58 @@ namespace {
 
 __extension__ typedef unsigned __int128 UInt128;
 
-// x's limbs [first, last) as a number, modulo p.
-std::uint64_t LimbsMod(const mp_limb_t* limbs, std::size_t first,
-                       std::size_t last, std::uint64_t p) {
-  std::uint64_t r = 0;
-  for (std::size_t i = last; i-- > first;) {
-    r = static_cast<std::uint64_t>(((static_cast<UInt128>(r) << 64) |
-                                    static_cast<std::uint64_t>(limbs[i])) %
-                                   p);
+// How x is reduced modulo p = 2^k - c, c small: 2^64 = 2^(64-k) 2^k is
+// c 2^(64-k) modulo p, so that a limb costs two multiplications and two
+// folds of the bits above 2^k, and no division.
+struct Folding {
+  explicit constexpr Folding(std::uint64_t prime)
+      : p(prime),
+        k(std::bit_width(prime)),
+        c((std::uint64_t{1} << k) - prime),
+        mask((std::uint64_t{1} << k) - 1),
+        wordPower(c << (64 - k)) {}
+  // (r 2^64 + limb) mod p, for r < p.
+  std::uint64_t Step(std::uint64_t r, std::uint64_t limb) const {
+    // Below 2^(k + 10) + 2^64.
+    const UInt128 t = static_cast<UInt128>(r) * wordPower + limb;
+    const std::uint64_t folded = static_cast<std::uint64_t>(t >> k) * c +
+                                 (static_cast<std::uint64_t>(t) & mask);
+    // Below 2^k + 2^19, then below 2^k + c < 2p.
+    std::uint64_t result = (folded >> k) * c + (folded & mask);
+    if (result >= p) result -= p;
+    return result;
   }
-  return r;
+  std::uint64_t p;
+  int k;
+  std::uint64_t c;
+  std::uint64_t mask;
+  std::uint64_t wordPower;  // 2^64 mod p
+};
+
+// Each is 2^k - c with k 61 or 62 and c 2^(64-k) at most 1024, so that the
+// bounds of Step hold.
+static_assert([] {
+  for (const std::uint64_t p : kCheckPrimes) {
+    const Folding f(p);
+    if (f.k < 61 || f.k > 62 || f.wordPower > 1024) return false;
+  }
+  return true;
+}());
+
+// x's limbs [first, last) as a number, modulo each prime: the three in one
+// pass, whose steps do not wait for each other.
+Residues LimbsMod(const mp_limb_t* limbs, std::size_t first, std::size_t last) {
+  static_assert(kCheckPrimes.size() == 3);
+  constexpr Folding f0(kCheckPrimes[0]), f1(kCheckPrimes[1]),
+      f2(kCheckPrimes[2]);
+  std::uint64_t r0 = 0, r1 = 0, r2 = 0;
+  for (std::size_t i = last; i-- > first;) {
+    const auto limb = static_cast<std::uint64_t>(limbs[i]);
+    r0 = f0.Step(r0, limb);
+    r1 = f1.Step(r1, limb);
+    r2 = f2.Step(r2, limb);
+  }
+  return {r0, r1, r2};
 }
 
 }  // namespace
@@ -60,9 +103,7 @@ Residues ResiduesOf(mpz_srcptr x, int threads, const std::stop_token& stop) {
     tasks.emplace_back([&, j] {
       const std::size_t first = j * kPartLimbs;
       const std::size_t last = std::min(size, first + kPartLimbs);
-      for (std::size_t i = 0; i < kCheckPrimes.size(); ++i) {
-        ofPart[j][i] = LimbsMod(limbs, first, last, kCheckPrimes[i]);
-      }
+      ofPart[j] = LimbsMod(limbs, first, last);
     });
   }
   RunTasks(std::move(tasks), threads, stop);

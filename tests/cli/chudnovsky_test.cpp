@@ -114,7 +114,8 @@ TEST(Chudnovsky, TheCountChoosesTheMethod) {
   EXPECT_EQ(nlohmann::json::parse(machin.out).value("method", ""), "machin");
 
   ::setenv("DORVANE_TEST_AVAILABLE_MEMORY", "1000", 1);
-  const auto above = RunProcess(kCli, {"1000001"}, dir.path().string());
+  const auto above =
+      RunProcess(kCliWithSeams, {"1000001"}, dir.path().string());
   ::unsetenv("DORVANE_TEST_AVAILABLE_MEMORY");
   EXPECT_EQ(above.exitStatus, 1);
   EXPECT_NE(above.err.find("1000001 digits by chudnovsky"), std::string::npos)
@@ -129,14 +130,14 @@ TEST(Chudnovsky, ARunTooLargeForTheMemoryIsRefused) {
   ScratchDirectory dir;
   ::setenv("DORVANE_TEST_AVAILABLE_MEMORY", "2000000000", 1);  // 2 GB
   const auto result = RunProcess(
-      kCli, {"--method", "chudnovsky", "--threads", "2", "1000000000"},
+      kCliWithSeams, {"--method", "chudnovsky", "--threads", "2", "1000000000"},
       dir.path().string());
   const auto repeat = RunProcess(
-      kCli, {"--method", "chudnovsky", "--repeat", "2", "1000000000"},
+      kCliWithSeams, {"--method", "chudnovsky", "--repeat", "2", "1000000000"},
       dir.path().string());
   ::setenv("DORVANE_TEST_AVAILABLE_MEMORY", "100000000", 1);  // 100 MB
-  const auto fits = RunProcess(kCli, {"--method", "chudnovsky", "100000"},
-                               dir.path().string());
+  const auto fits = RunProcess(
+      kCliWithSeams, {"--method", "chudnovsky", "100000"}, dir.path().string());
   ::unsetenv("DORVANE_TEST_AVAILABLE_MEMORY");
   EXPECT_EQ(result.exitStatus, 1);
   EXPECT_EQ(result.out, "");
@@ -153,6 +154,64 @@ TEST(Chudnovsky, ARunTooLargeForTheMemoryIsRefused) {
       DirectoryEntries(dir.path()),
       (std::vector<std::string>{"kiroku.dat", "pi-history.csv",
                                 "pi-history.digest", "pi.dat", "pi.log"}));
+}
+
+// A fault at any stage of a run of 100,000 digits, one bit in the middle of
+// the quotient among them, is caught by that stage's check: exit 1, the box
+// with the failed check's name beside it, the stage in the JSON, nothing
+// logged or recorded, an unverified history line.
+TEST(Chudnovsky, AFaultAtAnyStageIsCaughtAndNothingRecorded) {
+  const struct {
+    const char* fault;
+    const char* check;
+  } cases[] = {
+      {"series", "hexadecimal digits"}, {"square-root", "square root"},
+      {"power-of-ten", "power of ten"}, {"root-product", "numerator"},
+      {"factor-product", "numerator"},  {"division", "division"},
+      {"scaling", "scaling"},           {"decimal-text", "decimal text"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fault);
+    ScratchDirectory dir;
+    ::setenv("DORVANE_TEST_FAULT", c.fault, 1);
+    const auto result = RunProcess(
+        kCliWithSeams,
+        {"--json", "--method", "chudnovsky", "--threads", "2", "100000"},
+        dir.path().string());
+    ::unsetenv("DORVANE_TEST_FAULT");
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.err,
+              "dorvane-cli: 円周率: 計算結果が正しくありません。\n"
+              "dorvane-cli: result wrong: the " +
+                  std::string(c.check) + " check failed\n");
+    const nlohmann::json o = nlohmann::json::parse(result.out);
+    EXPECT_EQ(o.value("verified", true), false);
+    EXPECT_EQ(o.value("check_failed", ""), c.check);
+    EXPECT_FALSE(fs::exists(dir.path() / "pi.log"));
+    EXPECT_EQ(ReadBytes(dir.path() / "kiroku.dat"),
+              testing::TenNoRecordLines());
+    const RunHistory history =
+        ParseRunHistory(ReadBytes(dir.path() / kHistoryFileName).value_or(""));
+    ASSERT_EQ(history.entries.size(), 1u);
+    EXPECT_FALSE(history.entries[0].verified);
+  }
+}
+
+// The program itself has no seams: the environment that spoils the test
+// build's run changes nothing in it.
+TEST(Chudnovsky, TheProgramReadsNoTestSeams) {
+  ScratchDirectory dir;
+  ::setenv("DORVANE_TEST_FAULT", "division", 1);
+  ::setenv("DORVANE_TEST_AVAILABLE_MEMORY", "1000", 1);
+  const auto result =
+      RunProcess(kCli, {"--json", "--method", "chudnovsky", "100000"},
+                 dir.path().string());
+  ::unsetenv("DORVANE_TEST_FAULT");
+  ::unsetenv("DORVANE_TEST_AVAILABLE_MEMORY");
+  ASSERT_EQ(result.exitStatus, 0) << result.err;
+  const nlohmann::json o = nlohmann::json::parse(result.out);
+  EXPECT_EQ(o.value("verified", false), true);
+  EXPECT_TRUE(o["check_failed"].is_null());
 }
 
 }  // namespace

@@ -124,6 +124,11 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"StressWithRepeat", {"--stress", "3s", "--repeat", "2"}},
         UsageCase{"StressWithHistory", {"--stress", "3s", "--history"}},
         UsageCase{"StopOnErrorWithoutStress", {"--stop-on-error", "10000"}},
+        UsageCase{"TogetherWithoutStress", {"--together", "10000"}},
+        UsageCase{"HeavyWithoutStress", {"--heavy", "10000"}},
+        UsageCase{"TogetherAndAlternate",
+                  {"--stress", "3s", "--together", "--alternate"}},
+        UsageCase{"HeavyWithDigits", {"--stress", "3s", "--heavy", "10000"}},
         UsageCase{"PlotWithoutFile", {"--plot"}},
         UsageCase{"PlotWithThreads", {"--plot", "a.svg", "--threads", "2"}},
         UsageCase{"PlotWithStress", {"--plot", "a.svg", "--stress", "3s"}},
@@ -446,6 +451,84 @@ TEST(Cli, StressByChudnovskyCountsRightResults) {
   EXPECT_GT(o.value("runs", 0), 0);
   EXPECT_EQ(o.value("errors", -1), 0);
   EXPECT_TRUE(DirectoryEntries(dir.path()).empty());
+}
+
+// Both ways by turns: each thread's lines, then the threads together; the
+// JSON names the mode.
+TEST(Cli, StressAlternatesEachThreadAndTogether) {
+  ScratchDirectory dir;
+  const auto result = RunProcess(
+      kCli, {"--stress", "2s", "--threads", "2", "--alternate", "10000"},
+      dir.path().string());
+  ASSERT_EQ(result.exitStatus, 0) << result.err;
+  const std::vector<std::string> lines = Lines(result.out);
+  ASSERT_EQ(lines.size(), 5u) << result.out;
+  EXPECT_TRUE(Matches(lines[3],
+                      "^all threads together: [1-9][0-9]* runs?, 0 errors, "
+                      "[0-9.]+ runs/min$"))
+      << lines[3];
+  const auto json = RunProcess(
+      kCli,
+      {"--json", "--stress", "1s", "--threads", "2", "--together", "1000"},
+      dir.path().string());
+  ASSERT_EQ(json.exitStatus, 0) << json.err;
+  const Json o = ParseJson(json.out);
+  EXPECT_EQ(o.value("mode", ""), "together");
+  EXPECT_GT(o["together"].value("runs", 0), 0);
+  EXPECT_EQ(o.value("untested", true), false);
+}
+
+// On a terminal the live line says what the test does from its start,
+// while the true digits are computed, and is cleared before the summary.
+TEST(Cli, StressLiveLineSaysWhatItDoesFromTheStart) {
+  ScratchDirectory dir;
+  ProcessOptions options;
+  options.terminalError = true;
+  const auto result =
+      RunProcess(kCli, {"--stress", "2s", "--threads", "2", "10000"},
+                 dir.path().string(), options);
+  ASSERT_EQ(result.exitStatus, 0) << result.err;
+  const std::string what = "machin, 10000 digits on 2 threads";
+  EXPECT_TRUE(result.err.starts_with(
+      "\rstress test: computing the true digits (" + what + ")"))
+      << result.err;
+  EXPECT_NE(result.err.find("\rstress 0:00:01: "), std::string::npos)
+      << result.err;
+  EXPECT_NE(result.err.find(" errors (" + what + ")"), std::string::npos)
+      << result.err;
+  EXPECT_TRUE(result.err.ends_with("\r")) << "the line is cleared";
+}
+
+// A test whose threads finished no computation in its time gives no
+// verdict: said so, exit 1. (5,000,000 digits take seconds a run.)
+TEST(Cli, StressWithoutAFinishedComputationIsNoPass) {
+  ScratchDirectory dir;
+  const auto result = RunProcess(
+      kCli,
+      {"--stress", "1s", "--threads", "2", "--method", "chudnovsky", "5000000"},
+      dir.path().string());
+  EXPECT_EQ(result.exitStatus, 1) << result.out;
+  const std::vector<std::string> lines = Lines(result.out);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(),
+            "NO VERDICT: no computation finished in 0:00:01; take fewer "
+            "digits or a longer duration");
+}
+
+// A fault while the true digits are computed ends the test with the check
+// that caught it, before any run is counted.
+TEST(Cli, StressEndsWhenTheTrueDigitsFailTheirCheck) {
+  ScratchDirectory dir;
+  ::setenv("DORVANE_TEST_FAULT", "division", 1);
+  const auto result = RunProcess(
+      kCliWithSeams, {"--stress", "10s", "--method", "chudnovsky", "10000"},
+      dir.path().string());
+  ::unsetenv("DORVANE_TEST_FAULT");
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err,
+            "dorvane-cli: the true digits could not be had: the check of the "
+            "division failed\n");
 }
 
 TEST(Cli, StressJsonIsTheSummaryWithTheMachine) {

@@ -87,6 +87,7 @@ TEST_F(ComputeCommand, AWrongResultIsKeptButNeitherLoggedNorRecorded) {
 
   EXPECT_TRUE(outcome.ran);
   EXPECT_FALSE(outcome.verified);
+  EXPECT_EQ(outcome.checkFailed, "fingerprint");
   EXPECT_EQ(ui.boxes, std::vector<testing::Box>{testing::kWrongResultBox});
   ASSERT_EQ(ui.lines.size(), 4u);
   EXPECT_EQ(ui.lines[3], messages::kResultWritten);
@@ -759,6 +760,8 @@ TEST_F(ComputeCommand, AWrongWordInEitherFormulaFailsTheRun) {
         RunComputeCommandForDigits(12345, ui, environment);
     EXPECT_TRUE(outcome.ran);
     EXPECT_FALSE(outcome.verified);
+    EXPECT_EQ(outcome.checkFailed,
+              inCheck ? "decimal text" : "chudnovsky digits");
     EXPECT_EQ(ui.boxes, std::vector<testing::Box>{testing::kWrongResultBox});
     EXPECT_TRUE(fs::exists("pi.dat"));
     EXPECT_FALSE(fs::exists("pi.log"));
@@ -766,26 +769,38 @@ TEST_F(ComputeCommand, AWrongWordInEitherFormulaFailsTheRun) {
   }
 }
 
-// A wrong word in a Chudnovsky run's series, square root or decimal text is
-// caught by its checks: the wrong-result box, no log line, no record, an
-// unverified history line that names the method. 20000 is one of the ten
-// counts, whose record a Chudnovsky run never touches anyway.
-TEST_F(ComputeCommand, AWrongWordInAChudnovskyRunIsCaught) {
-  for (const char* where : {"series", "square root", "decimal text"}) {
-    SCOPED_TRACE(where);
+// A fault in any stage of a Chudnovsky run is caught by the check of that
+// stage, which the outcome names: the wrong-result box, no log line, no
+// record, an unverified history line that names the method. 20000 is one
+// of the ten counts, whose record a Chudnovsky run never touches anyway.
+TEST_F(ComputeCommand, AFaultAtAnyStageOfAChudnovskyRunIsCaught) {
+  using chudnovsky::FaultInjection;
+  const struct {
+    FaultInjection faults;
+    const char* check;
+  } cases[] = {
+      {{.series = true}, "hexadecimal digits"},
+      {{.squareRoot = true}, "square root"},
+      {{.powerOfTen = true}, "power of ten"},
+      {{.rootProduct = true}, "numerator"},
+      {{.factorProduct = true}, "numerator"},
+      {{.division = true}, "division"},
+      {{.scaling = true}, "scaling"},
+      {{.decimalText = true}, "decimal text"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.check);
     fs::remove(kHistoryFileName);
     ComputeEnvironment environment;
     environment.method = ComputeMethod::Chudnovsky;
     environment.threads = 2;
-    const std::string_view w = where;
-    environment.chudnovskyFaults.series = w == "series";
-    environment.chudnovskyFaults.squareRoot = w == "square root";
-    environment.chudnovskyFaults.decimalText = w == "decimal text";
+    environment.chudnovskyFaults = c.faults;
     RecordingUi ui;
     const ComputeOutcome outcome =
         RunComputeCommandForDigits(20000, ui, environment);
     EXPECT_TRUE(outcome.ran);
     EXPECT_FALSE(outcome.verified);
+    EXPECT_EQ(outcome.checkFailed, c.check);
     EXPECT_EQ(outcome.method, ComputeMethod::Chudnovsky);
     EXPECT_EQ(outcome.check, CheckMethod::OwnChecks);
     EXPECT_EQ(ui.boxes, std::vector<testing::Box>{testing::kWrongResultBox});

@@ -14,6 +14,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/pi_reference.h"
@@ -140,22 +141,46 @@ TEST(ParseStressDuration, TakesAWholeNumberAndItsUnit) {
   }
 }
 
-TEST(StressExitStatus, IsOneForAWrongResultAndOneHundredThirtyForCtrlC) {
+// A test that finished no computation on a thread (or together) is no
+// pass.
+TEST(StressExitStatus, IsOneForAWrongResultOrNoRunAndOneHundredThirtyForCtrlC) {
   struct Case {
     StressEnd end;
+    StressMode mode;
+    std::vector<std::int64_t> threadRuns;
+    std::int64_t togetherRuns;
     std::int64_t errors;
     int status;
   };
+  using enum StressMode;
   const Case cases[] = {
-      {StressEnd::TimeUp, 0, 0},     {StressEnd::TimeUp, 2, 1},
-      {StressEnd::FirstError, 1, 1}, {StressEnd::Stopped, 0, 130},
-      {StressEnd::Stopped, 1, 1},
+      {StressEnd::TimeUp, EachThread, {3, 2}, 0, 0, 0},
+      {StressEnd::TimeUp, EachThread, {3, 2}, 0, 2, 1},
+      {StressEnd::FirstError, EachThread, {3, 2}, 0, 1, 1},
+      {StressEnd::Stopped, EachThread, {3, 2}, 0, 0, 130},
+      {StressEnd::Stopped, EachThread, {3, 2}, 0, 1, 1},
+      {StressEnd::TimeUp, EachThread, {0, 0}, 0, 0, 1},
+      {StressEnd::TimeUp, EachThread, {3, 0}, 0, 0, 1},
+      {StressEnd::Stopped, EachThread, {0, 0}, 0, 0, 130},
+      {StressEnd::TimeUp, Together, {}, 2, 0, 0},
+      {StressEnd::TimeUp, Together, {}, 0, 0, 1},
+      {StressEnd::TimeUp, Alternating, {1, 1}, 1, 0, 0},
+      {StressEnd::TimeUp, Alternating, {1, 1}, 0, 0, 1},
   };
   for (const Case& c : cases) {
     StressSummary summary;
     summary.end = c.end;
+    summary.mode = c.mode;
+    for (const std::int64_t runs : c.threadRuns) {
+      summary.threads.push_back({runs, 0, 0});
+      summary.runs += runs;
+    }
+    summary.together.runs = c.togetherRuns;
+    summary.runs += c.togetherRuns;
     summary.errors = c.errors;
-    EXPECT_EQ(StressExitStatus(summary), c.status);
+    EXPECT_EQ(StressExitStatus(summary), c.status)
+        << static_cast<int>(c.end) << " " << static_cast<int>(c.mode) << " "
+        << summary.runs;
   }
 }
 
@@ -167,16 +192,23 @@ TEST(MachinStressMethod, KnowsTheTrueDigitsByEitherCheck) {
     SCOPED_TRACE(digits);
     const std::string truth = "3." + testing::PiDecimals(digits) + "e0";
     EXPECT_EQ(method.reference(digits, 2), truth);
-    EXPECT_EQ(method.compute(digits, [] { return false; }), truth);
+    for (const std::int32_t threads : {1, 2}) {
+      const std::optional<StressResult> result =
+          method.compute(digits, threads, [] { return false; });
+      ASSERT_TRUE(result.has_value());
+      EXPECT_EQ(result->text, truth);
+      EXPECT_EQ(result->checkFailed, "");
+    }
   }
 }
 
 TEST(MachinStressMethod, GivesUpWhenPolledToStop) {
   const StressMethod method = MachinStressMethod();
-  EXPECT_EQ(method.compute(100000, [] { return true; }), std::nullopt);
+  EXPECT_FALSE(method.compute(100000, 1, [] { return true; }).has_value());
   // Inside the first pass, between its blocks.
   int polls = 0;
-  EXPECT_EQ(method.compute(100000, [&] { return ++polls == 3; }), std::nullopt);
+  EXPECT_FALSE(
+      method.compute(100000, 1, [&] { return ++polls == 3; }).has_value());
   EXPECT_EQ(polls, 3);
 }
 
@@ -187,17 +219,40 @@ TEST(ChudnovskyStressMethod, ComputesTheSameTextAndGivesUpWhenAsked) {
   EXPECT_EQ(chudnovsky.name, "chudnovsky");
   for (const std::int32_t digits : {1000, 1001, 20000}) {
     SCOPED_TRACE(digits);
-    const std::optional<std::string> text =
-        chudnovsky.compute(digits, [] { return false; });
-    ASSERT_TRUE(text.has_value());
-    EXPECT_TRUE(*text ==
-                MachinStressMethod().compute(digits, [] { return false; }));
-    EXPECT_TRUE(chudnovsky.reference(digits, 2) == *text);
+    const std::string truth = "3." + testing::PiDecimals(digits) + "e0";
+    for (const std::int32_t threads : {1, 2}) {
+      const std::optional<StressResult> result =
+          chudnovsky.compute(digits, threads, [] { return false; });
+      ASSERT_TRUE(result.has_value());
+      EXPECT_TRUE(result->text == truth);
+      EXPECT_EQ(result->checkFailed, "");
+    }
+    EXPECT_TRUE(chudnovsky.reference(digits, 2) == truth);
   }
-  int polls = 0;
-  EXPECT_EQ(chudnovsky.compute(100000, [&] { return ++polls == 2; }),
-            std::nullopt);
-  EXPECT_EQ(polls, 2);
+  for (const std::int32_t threads : {1, 2}) {
+    std::atomic<int> polls{0};
+    EXPECT_FALSE(
+        chudnovsky.compute(100000, threads, [&] { return ++polls >= 2; })
+            .has_value());
+    EXPECT_GE(polls.load(), 2);
+  }
+}
+
+// A fault while the true digits are computed ends the test before the
+// clock, naming the check that caught it; no computation is counted.
+TEST(ChudnovskyStressMethod, AFaultInTheTrueDigitsEndsTheTestWithItsCheck) {
+  StressOptions options = QuickOptions(2);
+  options.method = ChudnovskyStressMethod({.division = true});
+  RecordingReport report;
+  try {
+    RunStressTest(options, report);
+    ADD_FAILURE() << "no StressReferenceError";
+  } catch (const StressReferenceError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "the true digits could not be had: the check of the division "
+              "failed");
+  }
+  EXPECT_TRUE(report.events.empty());
 }
 
 TEST(StressTest, CountsRightResultsOnEveryThreadUntilStopped) {
@@ -373,6 +428,119 @@ TEST(StressTest, EndsTheComputationsWhenTheFrontEndFails) {
   options.statusInterval = std::chrono::milliseconds(1);
   FailingReport report;
   EXPECT_THROW(RunStressTest(options, report), std::runtime_error);
+}
+
+// A method whose computations never finish before the test ends: it polls
+// until told to stop.
+StressMethod NeverFinishing() {
+  StressMethod method = MachinStressMethod();
+  method.compute = [](std::int32_t, std::int32_t,
+                      const std::function<bool()>& poll) {
+    while (!poll()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return std::optional<StressResult>();
+  };
+  return method;
+}
+
+// Time up with no computation finished is no pass, in every mode.
+TEST(StressTest, ATestThatFinishedNoComputationFails) {
+  for (const StressMode mode : {StressMode::EachThread, StressMode::Together,
+                                StressMode::Alternating}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    StressOptions options = QuickOptions(2);
+    options.mode = mode;
+    options.method = NeverFinishing();
+    options.duration = std::chrono::milliseconds(50);
+    RecordingReport report;
+    const StressSummary summary = RunStressTest(options, report);
+    EXPECT_EQ(summary.end, StressEnd::TimeUp);
+    EXPECT_EQ(summary.runs, 0);
+    EXPECT_TRUE(StressLeftUntested(summary));
+    EXPECT_EQ(StressExitStatus(summary), 1);
+  }
+}
+
+// A computation whose own check fails is a wrong result that names the
+// check, not a wrong digit.
+TEST(StressTest, AComputationWhoseOwnCheckFailsIsNamedSo) {
+  StressOptions options = QuickOptions(1);
+  std::atomic<bool> stop{false};
+  options.stopRequested = [&stop] { return stop.load(); };
+  const StressMethod machin = MachinStressMethod();
+  std::atomic<int> calls{0};
+  options.method.compute = [&](std::int32_t digits, std::int32_t threads,
+                               const std::function<bool()>& poll) {
+    if (++calls == 2) {
+      stop = true;
+      return std::optional<StressResult>(StressResult{"", "division"});
+    }
+    return machin.compute(digits, threads, poll);
+  };
+  RecordingReport report;
+  const StressSummary summary = RunStressTest(options, report);
+  ASSERT_EQ(report.errors.size(), 1u);
+  EXPECT_EQ(report.errors[0].run, 2);
+  EXPECT_EQ(report.errors[0].checkFailed, "division");
+  EXPECT_EQ(summary.errors, 1);
+  EXPECT_EQ(StressExitStatus(summary), 1);
+}
+
+// All threads compute one result together: the computations get every
+// thread, and are counted and named apart from a thread's own.
+TEST(StressTest, TogetherTheThreadsShareEachComputation) {
+  StressOptions options = QuickOptions(3);
+  options.mode = StressMode::Together;
+  const StressMethod machin = MachinStressMethod();
+  std::atomic<int> threadsAsked{0};
+  options.method.compute = [&](std::int32_t digits, std::int32_t threads,
+                               const std::function<bool()>& poll) {
+    threadsAsked = threads;
+    return machin.compute(digits, threads, poll);
+  };
+  options.stopOnError = true;
+  options.corruptResult = [](std::int32_t thread, std::int64_t run,
+                             std::string& text) {
+    EXPECT_EQ(thread, -1);
+    if (run == 3) ChangeDecimal(text, 10);
+  };
+  RecordingReport report;
+  const StressSummary summary = RunStressTest(options, report);
+  EXPECT_EQ(threadsAsked.load(), 3);
+  EXPECT_EQ(summary.mode, StressMode::Together);
+  EXPECT_TRUE(summary.threads.empty());
+  EXPECT_EQ(summary.together.runs, 3);
+  EXPECT_EQ(summary.together.errors, 1);
+  ASSERT_EQ(report.errors.size(), 1u);
+  EXPECT_TRUE(report.errors[0].together);
+  EXPECT_EQ(report.errors[0].run, 3);
+  EXPECT_EQ(report.errors[0].firstWrongDigit, 10);
+}
+
+// By turns: a computation on each thread, then one together; the summary
+// says which way found the error.
+TEST(StressTest, AlternatingRunsBothWaysAndSaysWhichFoundTheError) {
+  for (const bool inTogether : {false, true}) {
+    SCOPED_TRACE(inTogether);
+    StressOptions options = QuickOptions(2);
+    options.mode = StressMode::Alternating;
+    std::atomic<bool> stop{false};
+    options.stopRequested = [&stop] { return stop.load(); };
+    options.corruptResult = [&](std::int32_t thread, std::int64_t run,
+                                std::string& text) {
+      if (run == 2 && thread == (inTogether ? -1 : 1)) ChangeDecimal(text, 5);
+      if (run == 3 && thread == -1) stop = true;
+    };
+    RecordingReport report;
+    const StressSummary summary = RunStressTest(options, report);
+    ASSERT_EQ(summary.threads.size(), 2u);
+    EXPECT_EQ(summary.threads[0].runs, 3);
+    EXPECT_EQ(summary.threads[1].runs, 3);
+    EXPECT_EQ(summary.together.runs, 3);
+    EXPECT_EQ(summary.together.errors, inTogether ? 1 : 0);
+    EXPECT_EQ(summary.threads[1].errors, inTogether ? 0 : 1);
+    ASSERT_EQ(report.errors.size(), 1u);
+    EXPECT_EQ(report.errors[0].together, inTogether);
+  }
 }
 
 }  // namespace

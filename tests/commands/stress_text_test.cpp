@@ -65,5 +65,65 @@ TEST(StressText, SummaryHasAHeadingALinePerThreadAndATotal) {
       StressSummaryLines(summary)[0].ends_with(", stopped at the first error"));
 }
 
+TEST(StressText, StatusSaysWhenTheThreadsComputeTogether) {
+  EXPECT_EQ(StressStatusText({seconds(12), 34, 0, true}),
+            "stress 0:00:12: 34 runs, 0 errors, all threads together");
+}
+
+// A computation of all threads together, and one whose own check failed.
+TEST(StressText, ErrorNamesTogetherAndAFailedCheck) {
+  StressError error;
+  error.thread = -1;
+  error.together = true;
+  error.run = 4;
+  error.sinceStart = milliseconds(1'500);
+  error.firstWrongDigit = 99;
+  EXPECT_EQ(StressErrorText(error),
+            "WRONG RESULT: all threads together at 0:00:01.500 (their run 4): "
+            "first wrong digit at decimal place 99");
+  error.checkFailed = "division";
+  EXPECT_EQ(StressErrorText(error),
+            "WRONG RESULT: all threads together at 0:00:01.500 (their run 4): "
+            "their own division check failed");
+  error.thread = 2;
+  error.together = false;
+  error.processors = {7};
+  EXPECT_EQ(StressErrorText(error),
+            "WRONG RESULT: thread 2 on processor 7 at 0:00:01.500 (its run 4): "
+            "its own division check failed");
+}
+
+TEST(StressText, SummaryGivesEachModeAndNoVerdictWithoutARun) {
+  StressSummary summary;
+  summary.end = StressEnd::TimeUp;
+  summary.mode = StressMode::Alternating;
+  summary.method = "chudnovsky";
+  summary.digitCount = 100000;
+  summary.elapsed = seconds(30);
+  summary.threads = {{4, 0, 8.0}};
+  summary.together = {4, 1, 8.0};
+  summary.runs = 8;
+  summary.errors = 1;
+  EXPECT_EQ(StressSummaryLines(summary),
+            (std::vector<std::string>{
+                "stress test: chudnovsky, 100000 digits, 0:00:30, time up",
+                "thread 0: 4 runs, 0 errors, 8.0 runs/min",
+                "all threads together: 4 runs, 1 error, 8.0 runs/min",
+                "all threads: 8 runs, 1 error"}));
+  summary.mode = StressMode::EachThread;
+  summary.threads = {{0, 0, 0.0}, {0, 0, 0.0}};
+  summary.together = {};
+  summary.runs = 0;
+  summary.errors = 0;
+  EXPECT_EQ(StressSummaryLines(summary).back(),
+            "NO VERDICT: no computation finished in 0:00:30; take fewer "
+            "digits or a longer duration");
+  summary.threads = {{2, 0, 4.0}, {0, 0, 0.0}};
+  summary.runs = 2;
+  EXPECT_EQ(StressSummaryLines(summary).back(),
+            "NO VERDICT: a thread finished no computation in 0:00:30; take "
+            "fewer digits or a longer duration");
+}
+
 }  // namespace
 }  // namespace dorvane

@@ -106,12 +106,18 @@ struct FaultCase {
 
 class ChudnovskyFaults : public ::testing::TestWithParam<FaultCase> {};
 
+// Each fault is caught by the check of its own stage, which names it; a
+// run caught before its text writes none.
 TEST_P(ChudnovskyFaults, AreCaught) {
   const FaultCase c = GetParam();
   // 600,000 digits: two blocks of text, the wrong digit in the second.
   for (const int threads : {1, 2}) {
     const Outcome run = Compute(600'000, threads, c.faults);
-    EXPECT_EQ(run.verdict, c.verdict) << threads << " threads";
+    EXPECT_EQ(run.verdict, c.verdict)
+        << threads << " threads: " << CheckName(run.verdict);
+    if (c.verdict != Check::kDecimalText) {
+      EXPECT_EQ(run.text, "");
+    }
   }
 }
 
@@ -123,7 +129,12 @@ INSTANTIATE_TEST_SUITE_P(
     Injected, ChudnovskyFaults,
     ::testing::Values(
         FaultCase{"Series", {.series = true}, Check::kHexDigits},
-        FaultCase{"SquareRoot", {.squareRoot = true}, Check::kHexDigits},
+        FaultCase{"SquareRoot", {.squareRoot = true}, Check::kSquareRoot},
+        FaultCase{"PowerOfTen", {.powerOfTen = true}, Check::kPowerOfTen},
+        FaultCase{"RootProduct", {.rootProduct = true}, Check::kNumerator},
+        FaultCase{"FactorProduct", {.factorProduct = true}, Check::kNumerator},
+        FaultCase{"Division", {.division = true}, Check::kDivision},
+        FaultCase{"Scaling", {.scaling = true}, Check::kScaling},
         FaultCase{"DecimalText", {.decimalText = true}, Check::kDecimalText}),
     FaultName);
 
