@@ -4,7 +4,6 @@
 // between threads.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -14,21 +13,20 @@
 #include "engine/machin/kernel.h"
 #include "engine/machin/kernel/pass.h"
 #include "engine/machin/series.h"
+#include "tests/engine/machin/kernel/fast_runs.h"
 #include "tests/engine/pass_expectations.h"
 
 namespace dorvane {
 namespace {
 
 using testing::ExpectSamePasses;
+using testing::FastPasses;
+using testing::FastResult;
+using testing::FastRun;
+using testing::Label;
 using testing::Passes;
 using testing::PassResult;
 using testing::Snapshot;
-
-// Both passes of a fast run, with how their blocks ran.
-struct FastResult {
-  Passes passes;
-  kernel::BlockReport reports[2];
-};
 
 Passes WidePasses(std::int32_t digits) {
   SeriesArrays a = AllocateSeriesArrays(digits);
@@ -38,42 +36,6 @@ Passes WidePasses(std::int32_t digits) {
   p.first = Snapshot(a, trace);
   ArctanPassWide(a, kSecondPass, &trace);
   p.second = Snapshot(a, trace);
-  return p;
-}
-
-// How a fast pass is run: on which kernel, threads, and the knobs that let
-// a small count take the paths of a large one.
-struct FastRun {
-  std::string_view kernel;
-  std::int32_t threads = 1;
-  std::int32_t halfStepsBetweenNormalising =
-      kernel::kMaxHalfStepsBetweenNormalising;
-  std::int32_t correctedAbove = kernel::kMaxPlainDivisor;
-  std::int64_t minSegmentPairs = kernel::kMinSegmentPairs;
-};
-
-std::string Label(const FastRun& run) {
-  return "kernel " + std::string(run.kernel) + ", " +
-         std::to_string(run.threads) + " threads, normalising every " +
-         std::to_string(run.halfStepsBetweenNormalising) +
-         " half-steps, corrected above " + std::to_string(run.correctedAbove) +
-         ", segments of at least " + std::to_string(run.minSegmentPairs) +
-         " pairs";
-}
-
-FastResult FastPasses(const FastRun& run, std::int32_t digits) {
-  SeriesArrays a = AllocateSeriesArrays(digits);
-  FastResult p;
-  PassOptions options;
-  options.threads = run.threads;
-  for (const bool first : {true, false}) {
-    PassTrace trace;
-    kernel::BlockReport& report = p.reports[first ? 0 : 1];
-    kernel::RunKernelPass(run.kernel, a, first ? kFirstPass : kSecondPass,
-                          &trace, &report, run.halfStepsBetweenNormalising,
-                          options, run.correctedAbove, run.minSegmentPairs);
-    (first ? p.passes.first : p.passes.second) = Snapshot(a, trace);
-  }
   return p;
 }
 
@@ -167,35 +129,6 @@ TEST(SharedPasses, AnyNumberOfThreadsGivesTheSameWords) {
         SCOPED_TRACE(Label(run));
         ExpectSamePasses(FastPasses(run, digits).passes, one);
       }
-    }
-  }
-}
-
-// Every thread count of the table on every kernel, whatever the machine's
-// cores, each at a count whose first blocks give every thread a segment of
-// the least length allowed: the blocks are cut between all the threads (in
-// equal shares, then by measured speeds), later ones run whole on thread 0,
-// the slots go round many times, and the sum is normalised between blocks,
-// with corrected blocks on the even thread counts. The words are those of
-// one thread.
-TEST(SharedPasses, EveryThreadCountGivesTheWordsOfOne) {
-  constexpr std::int32_t kThreads[] = {1, 2, 3, 4, 5, 7, 8, 13, 16, 64};
-  for (const std::string_view name : SupportedKernels()) {
-    for (const std::int32_t threads : kThreads) {
-      // 2 words a pair, 4 digits a word, and a little more.
-      const std::int32_t digits =
-          std::max<std::int32_t>(20001, threads * kernel::kHeadPairs * 9);
-      const std::int32_t corrected =
-          threads % 2 == 0 ? 1 : kernel::kMaxPlainDivisor;
-      FastRun run{name, 1, 256, corrected, kernel::kHeadPairs};
-      const Passes one = FastPasses(run, digits).passes;
-      run.threads = threads;
-      SCOPED_TRACE(Label(run) + ", digits " + std::to_string(digits));
-      const Passes shared = FastPasses(run, digits).passes;
-      ExpectSamePasses(shared, one);
-      // Every thread asked for had a segment of the first blocks.
-      EXPECT_EQ(shared.first.trace.threads, threads);
-      EXPECT_EQ(shared.second.trace.threads, threads);
     }
   }
 }
