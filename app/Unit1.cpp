@@ -49,22 +49,26 @@ TForm1::TForm1(TComponent* Owner) : TForm(Owner) {
 }
 
 // The description puts the line "Memo1" into the output area; it starts
-// empty.
-void TForm1::FormCreate(TObject* /*Sender*/) { Memo1->Clear(); }
+// empty. The status line keeps its distance from the right edge.
+void TForm1::FormCreate(TObject* /*Sender*/) {
+  Memo1->Clear();
+  const vcl::Rect status = Label3->BoundsRect();
+  statusRightMargin_ = std::max(0, ClientWidth() - status.left - status.width);
+}
 
 // The exit button ends the process at once, with status 1.
 void TForm1::Button3Click(TObject* /*Sender*/) { std::exit(1); }
 
 // Compute: pi to the selected number of digits, through every file. The
-// status line shows the new times afterwards, also when a file error ended
-// the command.
+// status line shows the new times as soon as the run has ended, before its
+// box, and again afterwards, also when a file error ended the command.
 //
 // While another run in the folder holds the lock, the window keeps taking
 // events and says in the output area what it waits for; the compute and
 // records buttons wait meanwhile. Closing the window ends the wait and the
 // command.
 void TForm1::Button1Click(TObject* /*Sender*/) {
-  MemoCommandUi ui(Memo1);
+  MemoCommandUi ui(Memo1, [this] { ComboBox1Change(ComboBox1); });
   dorvane::ComputeEnvironment environment = WindowComputeEnvironment();
   if (!environment.takeLock) {
     environment.takeLock = [this](const std::function<void()>& onWait,
@@ -115,13 +119,15 @@ void TForm1::FormResize(TObject* /*Sender*/) {
   FitStatusLine();
 }
 
-// The longest form of the status line that the label shows whole, within
-// the window: the less important parts give way first, the verdict stays.
+// The status line is anchored left and right: it grows and shrinks with the
+// window. It shows the longest form of its text that fits whole: the less
+// important parts give way first, the verdict stays.
 void TForm1::FitStatusLine() {
-  const vcl::Rect bounds = Label3->BoundsRect();
-  const int width = std::min(bounds.width, ClientWidth() - bounds.left);
+  vcl::Rect bounds = Label3->BoundsRect();
+  bounds.width = std::max(0, ClientWidth() - bounds.left - statusRightMargin_);
+  Label3->SetBounds(bounds);
   Label3->SetCaption(dorvane::FitStatusText(
-      statusForms_, width,
+      statusForms_, bounds.width,
       [this](std::string_view text) { return Label3->TextWidth(text); }));
 }
 

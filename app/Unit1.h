@@ -34,6 +34,9 @@ class TForm1 : public TForm {
   // The status line of the selected digit count in its forms, longest
   // first (commands/status_text.h).
   std::vector<std::string> statusForms_;
+  // The status line's distance from the window's right edge, kept as the
+  // window is resized (set by FormCreate).
+  int statusRightMargin_ = 0;
 };
 
 extern TForm1* Form1;

@@ -8,6 +8,7 @@ void MemoCommandUi::AddLine(std::string_view line) { memo_->Lines->Add(line); }
 
 void MemoCommandUi::ShowBox(std::string_view text, std::string_view caption,
                             dorvane::BoxIcon icon) {
+  if (beforeBox_) beforeBox_();
   int flags = MB_OK;
   if (icon == dorvane::BoxIcon::Warning) flags |= MB_ICONWARNING;
   if (icon == dorvane::BoxIcon::Error) flags |= MB_ICONERROR;

@@ -3,13 +3,20 @@
 #ifndef DORVANE_APP_MEMO_COMMAND_UI_H_
 #define DORVANE_APP_MEMO_COMMAND_UI_H_
 
+#include <functional>
+#include <utility>
+
 #include "commands/command_ui.h"
 #include "commands/compute_command.h"
 #include "vcl/vcl.h"
 
 class MemoCommandUi final : public dorvane::CommandUi {
  public:
-  explicit MemoCommandUi(TMemo* memo) : memo_(memo) {}
+  // beforeBox, when given, runs before every box is shown: the window
+  // brings its status line up to date there, so that the new times show
+  // while the completion box waits.
+  explicit MemoCommandUi(TMemo* memo, std::function<void()> beforeBox = {})
+      : memo_(memo), beforeBox_(std::move(beforeBox)) {}
 
   void ClearLines() override;
   void AddLine(std::string_view line) override;
@@ -19,6 +26,7 @@ class MemoCommandUi final : public dorvane::CommandUi {
 
  private:
   TMemo* memo_;
+  std::function<void()> beforeBox_;
 };
 
 // The clocks and hooks the window's compute command runs with: the system's

@@ -1,9 +1,12 @@
 #include "app/winmain.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
 
 #include "app/Unit1.h"
 #include "commands/messages.h"
+#include "commands/version.h"
 #include "platform/console_text.h"
 #include "platform/write_signals.h"
 
@@ -18,8 +21,17 @@ const char* const kWindowProgramHelp =
     "「記録」は桁数ごとの最速記録を示し、「終了」はプログラムを終えます。\n"
     "\n"
     "  /?, -h, --help  この説明を示して終わります。\n"
+    "  --version       名前と版を示して終わります。\n"
     "\n"
     "端末からは dorvane-cli を使ってください（dorvane-cli --help）。\n";
+
+const char* const kNoDisplayText =
+    "dorvane: 窓を開く画面がありません（DISPLAY も WAYLAND_DISPLAY も"
+    "ありません）。\n"
+    "端末からは dorvane-cli を使ってください（dorvane-cli --help）。\n"
+    "dorvane: no display to open the window on (neither DISPLAY nor "
+    "WAYLAND_DISPLAY is set); in a terminal use dorvane-cli "
+    "(dorvane-cli --help)\n";
 
 int WindowProgramMain(const std::vector<std::string>& arguments) {
   // Every box of the window is captioned 円周率, the application
@@ -29,6 +41,17 @@ int WindowProgramMain(const std::vector<std::string>& arguments) {
     return a == "/?" || a == "-h" || a == "--help";
   });
   if (help) return Application->ShowHelpText(kWindowProgramHelp) ? 0 : 1;
+  const bool version = std::ranges::any_of(
+      arguments, [](const std::string& a) { return a == "--version"; });
+  if (version) {
+    const std::string text =
+        "dorvane " + std::string(dorvane::ProgramVersion()) + "\n";
+    return Application->ShowHelpText(text) ? 0 : 1;
+  }
+  if (!Application->HasDisplay()) {
+    std::fputs(kNoDisplayText, stderr);
+    return 1;
+  }
 
   dorvane::IgnoreWriteSignals();
   try {

@@ -10,8 +10,9 @@
 // Arb's pi (bench/arb_pi.h, Linux only) on as many threads: the field's
 // fastest open library as the peer.
 //
-// Usage: dorvane-bench [--gmp-million] [--json] [repeats]; --help says
-// more (bench/options.h).
+// Usage: dorvane-bench [--gmp-million] [--json] [repeats]
+//        dorvane-bench --help | --version
+// (bench/options.h).
 //
 // Every figure is measured repeats times (default 5; the plain passes and
 // GMP at most 3 times at 100000 digits, Chudnovsky and Arb at most 3 times
@@ -41,6 +42,7 @@
 
 #include "bench/bench.h"
 #include "bench/options.h"
+#include "commands/version.h"
 #include "engine/machin/kernel.h"
 #include "platform/cpu_count.h"
 
@@ -112,6 +114,7 @@ int main(int argc, char** argv) {
   report.Set("kernel", std::string(kernel));
   report.Set("cpus", bench.cpus);
   report.Set("repeats", bench.options.repeats);
+  report.Set("version", std::string(dorvane::ProgramVersion()));
 
   Results results;
   for (const auto part :

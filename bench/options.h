@@ -17,7 +17,8 @@ struct Options {
 };
 
 // The options, or nothing when the program is to end with status: 0 after
-// --help (printed on standard output), 2 after a message on standard error.
+// --help or --version (printed on standard output; 1 when that failed), 2
+// after a message on standard error.
 struct Parsed {
   std::optional<Options> options;
   int status = 0;

@@ -9,6 +9,7 @@
 #include "cli/output.h"
 #include "cli/run_commands.h"
 #include "cli/stress.h"
+#include "commands/version.h"
 #include "engine/machin/kernel.h"
 #include "platform/console_text.h"
 #include "platform/cpu_count.h"
@@ -23,6 +24,10 @@ int Run(const Options& options) {
   switch (options.command) {
     case Options::Command::Help:
       dorvane::cli::StandardOutput().Write(dorvane::cli::UsageText());
+      return 0;
+    case Options::Command::Version:
+      dorvane::cli::StandardOutput().Write(
+          "dorvane-cli " + std::string(dorvane::ProgramVersion()) + "\n");
       return 0;
     case Options::Command::Records:
       return dorvane::cli::RecordsCommand();
@@ -56,7 +61,7 @@ int Run(const Options& options) {
     stress.digits = *options.digits;
     stress.threads =
         options.threads.value_or(0) == 0 ? dorvane::UsableCpuCount() : threads;
-    stress.method = options.method.value_or(dorvane::ComputeMethod::Machin);
+    stress.method = options.method.value_or(dorvane::cli::kDefaultStressMethod);
     stress.mode = options.stressMode;
     stress.stopOnError = options.stopOnError;
     stress.json = options.json;
@@ -82,15 +87,21 @@ int main(int argc, char** argv) {
   Options options;
   try {
     options = dorvane::cli::ParseOptions(args);
+    dorvane::cli::RefuseProgramFiles(options);
   } catch (const dorvane::cli::UsageError& e) {
     dorvane::cli::PrintError(e.what());
     dorvane::cli::WriteError("Try 'dorvane-cli --help'.\n");
     return 2;
+  } catch (const std::exception& e) {
+    dorvane::cli::PrintError(e.what());
+    return 1;
   }
   dorvane::cli::Output& output = dorvane::cli::StandardOutput();
   try {
     const int status = Run(options);
     const int outputStatus = output.Finish();
+    // Everything is done; the reader of the output had left.
+    if (status == 0 && output.readerGone()) dorvane::EndAsReaderGone();
     return status != 0 ? status : outputStatus;
   } catch (const std::exception& e) {
     output.Finish();

@@ -7,6 +7,7 @@
 
 #include "commands/stress_command.h"
 #include "engine/digit_counts.h"
+#include "files/program_files.h"
 #include "files/text.h"
 
 namespace dorvane::cli {
@@ -26,6 +27,7 @@ constexpr std::string_view kUsage =
        dorvane-cli --check-result FILE
        dorvane-cli --records
        dorvane-cli --help
+       dorvane-cli --version
 
 Computes pi to DIGITS decimals (any count from 1000 to 1000000000) in the
 current directory: writes pi.dat, appends a line to pi.log, keeps the best
@@ -120,13 +122,18 @@ is refused before it starts (exit status 1).
                time of every run of that count in order, one series per
                kernel, threads and method, the best marked; without, the best
                time of every count on logarithmic axes, one line per method
+               (never over one of the program's files, or a link to one);
+               waits while a computation runs in this folder
   --help, -h   show this text (also /?)
+  --version    show the program's name and version
 
 Only one computation runs in a folder at a time; a second one waits for
 the first to finish.
 
 A run of more than about two seconds shows a progress bar on standard
-error when that is a terminal (not with --json).
+error when that is a terminal (not with --json), as wide as the terminal:
+the pass or stage, the time since the start, an estimate of the rest of
+the stage, and its share done.
 
 Ctrl-C (SIGINT), SIGTERM or SIGHUP stops a computation cleanly: the run
 under way is abandoned before it writes its result, the runs that finished
@@ -138,6 +145,9 @@ Exit status: 0 on success, 1 when the run failed (a file could not be
 read or written, the result was wrong, or standard output could not be
 written), 2 for a wrong command line, 128 + the signal's number when a
 computation was stopped (130 for SIGINT, 143 for SIGTERM, 129 for SIGHUP).
+When the reader of standard output goes away (dorvane-cli 10000 | head -2),
+the run still completes its files, then ends quietly by SIGPIPE, as other
+tools do (status 141 in the shell).
 )";
 
 // A number written plainly in decimal: no sign, no space, no leading zero
@@ -161,6 +171,7 @@ std::optional<std::int32_t> ParseDigits(std::string_view text) {
 // message names the option and shows what was written.
 struct Parsed {
   CLI::Option* help;
+  CLI::Option* version;
   CLI::Option* records;
   CLI::Option* json;
   CLI::Option* history;
@@ -206,6 +217,24 @@ std::string TwiceMessage(const CLI::Option* option) {
   return option->get_name() + " given twice";
 }
 
+// The counts of a run, or of a stress test, by the method that will run
+// them: a count out of that method's range throws UsageError.
+void CheckMethodRange(std::int32_t digits, std::optional<ComputeMethod> asked,
+                      bool stress, const std::string& text) {
+  const ComputeMethod method =
+      asked.value_or(stress ? kDefaultStressMethod : DefaultMethodFor(digits));
+  const std::int32_t least = MinDigitCountOf(method);
+  const std::int32_t most =
+      stress ? std::min(MaxDigitCountOf(method), kMaxStressDigitCount)
+             : MaxDigitCountOf(method);
+  if (digits >= least && digits <= most) return;
+  throw UsageError(std::string("DIGITS of ") + (stress ? "--stress by " : "") +
+                   (stress ? "" : "--method ") +
+                   std::string(MethodName(method)) + " must be from " +
+                   std::to_string(least) + " to " + std::to_string(most) +
+                   ", not '" + Escaped(text) + "'");
+}
+
 }  // namespace
 
 std::string_view UsageText() { return kUsage; }
@@ -238,6 +267,7 @@ Options ParseOptions(std::span<const std::string> args) {
   app.allow_windows_style_options(false);
   Parsed p;
   p.help = app.add_flag("--help,-h")->disable_flag_override();
+  p.version = app.add_flag("--version")->disable_flag_override();
   p.records = app.add_flag("--records")->disable_flag_override();
   p.json = app.add_flag("--json")->disable_flag_override();
   p.history = app.add_flag("--history")->disable_flag_override();
@@ -267,9 +297,9 @@ Options ParseOptions(std::span<const std::string> args) {
     throw UsageError("unknown option '" + Escaped(extra) + "'");
   }
   for (const CLI::Option* option :
-       {p.help, p.records, p.json, p.history, p.repeat, p.threads, p.stress,
-        p.method, p.stopOnError, p.together, p.alternate, p.heavy, p.plot,
-        p.summary, p.result, p.checkResult}) {
+       {p.help, p.version, p.records, p.json, p.history, p.repeat, p.threads,
+        p.stress, p.method, p.stopOnError, p.together, p.alternate, p.heavy,
+        p.plot, p.summary, p.result, p.checkResult}) {
     if (option->count() > 1) throw UsageError(TwiceMessage(option));
   }
 
@@ -279,6 +309,11 @@ Options ParseOptions(std::span<const std::string> args) {
   if (p.help->count() > 0 || slashQuestion != p.operands.end()) {
     if (args.size() > 1) throw UsageError("too many arguments");
     options.command = Options::Command::Help;
+    return options;
+  }
+  if (p.version->count() > 0) {
+    if (args.size() > 1) throw UsageError("too many arguments");
+    options.command = Options::Command::Version;
     return options;
   }
   if (p.records->count() > 0) {
@@ -418,14 +453,9 @@ Options ParseOptions(std::span<const std::string> args) {
           std::to_string(MaxDigitCountOf(ComputeMethod::Chudnovsky)) +
           ", not '" + Escaped(p.operands.front()) + "'");
     }
-    const ComputeMethod method =
-        options.method.value_or(DefaultMethodFor(*options.digits));
-    if (!history && *options.digits > MaxDigitCountOf(method)) {
-      throw UsageError("DIGITS of --method " + std::string(MethodName(method)) +
-                       " must be from " +
-                       std::to_string(MinDigitCountOf(method)) + " to " +
-                       std::to_string(MaxDigitCountOf(method)) + ", not '" +
-                       Escaped(p.operands.front()) + "'");
+    if (!history && !plot) {
+      CheckMethodRange(*options.digits, options.method, stress,
+                       p.operands.front());
     }
   }
   if (history && options.threads) {
@@ -449,6 +479,18 @@ Options ParseOptions(std::span<const std::string> args) {
         history ? Options::Command::History : Options::Command::Compute;
   }
   return options;
+}
+
+// ---------------------------------------------------------------------------
+// Output paths the user gives.
+
+void RefuseProgramFiles(const Options& options) {
+  if (options.command != Options::Command::Plot) return;
+  if (const auto file = ProgramFileAt(options.plotFile)) {
+    throw UsageError("--plot would write over " + *file +
+                     ", a file of the program's own: '" +
+                     Escaped(options.plotFile) + "' not written");
+  }
 }
 
 }  // namespace dorvane::cli

@@ -20,6 +20,7 @@ namespace dorvane::cli {
 struct Options {
   enum class Command {
     Help,         // --help, -h, /?
+    Version,      // --version
     Records,      // --records
     Compute,      // DIGITS, or --repeat N DIGITS
     History,      // --history [DIGITS]
@@ -59,6 +60,8 @@ struct Options {
 // core), and with --heavy.
 inline constexpr std::int32_t kDefaultStressDigits = 100'000;
 inline constexpr std::int32_t kHeavyStressDigits = 1'000'000;
+// The method of --stress without --method: the vector units' load.
+inline constexpr ComputeMethod kDefaultStressMethod = ComputeMethod::Machin;
 
 // The most of --repeat's N (the least is 1), and the most of --threads: more
 // threads than any machine this runs on is a typing error.
@@ -74,6 +77,12 @@ class UsageError : public std::runtime_error {
 
 // Reads the arguments after the program's name. Throws UsageError.
 Options ParseOptions(std::span<const std::string> args);
+
+// Refuses an output path of options (--plot's picture) that would write
+// over one of the program's own files (files/program_files.h): throws
+// UsageError naming the path and the file. Throws FileError when the path's
+// links cannot be followed.
+void RefuseProgramFiles(const Options& options);
 
 // The help text, as --help prints it.
 std::string_view UsageText();

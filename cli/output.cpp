@@ -19,6 +19,7 @@ int Output::Finish() {
   if (std::fflush(stdout) != 0 && error_ == 0) error_ = errno;
   if (std::ferror(stdout) && error_ == 0) error_ = EIO;
   if (error_ == 0) return 0;
+  if (readerGone()) return 1;
   PrintError(std::string("standard output: ") + std::strerror(error_));
   return 1;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "platform/terminal.h"
@@ -10,26 +11,64 @@ namespace dorvane::cli {
 
 namespace {
 
-// The widest bar, and the narrowest worth drawing.
-constexpr std::size_t kBarWidth = 40;
+// The narrowest bar worth drawing.
 constexpr std::size_t kLeastBarWidth = 10;
 // When the terminal does not say.
 constexpr std::size_t kDefaultColumns = 80;
 
+// m:ss, or h:mm:ss from an hour on.
+std::string TimeText(ProgressBar::Clock::duration time) {
+  const auto seconds = static_cast<long long>(
+      std::chrono::duration_cast<std::chrono::seconds>(time).count());
+  char text[32];
+  if (seconds >= 3600) {
+    std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", seconds / 3600,
+                  seconds / 60 % 60, seconds % 60);
+  } else {
+    std::snprintf(text, sizeof text, "%lld:%02lld", seconds / 60, seconds % 60);
+  }
+  return text;
+}
+
 }  // namespace
 
-void ProgressBar::StartRun() { runStart_ = Clock::now(); }
+ProgressBar::~ProgressBar() {
+  {
+    const std::lock_guard<std::mutex> hold(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_all();
+  if (ticker_.joinable()) ticker_.join();
+  const std::lock_guard<std::mutex> hold(mutex_);
+  ClearLocked();
+}
+
+void ProgressBar::StartRun() {
+  const std::lock_guard<std::mutex> hold(mutex_);
+  runStart_ = Clock::now();
+  if (enabled_ && !ticker_.joinable())
+    ticker_ = std::thread([this] { Tick(); });
+}
 
 void ProgressBar::StartPass(std::string label, std::int64_t expectedHalfSteps) {
-  FinishPass();
+  const std::lock_guard<std::mutex> hold(mutex_);
+  FinishPassLocked();
   label_ = std::move(label);
   expected_ = std::max<std::int64_t>(1, expectedHalfSteps);
+  passStart_ = Clock::now();
   lastDrawn_ = {};
   passOpen_ = true;
-  Update(0);
+  UpdateLocked(0);
 }
 
 void ProgressBar::Update(std::int64_t halfSteps) {
+  const std::lock_guard<std::mutex> hold(mutex_);
+  UpdateLocked(halfSteps);
+}
+
+void ProgressBar::UpdateLocked(std::int64_t halfSteps) {
+  done_ = halfSteps;
+  held_ = false;
   if (!enabled_) return;
   const Clock::time_point now = Clock::now();
   if (now - runStart_ < kShowAfter || now - lastDrawn_ < kRedrawEvery) return;
@@ -38,8 +77,27 @@ void ProgressBar::Update(std::int64_t halfSteps) {
 }
 
 void ProgressBar::FinishPass() {
+  const std::lock_guard<std::mutex> hold(mutex_);
+  FinishPassLocked();
+}
+
+void ProgressBar::FinishPassLocked() {
   if (passOpen_ && shown_) Draw(expected_);
   passOpen_ = false;
+}
+
+void ProgressBar::Tick() {
+  std::unique_lock<std::mutex> hold(mutex_);
+  while (!stopping_) {
+    wake_.wait_for(hold, kTick);
+    if (stopping_) break;
+    const Clock::time_point now = Clock::now();
+    if (passOpen_ && !held_ && now - runStart_ >= kShowAfter &&
+        now - lastDrawn_ >= kTick) {
+      lastDrawn_ = now;
+      Draw(done_);
+    }
+  }
 }
 
 std::size_t ProgressBar::Columns() const {
@@ -50,33 +108,54 @@ std::size_t ProgressBar::Columns() const {
   return width > 1 ? width - 1 : 0;
 }
 
-void ProgressBar::Draw(std::int64_t halfSteps) {
-  // The estimate of a pass's half-steps may fall a little short.
-  const std::int64_t done = std::min(halfSteps, expected_);
-  const int percent = static_cast<int>(done * 100 / expected_);
+std::string ProgressBar::Line(const std::string& label, Clock::duration elapsed,
+                              std::optional<Clock::duration> rest,
+                              std::int64_t done, std::int64_t expected,
+                              std::size_t columns) {
+  expected = std::max<std::int64_t>(expected, 1);
+  // The estimate of a pass's steps may fall a little short.
+  done = std::clamp<std::int64_t>(done, 0, expected);
+  const int percent = static_cast<int>(done * 100 / expected);
   char percentText[8];
   std::snprintf(percentText, sizeof percentText, "%3d%%", percent);
-  // label [####....] 100%: the bar shrinks to the terminal, then the label
-  // goes, then the bar.
-  const std::size_t columns = Columns();
-  constexpr std::size_t kFrame = 2 + 2 + 4;  // " [", "] ", "100%"
-  std::string label = label_;
-  if (label.size() + kFrame + kLeastBarWidth > columns) label.clear();
-  const std::size_t room =
-      columns > label.size() + kFrame ? columns - label.size() - kFrame : 0;
-  const std::size_t barWidth = std::min(kBarWidth, room);
-  std::string line;
-  if (barWidth > 0) {
-    const auto filled = static_cast<std::size_t>(
-        done * static_cast<std::int64_t>(barWidth) / expected_);
-    std::string bar(filled, '#');
-    bar.resize(barWidth, '.');
-    line = label + (label.empty() ? "[" : " [") + bar + "] " + percentText;
-  } else if (columns >= 4) {
-    line = percentText;
-  } else {
-    return;  // no room at all
+  constexpr std::size_t kFrame = 1 + 2 + 4;  // "[", "] ", "100%"
+  // label 1:05 (~0:48 left) [####....] 42%
+  std::string name = label;
+  std::string time = TimeText(elapsed);
+  std::string estimate = rest ? " (~" + TimeText(*rest) + " left)" : "";
+  const auto prefix = [&] {
+    std::string text = name;
+    if (!time.empty()) text += (text.empty() ? "" : " ") + time + estimate;
+    return text.empty() ? text : text + " ";
+  };
+  for (std::string* part : {&estimate, &time, &name}) {
+    if (prefix().size() + kFrame + kLeastBarWidth <= columns) break;
+    part->clear();
   }
+  const std::string head = prefix();
+  const std::size_t room =
+      columns > head.size() + kFrame ? columns - head.size() - kFrame : 0;
+  if (room == 0) return columns >= 4 ? percentText : "";
+  const auto filled = static_cast<std::size_t>(
+      done * static_cast<std::int64_t>(room) / expected);
+  std::string bar(filled, '#');
+  bar.resize(room, '.');
+  return head + "[" + bar + "] " + percentText;
+}
+
+void ProgressBar::Draw(std::int64_t halfSteps) {
+  const Clock::time_point now = Clock::now();
+  // The rest of the pass at the pace so far, once there is a pace to go by.
+  std::optional<Clock::duration> rest;
+  const Clock::duration inPass = now - passStart_;
+  if (halfSteps > 0 && halfSteps < expected_ &&
+      inPass >= std::chrono::seconds(1)) {
+    rest = inPass * (expected_ - halfSteps) / halfSteps;
+  }
+  const std::size_t columns = Columns();
+  std::string line =
+      Line(label_, now - runStart_, rest, halfSteps, expected_, columns);
+  if (line.empty()) return;  // no room at all
   // Back to the start of the line, and over all of the last bar: plain
   // text and spaces, which every terminal and the Windows console show the
   // same way.
@@ -89,6 +168,12 @@ void ProgressBar::Draw(std::int64_t halfSteps) {
 }
 
 void ProgressBar::Clear() {
+  const std::lock_guard<std::mutex> hold(mutex_);
+  ClearLocked();
+  held_ = true;
+}
+
+void ProgressBar::ClearLocked() {
   if (!shown_) return;
   const std::size_t width = std::min(width_, Columns());
   std::fprintf(out_, "\r%s\r", std::string(width, ' ').c_str());

@@ -202,6 +202,7 @@ Json MachineJson(const MachineFacts& facts) {
 void AddMachine(Json& json, const MachineFacts& facts) {
   json["machine"] = MachineJson(facts);
   json["peak_memory_bytes"] = facts.peakResidentBytes;
+  json["version"] = ProgramVersion();
 }
 
 Json RepeatJson(std::int32_t digits, std::span<const FinishedRun> runs,
@@ -235,6 +236,7 @@ Json RepeatJson(std::int32_t digits, std::span<const FinishedRun> runs,
 Json HistoryJson(const HistoryLineCounts& history,
                  std::span<const WorkHistory> summaries) {
   Json json;
+  json["version"] = ProgramVersion();
   json["file"] = kHistoryFileName;
   json["runs"] = history.entries;
   json["skipped_lines"] = history.skippedLines;

@@ -70,9 +70,11 @@ Json RepeatJson(std::int32_t digits, std::span<const FinishedRun> runs,
 // The machine a run ran on, as "machine": {"os", "os_release",
 // "os_version", "logical_processors", "physical_cores", "memory_bytes",
 // "timer", "timer_resolution_seconds"}, and the process's peak resident
-// memory so far as "peak_memory_bytes", added to a run's object.
+// memory during the run as "peak_memory_bytes" (platform/machine_facts.h),
+// added to a run's object with the program's "version".
 Json MachineJson(const MachineFacts& facts);
 void AddMachine(Json& json, const MachineFacts& facts);
+// The summaries of --history --json, with the program's "version".
 Json HistoryJson(const HistoryLineCounts& history,
                  std::span<const WorkHistory> summaries);
 

@@ -25,6 +25,7 @@
 #include "files/text.h"
 #include "platform/available_memory.h"
 #include "platform/cpu_count.h"
+#include "platform/folder_lock.h"
 #include "platform/interrupts.h"
 #include "platform/machine_facts.h"
 #include "platform/terminal.h"
@@ -32,6 +33,10 @@
 namespace dorvane::cli {
 
 namespace {
+
+// Said once when a command waits for the folder's lock.
+constexpr std::string_view kWaiting =
+    "waiting for the computation running in this folder to finish";
 
 // Prints the progress lines; boxes with an icon are failures and go to
 // standard error. The completion box has nothing to add on a terminal.
@@ -58,7 +63,7 @@ class TerminalUi final : public CommandUi {
   }
   void NoteWaiting() override {
     bar_.Clear();
-    PrintError("waiting for the computation running in this folder to finish");
+    PrintError(kWaiting);
   }
   bool failed() const { return failed_; }
 
@@ -347,25 +352,50 @@ int HistoryCommand(std::optional<std::int32_t> digits, bool json) {
 
 int PlotCommand(const std::string& fileName,
                 std::optional<std::int32_t> digits) {
-  // Read as a stream; only what the picture draws is kept: the runs of
-  // the count, or the best verified run of every count and method.
+  // A run in this folder finishes before its history is drawn, and none
+  // starts while the picture is saved.
+  const FolderLock lock([] { PrintError(kWaiting); });
+  if (digits) {
+    // Two passes over the history: how many runs the count has, then the
+    // runs the picture draws, in memory that does not grow with them.
+    std::int64_t count = 0;
+    std::vector<PlotRun> series;  // the first run of each
+    ReadRunHistory([&](const HistoryEntry& entry) {
+      if (entry.digits != *digits) return;
+      ++count;
+      PlotRun run = PlotRunOf(entry);
+      if (std::ranges::none_of(series, [&](const PlotRun& first) {
+            return SameSeries(first, run);
+          })) {
+        series.push_back(std::move(run));
+      }
+    });
+    RunTimesSelection selection(count,
+                                static_cast<std::int64_t>(series.size()));
+    ReadRunHistory([&](const HistoryEntry& entry) {
+      if (entry.digits == *digits) selection.Add(PlotRunOf(entry));
+    });
+    const std::vector<PlotRun> runs = selection.Take();
+    WriteFileAtomically(fileName,
+                        RunTimesSvg(runs, *digits, selection.runCount()));
+    return 0;
+  }
+  // Read as a stream; only the best verified run of every count and
+  // method is kept.
   std::vector<PlotRun> runs;
   ReadRunHistory([&](const HistoryEntry& entry) {
-    if (digits ? entry.digits != *digits : !entry.verified) return;
+    if (!entry.verified) return;
     PlotRun run = PlotRunOf(entry);
-    if (!digits) {
-      const auto same = std::ranges::find_if(runs, [&](const PlotRun& r) {
-        return r.digits == run.digits && r.method == run.method;
-      });
-      if (same != runs.end()) {
-        if (run.total < same->total) *same = std::move(run);
-        return;
-      }
+    const auto same = std::ranges::find_if(runs, [&](const PlotRun& r) {
+      return r.digits == run.digits && r.method == run.method;
+    });
+    if (same == runs.end()) {
+      runs.push_back(std::move(run));
+    } else if (run.total < same->total) {
+      *same = std::move(run);
     }
-    runs.push_back(std::move(run));
   });
-  const std::string svg =
-      digits ? RunTimesSvg(runs, *digits) : BestTimesSvg(runs);
+  const std::string svg = BestTimesSvg(runs);
   WriteFileAtomically(fileName, svg);
   return 0;
 }

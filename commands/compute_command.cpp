@@ -335,6 +335,10 @@ ComputeOutcome Compute(DigitCount count, HeldFolder& folder, CommandUi& ui,
   outcome.digitCount = count.digits();
 
   outcome.method = environment.method;
+  // A result that could not be saved ends the run before its work.
+  CheckResultFilesWritable(count.digits());
+  // The run's peak memory is its own (the history's peak_memory_bytes).
+  ResetPeakResidentBytes();
   ComputedPi computed =
       environment.method == ComputeMethod::Chudnovsky
           ? ComputeByChudnovsky(count, outcome, ui, environment)

@@ -290,8 +290,71 @@ PlotRun PlotRunOf(const HistoryEntry& entry) {
           .verified = entry.verified};
 }
 
-std::string RunTimesSvg(std::span<const PlotRun> runs,
-                        std::int32_t digitCount) {
+bool SameSeries(const PlotRun& a, const PlotRun& b) {
+  return a.kernel == b.kernel && a.threads == b.threads && a.method == b.method;
+}
+
+RunTimesSelection::RunTimesSelection(std::int64_t runCount,
+                                     std::int64_t seriesCount)
+    : runCount_(runCount),
+      stretches_(std::max<std::int64_t>(
+          1, kMaxDrawnRuns / (2 * std::max<std::int64_t>(seriesCount, 1)))) {}
+
+void RunTimesSelection::Add(const PlotRun& added) {
+  PlotRun run = added;
+  run.number = ++added_;
+  const std::int64_t stretch =
+      runCount_ <= kMaxDrawnRuns
+          ? run.number
+          : (run.number - 1) * stretches_ / std::max(runCount_, run.number);
+  std::size_t series = 0;
+  while (series < series_.size() && !SameSeries(series_[series], run)) {
+    ++series;
+  }
+  if (series == series_.size()) {
+    series_.push_back(run);
+    best_.emplace_back();
+  }
+  if (run.verified &&
+      (best_[series].number == 0 || run.total < best_[series].total)) {
+    best_[series] = run;
+  }
+  // The stretches come in order: only the current one's runs are looked at.
+  if (kept_.empty() || kept_.back().stretch != stretch) {
+    currentStretch_ = kept_.size();
+  }
+  for (std::size_t k = currentStretch_; k < kept_.size(); ++k) {
+    Kept& kept = kept_[k];
+    if (kept.series != series) continue;
+    if (run.total < kept.fastest.total) kept.fastest = run;
+    if (run.total >= kept.slowest.total) kept.slowest = run;
+    return;
+  }
+  kept_.push_back({stretch, series, run, run});
+}
+
+std::vector<PlotRun> RunTimesSelection::Take() {
+  std::vector<PlotRun> runs;
+  for (const Kept& kept : kept_) {
+    runs.push_back(kept.fastest);
+    runs.push_back(kept.slowest);
+  }
+  for (const PlotRun& best : best_) {
+    if (best.number != 0) runs.push_back(best);
+  }
+  std::sort(runs.begin(), runs.end(), [](const PlotRun& a, const PlotRun& b) {
+    return a.number < b.number;
+  });
+  runs.erase(std::unique(runs.begin(), runs.end(),
+                         [](const PlotRun& a, const PlotRun& b) {
+                           return a.number == b.number;
+                         }),
+             runs.end());
+  return runs;
+}
+
+std::string RunTimesSvg(std::span<const PlotRun> runs, std::int32_t digitCount,
+                        std::int64_t runCount) {
   Svg svg(Grouped(digitCount) + " digits: total time of every run");
   svg.Frame("run, in the order of the history", "total time (seconds)");
 
@@ -305,7 +368,15 @@ std::string RunTimesSvg(std::span<const PlotRun> runs,
   }
 
   // The axes: runs 1..n, seconds from 0.
-  const auto n = static_cast<double>(ofCount.size());
+  std::int64_t all =
+      std::max(runCount, static_cast<std::int64_t>(ofCount.size()));
+  for (const PlotRun* run : ofCount) all = std::max(all, run->number);
+  const auto n = static_cast<double>(all);
+  // The run's place on the axis, from 1.
+  const auto numberOf = [&](std::size_t i) {
+    return ofCount[i]->number != 0 ? ofCount[i]->number
+                                   : static_cast<std::int64_t>(i + 1);
+  };
   double most = 0;
   for (const PlotRun* run : ofCount) most = std::max(most, Seconds(run->total));
   if (most <= 0) most = kLeastSeconds;
@@ -353,7 +424,8 @@ std::string RunTimesSvg(std::span<const PlotRun> runs,
       if (!(SeriesKey{run.kernel, run.threads, run.method} == keys[s])) {
         continue;
       }
-      points.emplace_back(x(static_cast<double>(i + 1)), y(Seconds(run.total)));
+      points.emplace_back(x(static_cast<double>(numberOf(i))),
+                          y(Seconds(run.total)));
       if (run.verified && (!best || run.total < ofCount[*best]->total)) {
         best = i;
       }
@@ -366,7 +438,7 @@ std::string RunTimesSvg(std::span<const PlotRun> runs,
         continue;
       }
       const auto [px, py] = points[point++];
-      const std::string tip = "run " + std::to_string(i + 1) + ", " +
+      const std::string tip = "run " + std::to_string(numberOf(i)) + ", " +
                               run.start + ": " + SecondsText(run.total) +
                               (run.verified ? "" : ", not verified");
       if (run.verified) {
@@ -378,7 +450,7 @@ std::string RunTimesSvg(std::span<const PlotRun> runs,
       if (best && *best == i) {
         svg.Raw(Ring(px, py, colour, "best of " + name + ": " + tip));
         if (!overallBest || run.total < overallBest->second->total) {
-          overallBest = {static_cast<double>(i + 1), &run};
+          overallBest = {static_cast<double>(numberOf(i)), &run};
         }
       }
     }
@@ -396,6 +468,17 @@ std::string RunTimesSvg(std::span<const PlotRun> runs,
     svg.Raw(
         Cross(markX, kTop + 10 + 22.0 * row, "#000000", "not verified", "key"));
     svg.Text(kLegendX + 32, kTop + 14 + 22.0 * row, "not verified");
+  }
+  if (all > static_cast<std::int64_t>(ofCount.size())) {
+    svg.Text(kLegendX, kBottom - 54,
+             Grouped(all) + " runs: " +
+                 Grouped(static_cast<std::int64_t>(ofCount.size())) +
+                 " drawn, " +
+                 Grouped(all - static_cast<std::int64_t>(ofCount.size())) +
+                 " left out",
+             "start", "class=\"left-out\"");
+    svg.Text(kLegendX, kBottom - 36, "of each stretch of runs, the fastest");
+    svg.Text(kLegendX, kBottom - 18, "and the slowest of each series");
   }
   if (overallBest) {
     const PlotRun& run = *overallBest->second;

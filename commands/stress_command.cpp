@@ -380,7 +380,7 @@ int StressExitStatus(const StressSummary& summary) {
 StressSummary RunStressTest(const StressOptions& options,
                             StressReport& report) {
   if (options.digitCount < kMinDigitCount ||
-      options.digitCount > kMaxDigitCount) {
+      options.digitCount > kMaxStressDigitCount) {
     throw std::invalid_argument("digit count out of range: " +
                                 std::to_string(options.digitCount));
   }

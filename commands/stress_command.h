@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/chudnovsky/chudnovsky.h"
+#include "engine/digit_counts.h"
 
 namespace dorvane {
 
@@ -167,9 +168,13 @@ class StressReport {
   virtual void Summary(const StressSummary& summary) = 0;
 };
 
+// The most digits a stress test takes, by either method: every thread holds
+// its own text beside the true one.
+inline constexpr std::int32_t kMaxStressDigitCount = kMaxDigitCount;
+
 struct StressOptions {
   std::chrono::steady_clock::duration duration = std::chrono::seconds(60);
-  // kMinDigitCount .. kMaxDigitCount.
+  // kMinDigitCount .. kMaxStressDigitCount.
   std::int32_t digitCount = 1'000'000;
   // Threads, at least 1: computations at a time, one thread each, or the
   // threads of the computation they share.

@@ -2,9 +2,12 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <string_view>
+#include <system_error>
 
 #include "files/atomic_file.h"
 #include "files/file_names.h"
@@ -103,6 +106,68 @@ void FormatResultFile() {
   }
   input.reset();
   RemoveResultText();
+}
+
+std::uint64_t ResultTextBytes(std::int64_t digitCount) {
+  // "3.", the decimals, "e0" and the line end.
+  return static_cast<std::uint64_t>(digitCount) + 6;
+}
+
+std::uint64_t ResultFileBytes(std::int64_t digitCount) {
+  // Every 100 decimals nine spaces and a line end, every 1000 an empty
+  // line; "3.", its empty line and the last line end.
+  const auto digits = static_cast<std::uint64_t>(digitCount);
+  return digits + (digits + 99) / 100 * 11 + (digits + 999) / 1000 * 2 + 16;
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The folder where fileName finally leads, as a path the file system
+// takes.
+fs::path FolderWhereLeads(const char* fileName) {
+  const std::string folder = FolderOf(LinkTarget(fileName));
+  return folder.empty() ? fs::path(".") : fs::path(folder);
+}
+
+// Megabytes as a refusal names them: what is needed rounded up, what is
+// free rounded down.
+std::string Megabytes(std::uint64_t bytes, bool up) {
+  return std::to_string((bytes + (up ? 999'999 : 0)) / 1'000'000) + " MB";
+}
+
+// Throws the FileError of fileName when its folder has less than bytes
+// free; a folder whose space cannot be read is passed (its save says).
+void CheckSpace(const char* fileName, const fs::path& folder,
+                std::uint64_t bytes, const std::string& what) {
+  std::error_code error;
+  const fs::space_info space = fs::space(folder, error);
+  if (error || space.available >= bytes) return;
+  throw FileError(fileName, ENOSPC,
+                  "the digits need about " + Megabytes(bytes, true) + " (" +
+                      what + "), only " + Megabytes(space.available, false) +
+                      " are free in its folder: not started");
+}
+
+}  // namespace
+
+void CheckResultFilesWritable(std::int64_t digitCount) {
+  for (const char* fileName : {kTextFileName, kResultFileName}) {
+    const AtomicFile trial(fileName);  // removed, never committed
+  }
+  const fs::path textFolder = FolderWhereLeads(kTextFileName);
+  const fs::path resultFolder = FolderWhereLeads(kResultFileName);
+  const std::uint64_t text = ResultTextBytes(digitCount);
+  const std::uint64_t result = ResultFileBytes(digitCount);
+  std::error_code error;
+  if (fs::equivalent(textFolder, resultFolder, error)) {
+    CheckSpace(kResultFileName, resultFolder, text + result,
+               std::string(kTextFileName) + " and " + kResultFileName);
+  } else {
+    CheckSpace(kTextFileName, textFolder, text, kTextFileName);
+    CheckSpace(kResultFileName, resultFolder, result, kResultFileName);
+  }
 }
 
 }  // namespace dorvane

@@ -2,6 +2,7 @@
 // of pi as one line, and "pi.dat", the same digits laid out for reading.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "files/atomic_file.h"
@@ -50,5 +51,18 @@ void WriteResultText(const char* text);
 // A "pai.dat" that is missing or is not a regular file is left alone. A
 // failed deletion of "pai.dat" is ignored.
 void FormatResultFile();
+
+// The bytes of "pai.dat" and of "pi.dat" for digitCount decimals, at most.
+std::uint64_t ResultTextBytes(std::int64_t digitCount);
+std::uint64_t ResultFileBytes(std::int64_t digitCount);
+
+// Before a computation of digitCount decimals: tries the first step of the
+// saves of "pai.dat" and "pi.dat" (a temporary file beside where each name
+// leads, removed at once), so that a name that is a directory, a device or
+// an unwritable file, or a folder that forbids writing, ends the run before
+// its work; and checks that the free space of their folders holds both
+// files, which exist side by side while "pi.dat" is laid out. Throws
+// FileError naming the file: for the space, with ENOSPC and both figures.
+void CheckResultFilesWritable(std::int64_t digitCount);
 
 }  // namespace dorvane

@@ -90,9 +90,10 @@ bool SplitCsvLine(std::string_view line, std::vector<std::string>& fields) {
   }
 }
 
-// 1 .. 999999999, without leading zeros.
+// 1 .. 2^31 - 1, without leading zeros: every digit count a run takes
+// (up to 1000000000, ten characters) and every thread count.
 std::optional<std::int32_t> PositiveNumber(std::string_view text) {
-  if (text.size() > 9 || text.starts_with('0')) return std::nullopt;
+  if (text.size() > 10 || text.starts_with('0')) return std::nullopt;
   return ParseDecimal<std::int32_t>(text);
 }
 

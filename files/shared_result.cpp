@@ -7,6 +7,7 @@
 
 #include "files/atomic_file.h"
 #include "files/file_names.h"
+#include "files/program_files.h"
 #include "files/run_history.h"
 #include "files/text.h"
 #include "platform/file_error.h"
@@ -59,10 +60,6 @@ std::string Line(std::string_view name, std::string_view value) {
   line += kLineEnd;
   return line;
 }
-
-constexpr std::array<const char*, 6> kProgramDataFiles = {
-    kRecordFileName, kTextFileName,    kResultFileName,
-    kLogFileName,    kHistoryFileName, kHistoryDigestFileName};
 
 }  // namespace
 
@@ -145,13 +142,11 @@ SharedResultCheck CheckSharedResultFile(const std::string& fileName) {
 }
 
 bool IsProgramDataFile(const std::string& fileName) {
-  const fs::path path(fileName);
-  for (const char* name : kProgramDataFiles) {
-    if (path.filename() == name) return true;
-    std::error_code error;
-    if (fs::equivalent(path, name, error) && !error) return true;
+  try {
+    return ProgramFileAt(fileName).has_value();
+  } catch (const FileError&) {
+    return false;  // links that lead nowhere: the save says so itself
   }
-  return false;
 }
 
 void WriteSharedResult(const std::string& fileName,

@@ -25,7 +25,9 @@ struct MachineFacts {
   std::int32_t physicalCores = 0;
   // The memory the operating system manages (MemTotal, ullTotalPhys).
   std::uint64_t installedMemoryBytes = 0;
-  // The most memory this process has held resident so far.
+  // The most memory this process has held resident since the run began
+  // (ResetPeakResidentBytes), or, where the system cannot reset the mark
+  // (Windows), since the process began.
   std::uint64_t peakResidentBytes = 0;
   // The clock that times the runs (std::chrono::steady_clock) by the
   // operating system's name for it, and its resolution in seconds.
@@ -43,8 +45,15 @@ std::string OperatingSystemText(const MachineFacts& facts);
 // run they describe.
 MachineFacts GatherMachineFacts();
 
-// The most memory this process has held resident so far, in bytes.
+// The most memory this process has held resident so far, in bytes: since
+// the last ResetPeakResidentBytes, or since the process began.
 std::uint64_t PeakResidentBytes();
+
+// Starts the peak resident memory afresh from what the process holds now,
+// so that a run's peak is its own, not that of an earlier run or of a
+// toolkit's start-up. Linux resets its high-water mark (writing 5 to
+// /proc/self/clear_refs); Windows cannot, and keeps the process's peak.
+void ResetPeakResidentBytes();
 
 // The facts each platform reads its own way (machine_facts_posix.cpp,
 // machine_facts_windows.cpp), which GatherMachineFacts puts together.

@@ -1,5 +1,6 @@
 // POSIX (Linux): uname(2), hwloc for the cores,
-// /proc/meminfo, getrusage(2) and clock_getres(2).
+// /proc/meminfo, /proc/self/status and clear_refs for the peak memory
+// (getrusage(2) where they are missing) and clock_getres(2).
 #include <hwloc.h>
 #include <sys/resource.h>
 #include <sys/utsname.h>
@@ -33,10 +34,21 @@ std::int32_t PhysicalCores() {
 std::uint64_t InstalledMemoryBytes() { return MemInfoBytes("MemTotal"); }
 
 std::uint64_t PeakResidentBytes() {
+  // The high-water mark that ResetPeakResidentBytes resets; getrusage's
+  // keeps the peaks of the threads that have ended.
+  if (const std::uint64_t mark = MemInfoBytes("VmHWM", "/proc/self/status")) {
+    return mark;
+  }
   rusage usage{};
   if (getrusage(RUSAGE_SELF, &usage) != 0 || usage.ru_maxrss < 0) return 0;
   // Linux gives kilobytes (1024 bytes).
   return static_cast<std::uint64_t>(usage.ru_maxrss) * 1024;
+}
+
+void ResetPeakResidentBytes() {
+  // Linux 4.0 and later; an older kernel, or a /proc that refuses, keeps
+  // the process's peak.
+  std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 void ReadOperatingSystem(MachineFacts& facts) {

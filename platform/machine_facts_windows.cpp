@@ -69,6 +69,9 @@ std::uint64_t InstalledMemoryBytes() {
   return status.ullTotalPhys;
 }
 
+// The peak working set cannot be reset: a run's peak is the process's.
+void ResetPeakResidentBytes() {}
+
 std::uint64_t PeakResidentBytes() {
   PROCESS_MEMORY_COUNTERS counters{};
   counters.cb = sizeof(counters);

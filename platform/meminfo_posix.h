@@ -10,10 +10,12 @@
 
 namespace dorvane {
 
-// The line "<key>:   20123456 kB" of /proc/meminfo, in bytes; 0 when the
-// file or the line is missing.
-inline std::uint64_t MemInfoBytes(std::string_view key) {
-  std::ifstream meminfo("/proc/meminfo");
+// The line "<key>:   20123456 kB" of /proc/meminfo (or of another file of
+// /proc written the same way, such as /proc/self/status), in bytes; 0 when
+// the file or the line is missing.
+inline std::uint64_t MemInfoBytes(std::string_view key,
+                                  const char* file = "/proc/meminfo") {
+  std::ifstream meminfo(file);
   std::string line;
   while (std::getline(meminfo, line)) {
     std::istringstream fields(line);

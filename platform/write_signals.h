@@ -11,4 +11,10 @@ namespace dorvane {
 // Does nothing on a platform without these signals.
 void IgnoreWriteSignals();
 
+// Ends the process the way a program that writes to a pipe whose reader
+// has gone ends by default, once its work is done: by SIGPIPE, which shells
+// pass over in silence and report as status 141 (128 + 13). On a platform
+// without the signal it exits with status 1.
+[[noreturn]] void EndAsReaderGone();
+
 }  // namespace dorvane

@@ -7,7 +7,8 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build build -j "$(nproc)" --target dorvane dorvane-cli
+# Everything, the tests too: ctest --test-dir build then runs them.
+cmake --build build -j "$(nproc)"
 
 mkdir -p run
 cd run

@@ -12,7 +12,7 @@ packages=(
   qt6-base-dev libgl-dev
   fonts-ipafont-gothic fonts-ipafont-mincho
   xvfb xdotool x11-utils openbox libx11-dev imagemagick
-  time desktop-file-utils appstream locales python3
+  time desktop-file-utils appstream locales python3 lintian man-db
 )
 
 sudo_cmd=()

@@ -218,6 +218,9 @@ class TApplication : public TComponent {
   // where it has none (Win32), in a modal box captioned Title(). Needs no
   // Initialize. Returns false when the text could not be shown.
   bool ShowHelpText(std::string_view text);
+  // Whether the toolkit has a screen to open windows on. Qt without one
+  // would end the process in Initialize; Win32 always has one.
+  bool HasDisplay() const;
 
   // Called by a form whose window has been closed, and by a form being
   // destroyed.

@@ -365,7 +365,7 @@ class CommandsTest : public QObject {
     QCOMPARE(boxes[0].text,
              QString("「pi.dat」に計算結果を保存できませんでした。（Is a "
                      "directory）"));
-    QCOMPARE(MemoLines().size(), 3);  // no result line
+    QCOMPARE(MemoLines().size(), 0);  // found before the computation starts
     QVERIFY(!QFile::exists("pi.log"));
     QCOMPARE(ReadFile("kiroku.dat"), TenNoRecords());
     // The window is still usable.
@@ -539,6 +539,51 @@ class CommandsTest : public QObject {
     QVERIFY(QRegularExpression("^\\d+\r\n(-1\r\n){9}$")
                 .match(QString::fromLatin1(ReadFile("kiroku.dat")))
                 .hasMatch());
+  }
+
+  // The status line shows the run's new time while the completion box
+  // waits, not only once it is closed.
+  void StatusShowsTheNewTimeBeforeTheBox() {
+    WindowComputeEnvironment().clock =
+        FixedClock({seconds(5), seconds(5) + microseconds(812),
+                    seconds(5) + microseconds(1512)});
+    Choose(0);
+    QString atBox;
+    BoxWatcher boxes;
+    boxes.OnBox([&](const BoxWatcher::Box&) { atBox = Status(); });
+    QTest::mouseClick(form_->Button1->Widget(), Qt::LeftButton);
+    QCOMPARE(boxes.Seen().size(), 1u);
+    QCOMPARE(boxes.Seen()[0].text, QString("計算が終了しました。"));
+    QVERIFY2(atBox.contains("前回 1.512 ミリ秒"), qPrintable(atBox));
+  }
+
+  // The status line is anchored to both sides: in a wider window it grows,
+  // keeping its distance from the right edge, and shows what a narrow one
+  // leaves out (the kernel); the design's controls keep their places.
+  void StatusLineGrowsWithTheWindow() {
+    WindowComputeEnvironment().clock =
+        FixedClock({seconds(5), seconds(5) + microseconds(812),
+                    seconds(5) + microseconds(1512)});
+    Choose(0);
+    Press(form_->Button1);
+    QVERIFY(Status().toStdString() != dorvane::SelectionStatusText(0));
+    const vcl::Rect before = form_->Label3->BoundsRect();
+    const int margin = form_->ClientWidth() - before.left - before.width;
+    const vcl::Rect button = form_->Button1->BoundsRect();
+    const vcl::Rect memo = form_->Memo1->BoundsRect();
+    QWidget* window = form_->Widget();
+    const QSize size = window->size();
+    window->resize(1000, size.height());
+    QTRY_COMPARE(form_->ClientWidth(), 1000);
+    const vcl::Rect after = form_->Label3->BoundsRect();
+    QCOMPARE(after.left, before.left);
+    QCOMPARE(after.top, before.top);
+    QCOMPARE(form_->ClientWidth() - after.left - after.width, margin);
+    QCOMPARE(Status().toStdString(), dorvane::SelectionStatusText(0));
+    QVERIFY(form_->Button1->BoundsRect() == button);
+    QVERIFY(form_->Memo1->BoundsRect() == memo);
+    window->resize(size);
+    QTRY_COMPARE(form_->Label3->BoundsRect().width, before.width);
   }
 
   // In a narrow window the status line gives up its less important parts

@@ -2,7 +2,9 @@
 # The window program asked for its help: "/?", "-h" and "--help" print the
 # usage text on standard output and end with status 0, without a window
 # (there is no display to open one on). Standard output that cannot be
-# written ends it with status 1.
+# written ends it with status 1. "--version" prints the name and version;
+# without a display the program says so, naming dorvane-cli, and ends with
+# status 1 (not Qt's abort).
 #
 # Usage: help_test.sh DORVANE
 set -euo pipefail
@@ -17,6 +19,22 @@ for option in '/?' -h --help; do
   grep -q '^使い方: dorvane \[/? | -h | --help\]$' <<<"$output" ||
     fail "$option: no usage line: $output"
   grep -q 'dorvane-cli' <<<"$output" || fail "$option: no dorvane-cli: $output"
+done
+
+status=0
+output=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM \
+  timeout 30 "$program" --version 2>&1) || status=$?
+[ "$status" -eq 0 ] || fail "--version: exit status $status: $output"
+grep -qx 'dorvane [0-9]*\.[0-9]*\.[0-9]*' <<<"$output" ||
+  fail "--version: $output"
+
+for platform in '' xcb; do
+  status=0
+  output=$(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=$platform \
+    timeout 30 "$program" 2>&1 >/dev/null) || status=$?
+  [ "$status" -eq 1 ] || fail "no display ($platform): status $status: $output"
+  grep -q '^dorvane: no display .*dorvane-cli' <<<"$output" ||
+    fail "no display ($platform): $output"
 done
 
 status=0

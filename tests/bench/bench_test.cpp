@@ -43,7 +43,6 @@ TEST_P(BenchCommandLine, EndsWithItsStatusAndSaysWhy) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, BenchCommandLine,
     ::testing::Values(
-        CommandLine{"Help", {"--help"}, 0, "--gmp-million", ""},
         CommandLine{"HelpNamesJson", {"-h"}, 0, "--json", ""},
         CommandLine{"RepeatsZero",
                     {"0"},
@@ -52,8 +51,12 @@ INSTANTIATE_TEST_SUITE_P(
                     "dorvane-bench: repeats must be a whole number of at "
                     "least 1, not '0'"},
         CommandLine{"RepeatsText", {"--json", "two"}, 2, "", "not 'two'"},
-        CommandLine{"UnknownOption", {"--bogus"}, 2, "", "--bogus"},
-        CommandLine{"TwoRepeats", {"1", "2"}, 2, "", "2"},
+        CommandLine{"UnknownOptionAmongOthers",
+                    {"--json", "--bogus", "1"},
+                    2,
+                    "",
+                    "dorvane-bench: unknown option '--bogus'"},
+        CommandLine{"TwoRepeats", {"1", "2"}, 2, "", "not also '2'"},
         CommandLine{"UnknownKernel",
                     {},
                     2,

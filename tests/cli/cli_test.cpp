@@ -222,6 +222,18 @@ INSTANTIATE_TEST_SUITE_P(
                     {"--method", "machin", "10000001"},
                     "DIGITS of --method machin must be from 1000 to "
                     "10000000, not '10000001'"},
+        MessageCase{"StressAboveMachinsMost",
+                    {"--stress", "5s", "10000001"},
+                    "DIGITS of --stress by machin must be from 1000 to "
+                    "10000000, not '10000001'"},
+        MessageCase{"StressAboveChudnovskysMost",
+                    {"--stress", "5s", "--method", "chudnovsky", "20000000"},
+                    "DIGITS of --stress by chudnovsky must be from 1000 to "
+                    "10000000, not '20000000'"},
+        MessageCase{"StressAtTheMostOfARun",
+                    {"--method", "chudnovsky", "--stress", "5s", "1000000000"},
+                    "DIGITS of --stress by chudnovsky must be from 1000 to "
+                    "10000000, not '1000000000'"},
         MessageCase{"UnknownMethod",
                     {"--method", "gauss", "10000"},
                     "--method takes machin or chudnovsky, not 'gauss'"},
@@ -230,6 +242,28 @@ INSTANTIATE_TEST_SUITE_P(
                     "DIGITS must be a whole number from 1000 to 1000000000, "
                     "not '１００００'"}),
     testing::RowName);
+
+// --version prints the name and the version the build states, as the
+// JSON of a run and the history give it; with more it is a usage error.
+TEST(Cli, VersionPrintsTheNameAndTheBuildsVersion) {
+  ScratchDirectory dir;
+  const auto result = RunProcess(kCli, {"--version"}, dir.path().string());
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.out, "dorvane-cli " DORVANE_VERSION "\n");
+  EXPECT_EQ(result.err, "");
+  EXPECT_TRUE(DirectoryEntries(dir.path()).empty());
+  EXPECT_EQ(
+      RunProcess(kCli, {"--version", "10000"}, dir.path().string()).exitStatus,
+      2);
+  const auto run = RunProcess(kCli, {"--json", "1000"}, dir.path().string());
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  EXPECT_EQ(ParseJson(run.out).value("version", ""), DORVANE_VERSION);
+  EXPECT_TRUE(Matches(BytesOf(dir.path() / "pi-history.csv"),
+                      ",true," DORVANE_VERSION ","));
+  const auto history =
+      RunProcess(kCli, {"--json", "--history"}, dir.path().string());
+  EXPECT_EQ(ParseJson(history.out).value("version", ""), DORVANE_VERSION);
+}
 
 TEST(Cli, HelpPrintsTheUsage) {
   for (const char* help : {"--help", "-h", "/?"}) {
@@ -411,6 +445,32 @@ TEST(Cli, JsonCarriesTheDigitsChecksumAndTheMachine) {
     const auto peak = o.value("peak_memory_bytes", std::uint64_t{0});
     EXPECT_GT(peak, std::uint64_t{1} << 20);
     EXPECT_LT(peak, MemTotalBytes());
+  }
+}
+
+// The stress counts the parser takes at its limits run: the least by
+// either method, and the most by Chudnovsky's series (Machin's most, ten
+// million digits, takes minutes for its true digits alone). One second
+// finishes no ten-million-digit run: that is no verdict (exit 1, untested),
+// but the count itself is taken.
+TEST(Cli, StressCountsAtTheParsersLimitsRun) {
+  struct Row {
+    std::vector<std::string> args;
+    bool untested;
+  };
+  for (const Row& row :
+       {Row{{"1000"}, false}, Row{{"--method", "chudnovsky", "1000"}, false},
+        Row{{"--method", "chudnovsky", "10000000"}, true}}) {
+    ScratchDirectory dir;
+    std::vector<std::string> command = {"--json", "--stress", "1s", "--threads",
+                                        "1"};
+    command.insert(command.end(), row.args.begin(), row.args.end());
+    const auto result = RunProcess(kCli, command, dir.path().string());
+    const nlohmann::json json = ParseJson(result.out);
+    EXPECT_EQ(result.exitStatus, row.untested ? 1 : 0)
+        << row.args.back() << ": " << result.err;
+    EXPECT_EQ(json.value("untested", !row.untested), row.untested);
+    EXPECT_EQ(json.value("digits", 0), std::stoi(row.args.back()));
   }
 }
 
@@ -633,6 +693,138 @@ TEST(Cli, PlotThatCannotBeSavedSaysWhereAndLeavesNothing) {
             (std::vector<std::string>{"pi-history.csv", "picture.svg"}));
 }
 
+// --plot never writes over a file of the program's own: by its name, in
+// any folder or case, through a link, or as a second name of it.
+struct ProgramFileCase {
+  const char* name;
+  const char* plotFile;  // the path given to --plot
+  const char* link;      // made first as a link to linkTarget, if any
+  const char* linkTarget;
+  bool hardLink;
+  const char* named;  // the file the message names
+};
+
+std::ostream& operator<<(std::ostream& out, const ProgramFileCase& c) {
+  return out << c.name;
+}
+
+class PlotOntoProgramFile : public ::testing::TestWithParam<ProgramFileCase> {};
+
+TEST_P(PlotOntoProgramFile, IsRefusedAndTheFileStaysAsItWas) {
+  const ProgramFileCase& c = GetParam();
+  ScratchDirectory dir;
+  fs::create_directory(dir.path() / "other");
+  const std::string history = FixtureHistory();
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {"pi-history.csv", history},
+      {"kiroku.dat", "-1\r\n"},
+      {"pi.log", "log\r\n"},
+      {"pi.dat", "3.\r\n"},
+      {"pai.dat", "3.14\r\n"},
+      {"pi-history.digest", "d\r\n"},
+      {"other/pi.log", "other log\r\n"}};
+  for (const auto& [name, bytes] : files) WriteBytes(dir.path() / name, bytes);
+  fs::create_symlink("pi.log", dir.path() / "chain.svg");
+  if (c.link != nullptr) {
+    if (c.hardLink) {
+      fs::create_hard_link(dir.path() / c.linkTarget, dir.path() / c.link);
+    } else {
+      fs::create_symlink(c.linkTarget, dir.path() / c.link);
+    }
+  }
+  const auto result =
+      RunProcess(kCli, {"--plot", c.plotFile}, dir.path().string());
+  EXPECT_EQ(result.exitStatus, 2);
+  EXPECT_EQ(result.err, std::string("dorvane-cli: --plot would write over ") +
+                            c.named + ", a file of the program's own: '" +
+                            c.plotFile +
+                            "' not written\nTry 'dorvane-cli --help'.\n");
+  for (const auto& [name, bytes] : files) {
+    EXPECT_EQ(ReadBytes(dir.path() / name), bytes) << name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, PlotOntoProgramFile,
+    ::testing::Values(
+        ProgramFileCase{"History", "pi-history.csv", nullptr, nullptr, false,
+                        "pi-history.csv"},
+        ProgramFileCase{"Records", "kiroku.dat", nullptr, nullptr, false,
+                        "kiroku.dat"},
+        ProgramFileCase{"Log", "pi.log", nullptr, nullptr, false, "pi.log"},
+        ProgramFileCase{"Result", "pi.dat", nullptr, nullptr, false, "pi.dat"},
+        ProgramFileCase{"Text", "pai.dat", nullptr, nullptr, false, "pai.dat"},
+        ProgramFileCase{"Digest", "pi-history.digest", nullptr, nullptr, false,
+                        "pi-history.digest"},
+        ProgramFileCase{"AnotherFolder", "other/pi.log", nullptr, nullptr,
+                        false, "pi.log"},
+        ProgramFileCase{"OtherLetters", "./PI-History.CSV", nullptr, nullptr,
+                        false, "pi-history.csv"},
+        ProgramFileCase{"LinkToHistory", "picture.svg", "picture.svg",
+                        "pi-history.csv", false, "pi-history.csv"},
+        ProgramFileCase{"LinkToRecords", "picture.svg", "picture.svg",
+                        "kiroku.dat", false, "kiroku.dat"},
+        ProgramFileCase{"LinkToLink", "picture.svg", "picture.svg", "chain.svg",
+                        false, "pi.log"},
+        ProgramFileCase{"HardLinkToLog", "picture.svg", "picture.svg", "pi.log",
+                        true, "pi.log"}),
+    testing::RowName);
+
+// A file of the program's that is a link into another folder is reached
+// there by any name; a picture beside it is drawn.
+TEST(Cli, PlotOntoWhereAProgramFileLeadsIsRefused) {
+  ScratchDirectory dir;
+  WriteBytes(dir.path() / "pi-history.csv", FixtureHistory());
+  fs::create_directory(dir.path() / "other");
+  fs::create_symlink("other/log.txt", dir.path() / "pi.log");
+  const auto missing =
+      RunProcess(kCli, {"--plot", "other/log.txt"}, dir.path().string());
+  EXPECT_EQ(missing.exitStatus, 2);
+  EXPECT_NE(missing.err.find("over pi.log,"), std::string::npos) << missing.err;
+  EXPECT_FALSE(fs::exists(dir.path() / "other/log.txt"));
+  WriteBytes(dir.path() / "other/log.txt", "log\r\n");
+  const auto present = RunProcess(kCli, {"--plot", "./other/../other/log.txt"},
+                                  dir.path().string());
+  EXPECT_EQ(present.exitStatus, 2);
+  EXPECT_EQ(ReadBytes(dir.path() / "other/log.txt"), "log\r\n");
+  const auto beside =
+      RunProcess(kCli, {"--plot", "other/picture.svg"}, dir.path().string());
+  EXPECT_EQ(beside.exitStatus, 0) << beside.err;
+  EXPECT_TRUE(fs::is_regular_file(dir.path() / "other/picture.svg"));
+}
+
+// Runs of the least and the most digits a run takes are read back by
+// --history and drawn by --plot.
+TEST(Cli, HistoryAndPlotReadCountsAtTheLimits) {
+  ScratchDirectory dir;
+  WriteBytes(dir.path() / "pi-history.csv",
+             std::string(kHistoryHeader) +
+                 "2024-05-01T12:34:56+09:00,1000000000,100.5,200.25,gmp,4,"
+                 "cpu,true,1.0.0,chudnovsky\r\n"
+                 "2024-05-01T12:34:56+09:00,1000,0.001,0.002,gmp,4,cpu,"
+                 "true,1.0.0,chudnovsky\r\n");
+  const auto all = RunProcess(kCli, {"--history"}, dir.path().string());
+  ASSERT_EQ(all.exitStatus, 0) << all.err;
+  EXPECT_TRUE(Matches(all.out, "2 runs, 0 lines skipped")) << all.out;
+  EXPECT_TRUE(Matches(all.out, "\n +1000 chudnovsky +4 +1 +0\\.002000 "))
+      << all.out;
+  EXPECT_TRUE(Matches(all.out, "\n 1000000000 chudnovsky +4 +1 +200\\.250000 "))
+      << all.out;
+  const auto most = RunProcess(kCli, {"--json", "--history", "1000000000"},
+                               dir.path().string());
+  ASSERT_EQ(most.exitStatus, 0) << most.err;
+  EXPECT_TRUE(Matches(most.out, "\"digits\":1000000000")) << most.out;
+  ASSERT_EQ(RunProcess(kCli, {"--plot", "most.svg", "1000000000"},
+                       dir.path().string())
+                .exitStatus,
+            0);
+  EXPECT_TRUE(SvgIsWellFormed(dir.path() / "most.svg", "series=1 run=1"));
+  ASSERT_EQ(
+      RunProcess(kCli, {"--plot", "best.svg"}, dir.path().string()).exitStatus,
+      0);
+  EXPECT_TRUE(SvgIsWellFormed(dir.path() / "best.svg", "series=1 run=2"));
+}
+
 // "Every core" is every CPU the process may run on, not the machine's.
 TEST(Cli, ThreadsZeroKeepsToTheProcessAffinity) {
   const std::string taskset = "/usr/bin/taskset";
@@ -693,6 +885,109 @@ TEST(Cli, AnUnwritableResultFailsWithOne) {
   EXPECT_EQ(result.exitStatus, 1);
   EXPECT_NE(result.err.find("pi.dat"), std::string::npos) << result.err;
   EXPECT_FALSE(fs::exists(dir.path() / "pi.log"));
+}
+
+// A result that could not be saved ends a run before its work, by either
+// method: nothing is printed on standard output (not even the start line),
+// and nothing is logged.
+struct UnsavableResultCase {
+  const char* name;
+  const char* file;    // the file made unsavable
+  const char* target;  // a link's target; a directory when null
+  std::vector<std::string> args;
+  const char* reason;
+};
+
+std::ostream& operator<<(std::ostream& out, const UnsavableResultCase& c) {
+  return out << c.name;
+}
+
+class UnsavableResult : public ::testing::TestWithParam<UnsavableResultCase> {};
+
+TEST_P(UnsavableResult, EndsTheRunBeforeItsWork) {
+  const UnsavableResultCase& c = GetParam();
+  ScratchDirectory dir;
+  if (c.target == nullptr) {
+    fs::create_directory(dir.path() / c.file);
+  } else {
+    fs::create_symlink(c.target, dir.path() / c.file);
+  }
+  const auto result = RunProcess(kCli, c.args, dir.path().string());
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(result.err,
+            std::string("dorvane-cli: ") + c.file + ": " + c.reason + "\n");
+  EXPECT_EQ(result.out, "");
+  for (const char* name : {"pi.log", "pi-history.csv"}) {
+    EXPECT_FALSE(fs::exists(dir.path() / name)) << name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, UnsavableResult,
+    ::testing::Values(UnsavableResultCase{"TextIsADirectoryForChudnovsky",
+                                          "pai.dat",
+                                          nullptr,
+                                          {"10000000"},
+                                          "Is a directory"},
+                      UnsavableResultCase{"ResultIsADirectoryForChudnovsky",
+                                          "pi.dat",
+                                          nullptr,
+                                          {"10000000"},
+                                          "Is a directory"},
+                      UnsavableResultCase{"TextIsADirectoryForMachin",
+                                          "pai.dat",
+                                          nullptr,
+                                          {"--method", "machin", "1000000"},
+                                          "Is a directory"},
+                      UnsavableResultCase{"ResultIsADirectoryForMachin",
+                                          "pi.dat",
+                                          nullptr,
+                                          {"1000000"},
+                                          "Is a directory"},
+                      UnsavableResultCase{"ResultIsADevice",
+                                          "pi.dat",
+                                          "/dev/null",
+                                          {"10000000"},
+                                          "not a regular file but a device"},
+                      UnsavableResultCase{"TextInAMissingFolder",
+                                          "pai.dat",
+                                          "gone/text",
+                                          {"10000000"},
+                                          "No such file or directory"}),
+    testing::RowName);
+
+// A folder too small for the digits refuses the run before its work, with
+// both figures. Needs a small file system of its own: a tmpfs mounted for
+// the test (as root).
+TEST(Cli, AFolderTooSmallForTheDigitsRefusesTheRun) {
+  ScratchDirectory dir;
+  const fs::path small = dir.path() / "small";
+  fs::create_directory(small);
+  const std::string mount =
+      "mount -t tmpfs -o size=1m dorvane-test '" + small.string() + "'";
+  if (std::system((mount + " 2>/dev/null").c_str()) != 0) {
+    GTEST_SKIP() << "cannot mount a tmpfs here";
+  }
+  struct Unmount {
+    std::string path;
+    ~Unmount() { std::system(("umount '" + path + "'").c_str()); }
+  } unmount{small.string()};
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"1000000"},
+        std::vector<std::string>{"--method", "chudnovsky", "2000000"}}) {
+    const auto result = RunProcess(kCli, args, small.string());
+    EXPECT_EQ(result.exitStatus, 1) << args.back();
+    EXPECT_TRUE(Matches(result.err,
+                        "^dorvane-cli: pi\\.dat: the digits need about "
+                        "[0-9]+ MB \\(pai\\.dat and pi\\.dat\\), only "
+                        "[01] MB are free in its folder: not started\n$"))
+        << result.err;
+    EXPECT_EQ(result.out, "");
+    EXPECT_FALSE(fs::exists(small / "pi.log"));
+  }
+  // What fits is computed there.
+  EXPECT_EQ(RunProcess(kCli, {"100000"}, small.string()).exitStatus, 0);
+  EXPECT_EQ(fs::file_size(small / "pi.dat"), 111208u);
 }
 
 // The fields of a line of the history file, as it spells them.

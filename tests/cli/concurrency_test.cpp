@@ -136,6 +136,29 @@ TEST(Concurrency, ASecondRunWaitsAndSaysSoOnce) {
   EXPECT_EQ(BytesOf(dir.path() / "pi.dat").size(), 11128u);
 }
 
+// --plot reads what a run writes and writes a file: it waits for the run
+// in its folder like another run, and draws once the folder is free.
+TEST(Concurrency, APlotWaitsForTheRunInItsFolder) {
+  const ScratchDirectory dir;
+  const std::string script =
+      "exec 9<.; flock -x 9 || exit 3\n"
+      "'" +
+      kCli +
+      "' --plot picture.svg >out 2>err 9<&- & plot=$!\n"
+      "until grep -q waiting err; do sleep 0.01; done\n"
+      "ls\n"
+      "exec 9<&-\n"
+      "wait $plot; echo \"status $?\"\n";
+  const ProcessResult result =
+      RunProcess("/bin/bash", {"-c", script}, dir.path().string());
+  ASSERT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_EQ(result.out, "err\nout\nstatus 0\n");
+  EXPECT_EQ(BytesOf(dir.path() / "err"),
+            "dorvane-cli: waiting for the computation running in this folder "
+            "to finish\n");
+  EXPECT_TRUE(fs::is_regular_file(dir.path() / "picture.svg"));
+}
+
 // Two folders share kiroku.dat through a link: runs in both at once keep
 // each other's records, since each run also locks the folder where the file
 // it saves lies.

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -478,24 +479,32 @@ const OutputCase kOutputCases[] = {
      {"10000"},
      StandardOutput::ClosedPipe,
      true,
-     "Broken pipe"},
+     nullptr},
     {"RecordsIntoAClosedPipe",
      {"--records"},
      StandardOutput::ClosedPipe,
      false,
-     "Broken pipe"},
+     nullptr},
 };
 
 class UnwritableOutput : public ::testing::TestWithParam<OutputCase> {};
 
-TEST_P(UnwritableOutput, CompletesTheFilesAndExitsWithOne) {
+// A full device is reported, with exit status 1. A pipe whose reader has
+// gone ends the program quietly by SIGPIPE, as every tool that does not
+// catch it ends, but only once its files are complete.
+TEST_P(UnwritableOutput, CompletesTheFilesAndEnds) {
   const OutputCase& c = GetParam();
   const ScratchDirectory dir;
   const auto result =
       RunProcess(kCli, c.args, dir.path().string(), WithOutput(c.output));
-  EXPECT_EQ(result.signal, 0);
-  EXPECT_EQ(result.exitStatus, 1);
-  EXPECT_EQ(result.err, "dorvane-cli: standard output: "s + c.reason + "\n");
+  if (c.reason == nullptr) {
+    EXPECT_EQ(result.signal, SIGPIPE);
+    EXPECT_EQ(result.err, "");
+  } else {
+    EXPECT_EQ(result.signal, 0);
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.err, "dorvane-cli: standard output: "s + c.reason + "\n");
+  }
   if (c.computes) {
     EXPECT_EQ(RegularFileBytes(dir.path() / "pi.dat").size(), 11128u);
     EXPECT_EQ(RegularFileBytes(dir.path() / "pi.log").size(), 75u);
@@ -507,8 +516,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, UnwritableOutput,
                          ::testing::ValuesIn(kOutputCases), testing::RowName);
 
 // The pipe as a shell builds it: head leaves after two lines, whenever the
-// run writes its third. Whether the run still meets the reader or not, it is
-// never killed, and its files are complete.
+// run writes its third. Whether the run still meets the reader or not, its
+// files are complete, and it says nothing: status 0, or 141 (SIGPIPE) once
+// its work is done.
 TEST(UnwritableOutput, PipeIntoHead) {
   const ScratchDirectory dir;
   const auto result = RunProcess("/bin/bash",
@@ -518,10 +528,8 @@ TEST(UnwritableOutput, PipeIntoHead) {
                                  dir.path().string());
   ASSERT_EQ(result.exitStatus, 0);
   const int status = std::stoi(result.out);
-  EXPECT_TRUE(status == 0 || status == 1) << status;  // 141: killed by SIGPIPE
-  if (status == 1) {
-    EXPECT_EQ(result.err, "dorvane-cli: standard output: Broken pipe\n");
-  }
+  EXPECT_TRUE(status == 0 || status == 141) << status;
+  EXPECT_EQ(result.err, "");
   EXPECT_EQ(RegularFileBytes(dir.path() / "pi.dat").size(), 11128u);
   EXPECT_EQ(RegularFileBytes(dir.path() / "pi.log").size(), 75u);
   EXPECT_NE(RegularFileBytes(dir.path() / "kiroku.dat").substr(0, 2), "-1");

@@ -121,7 +121,7 @@ TEST_F(ComputeCommand, ARightResultIsLoggedAndRecorded) {
 }
 
 // A directory in the place of a result file makes its write fail, even for
-// root.
+// root: found before the computation starts.
 TEST_F(ComputeCommand, AnUnwritableResultEndsTheCommandBeforeLogAndRecord) {
   for (const char* blocked : {"pai.dat", "pi.dat"}) {
     SCOPED_TRACE(blocked);
@@ -134,7 +134,7 @@ TEST_F(ComputeCommand, AnUnwritableResultEndsTheCommandBeforeLogAndRecord) {
       EXPECT_NE(std::string(e.what()).find(blocked), std::string::npos)
           << e.what();
     }
-    EXPECT_EQ(ui.lines.size(), 3u);  // no result line
+    EXPECT_TRUE(ui.lines.empty());  // ended before the start line
     EXPECT_TRUE(ui.boxes.empty());
     EXPECT_FALSE(fs::exists("pi.log"));
     EXPECT_EQ(ReadBytes("kiroku.dat"), TenNoRecordLines());
@@ -622,6 +622,41 @@ TEST_F(ComputeCommand, TheHistoryDigestAgreesWithTheFile) {
   expectAgreement("in another folder");
   fs::current_path(here);
   expectAgreement("back");
+}
+
+// Runs of the least and the most digits a run takes have their best and
+// latest in the digest, in memory and in its file.
+TEST_F(ComputeCommand, TheDigestKeepsCountsAtTheLimits) {
+  for (const std::int32_t digits : {1'000, 1'000'000'000}) {
+    for (const long long micro : {7'000'000, 5'000'000}) {
+      HistoryEntry entry = Entry(digits, micro, true, "gmp");
+      entry.method = "chudnovsky";
+      AppendHistoryEntry(entry);
+    }
+  }
+  RecordingUi ui;
+  RunComputeCommand(0, ui);  // saves the digest file
+  const auto expectLimits = [](const char* when) {
+    for (const std::int32_t digits : {1'000, 1'000'000'000}) {
+      const DigitCountDigest digest =
+          HistoryDigestOf(RunWork{digits, "chudnovsky", 1});
+      EXPECT_EQ(digest.best, microseconds(5'000'000)) << when << digits;
+      ASSERT_TRUE(digest.latest) << when << digits;
+      EXPECT_EQ(digest.latest->digits, digits) << when;
+    }
+  };
+  expectLimits("in memory: ");
+  const std::optional<std::string> text =
+      testing::ReadBytes(kHistoryDigestFileName);
+  ASSERT_TRUE(text);
+  EXPECT_NE(text->find("\r\n1000000000,5000000,"), std::string::npos) << *text;
+  // Away and back: the digest comes from its file.
+  const fs::path here = fs::current_path();
+  fs::create_directory("other");
+  fs::current_path("other");
+  EXPECT_FALSE(HistoryDigestOf(RunWork{1'000'000'000, "chudnovsky", 1}).latest);
+  fs::current_path(here);
+  expectLimits("from the file: ");
 }
 
 // A working folder deleted under the program is named as the folder, not as

@@ -106,6 +106,72 @@ TEST(RunTimesSvg, NamesHowManySeriesTheLegendHasNoRoomFor) {
   EXPECT_THAT(svg, HasSubstr(">and 7 more series</text>"));
 }
 
+// What a picture of many runs draws: every run up to the most, beyond it
+// the fastest and slowest of each stretch of each series and each series'
+// best verified run, numbered in order; and the picture names what it left
+// out.
+TEST(RunTimesSelection, KeepsFewRunsAndTheOnesThatMatter) {
+  const std::int64_t most = kMaxDrawnRuns;
+  for (const std::int64_t count :
+       {std::int64_t{1}, most, most + 1, 3 * most + 7, 100 * most}) {
+    SCOPED_TRACE(count);
+    RunTimesSelection selection(count, 2);
+    // Two series; times that go up and down; the fastest run of all
+    // unverified, the best verified one in the middle, the slowest last.
+    std::int64_t bestVerified = 0;
+    for (std::int64_t i = 1; i <= count; ++i) {
+      std::int64_t micro = 10'000 + (i * 7919) % 1000;
+      bool verified = true;
+      if (i == count / 3 + 1) micro = 1'000, verified = false;
+      if (i == count / 2 + 1 && verified) micro = 2'000, bestVerified = i;
+      if (i == count && count > 1) micro = 50'000;
+      selection.Add(SampleRun(10000, micro, i % 2 ? "avx2" : "avx3", 1,
+                              "machin", verified));
+    }
+    const std::vector<PlotRun> runs = selection.Take();
+    if (count <= most) {
+      ASSERT_EQ(static_cast<std::int64_t>(runs.size()), count);
+    } else {
+      EXPECT_LE(static_cast<std::int64_t>(runs.size()), most + 2);
+      EXPECT_GE(static_cast<std::int64_t>(runs.size()), most / 2);
+      if (count >= 3 * most) {
+        EXPECT_LT(static_cast<std::int64_t>(runs.size()), count);
+      }
+    }
+    for (std::size_t k = 1; k < runs.size(); ++k) {
+      EXPECT_LT(runs[k - 1].number, runs[k].number);
+    }
+    const auto kept = [&](std::int64_t number) {
+      return std::ranges::any_of(
+          runs, [&](const PlotRun& run) { return run.number == number; });
+    };
+    EXPECT_TRUE(kept(count / 3 + 1)) << "the fastest";
+    if (bestVerified != 0) {
+      EXPECT_TRUE(kept(bestVerified)) << "the best";
+    }
+    EXPECT_TRUE(kept(count)) << "the slowest";
+    const std::string svg = RunTimesSvg(runs, 10000, count);
+    // Thousands grouped with commas, as the picture writes them.
+    const auto grouped = [](std::int64_t value) {
+      std::string text;
+      for (int digit = 0; value > 0 || digit == 0; ++digit, value /= 10) {
+        if (digit > 0 && digit % 3 == 0) text.insert(text.begin(), ',');
+        text.insert(text.begin(), static_cast<char>('0' + value % 10));
+      }
+      return text;
+    };
+    const auto drawn = static_cast<std::int64_t>(runs.size());
+    if (drawn < count) {
+      EXPECT_THAT(svg, HasSubstr("class=\"left-out\">" + grouped(count) +
+                                 " runs: " + grouped(drawn) + " drawn, " +
+                                 grouped(count - drawn) + " left out<"));
+    } else {
+      EXPECT_THAT(svg, Not(HasSubstr("left out")));
+    }
+    EXPECT_LE(Count(svg, "<circle"), 3 * runs.size());
+  }
+}
+
 TEST(BestTimesSvg, DrawsEachMethodsBestVerifiedTimePerCountOnLogAxes) {
   const std::vector<PlotRun> runs = SampleRuns();
   const std::string svg = BestTimesSvg(runs);

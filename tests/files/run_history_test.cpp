@@ -359,6 +359,29 @@ TEST_F(RunHistoryTest, AFolderInTheFilesPlaceIsAnError) {
 
 // Damaged and foreign lines are skipped and counted; the good lines around
 // them are kept.
+// The least and the most digits a run takes, and the most threads, read
+// back as written.
+TEST(HistoryLine, CountsAtTheLimitsReadBack) {
+  const struct {
+    std::int32_t digits;
+    std::int32_t threads;
+  } rows[] = {{1'000, 1},
+              {1'000'000'000, 1},
+              {1'000'000'000, 1024},
+              {2'147'483'647, 2'147'483'647}};
+  for (const auto& row : rows) {
+    HistoryEntry entry = SampleEntry();
+    entry.digits = row.digits;
+    entry.threads = row.threads;
+    entry.method = "chudnovsky";
+    const RunHistory history = ParseRunHistory(HistoryLine(entry));
+    EXPECT_EQ(history.skippedLines, 0u) << row.digits;
+    ASSERT_EQ(history.entries.size(), 1u) << row.digits;
+    EXPECT_EQ(history.entries[0].digits, row.digits);
+    EXPECT_EQ(history.entries[0].threads, row.threads);
+  }
+}
+
 TEST(ParseRunHistory, DamagedFiles) {
   const std::string good = HistoryLine(SampleEntry());
   const std::string body = good.substr(0, good.size() - 2);  // no CR LF
@@ -407,7 +430,8 @@ TEST(ParseRunHistory, DamagedFiles) {
       {"digits not a number", replaced(",10000,", ",ten,"), 0, 1},
       {"digits zero", replaced(",10000,", ",0,"), 0, 1},
       {"digits negative", replaced(",10000,", ",-10000,"), 0, 1},
-      {"digits too long", replaced(",10000,", ",1234567890,"), 0, 1},
+      {"digits too long", replaced(",10000,", ",12345678901,"), 0, 1},
+      {"digits beyond 32 bits", replaced(",10000,", ",2147483648,"), 0, 1},
       {"seven decimals", replaced("0.001512", "0.0015120"), 0, 1},
       {"no whole seconds", replaced("0.001512", ".001512"), 0, 1},
       {"negative seconds", replaced("0.001512", "-0.001512"), 0, 1},

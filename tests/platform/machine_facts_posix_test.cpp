@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/cpu_count.h"
 #include "platform/current_processor.h"
@@ -105,6 +106,27 @@ TEST(MachineFactsPosix, TheTimerIsTheMonotonicClock) {
   ASSERT_EQ(clock_getres(CLOCK_MONOTONIC, &resolution), 0);
   EXPECT_DOUBLE_EQ(facts.timerResolutionSeconds,
                    resolution.tv_sec + resolution.tv_nsec * 1e-9);
+}
+
+// A run's peak is its own: memory held and given back before the reset
+// does not count, memory held after it does.
+TEST(MachineFactsPosix, ThePeakStartsAfreshAtAReset) {
+  constexpr std::size_t kHeld = 256 << 20;
+  const auto hold = [] {
+    std::vector<unsigned char> held(kHeld);
+    for (std::size_t i = 0; i < held.size(); i += 512) {
+      held[i] = static_cast<unsigned char>(i >> 9);
+    }
+    return held[512];
+  };
+  EXPECT_EQ(hold(), 1);  // held and given back to the system
+  ASSERT_GE(PeakResidentBytes(), kHeld);
+  ResetPeakResidentBytes();
+  const unsigned long long resident =
+      FileField("/proc/self/status", "VmRSS") * 1024;
+  EXPECT_LT(PeakResidentBytes(), resident + kHeld / 2);
+  EXPECT_EQ(hold(), 1);
+  EXPECT_GE(PeakResidentBytes(), kHeld);
 }
 
 }  // namespace

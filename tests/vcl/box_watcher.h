@@ -17,6 +17,8 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
+#include <functional>
+#include <utility>
 #include <vector>
 
 class BoxWatcher {
@@ -39,6 +41,11 @@ class BoxWatcher {
   }
 
   const std::vector<Box>& Seen() const { return seen_; }
+  // Called with each box found, before it is answered: a test looks at the
+  // window while the box waits.
+  void OnBox(std::function<void(const Box&)> onBox) {
+    onBox_ = std::move(onBox);
+  }
 
  private:
   void Poll() {
@@ -47,6 +54,7 @@ class BoxWatcher {
     if (box == nullptr || !box->isVisible()) return;
     seen_.push_back({box->windowTitle(), box->text(), box->icon(),
                      box->standardButtons(), box->parentWidget()});
+    if (onBox_) onBox_(seen_.back());
     QAbstractButton* press = box->button(answer_);
     if (press == nullptr) press = box->buttons().value(0);
     press->click();
@@ -55,6 +63,7 @@ class BoxWatcher {
   QMessageBox::StandardButton answer_;
   QTimer timer_;
   std::vector<Box> seen_;
+  std::function<void(const Box&)> onBox_;
 };
 
 #endif  // DORVANE_TESTS_VCL_BOX_WATCHER_H_

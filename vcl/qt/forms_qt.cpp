@@ -12,6 +12,7 @@
 #include <QWindow>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 
 #include "vcl/forms.h"
 #include "vcl/qt/qt_support.h"
@@ -190,6 +191,23 @@ std::string TApplication::ProgramName() const {
   }
   const std::string path = program_invocation_name;
   return path.substr(path.find_last_of('/') + 1);
+}
+
+bool TApplication::HasDisplay() const {
+  if (QCoreApplication::instance() != nullptr) return true;
+  const auto set = [](const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+  };
+  // A platform asked for by name (offscreen, vnc, ...) is Qt's to open;
+  // the X server and the Wayland compositor are named by these variables.
+  if (set("QT_QPA_PLATFORM")) {
+    const std::string_view platform = std::getenv("QT_QPA_PLATFORM");
+    if (!platform.starts_with("xcb") && !platform.starts_with("wayland")) {
+      return true;
+    }
+  }
+  return set("DISPLAY") || set("WAYLAND_DISPLAY");
 }
 
 bool TApplication::ShowHelpText(std::string_view text) {

@@ -303,6 +303,8 @@ std::string TApplication::ProgramName() const {
   return vcl::Narrow(path);
 }
 
+bool TApplication::HasDisplay() const { return true; }
+
 bool TApplication::ShowHelpText(std::string_view text) {
   return MessageBoxW(nullptr, vcl::Widen(text).c_str(),
                      vcl::Widen(Title()).c_str(),
