@@ -6,6 +6,7 @@
 
 #include "app/Unit1.h"
 #include "commands/messages.h"
+#include "commands/program_memory.h"
 #include "commands/version.h"
 #include "platform/console_text.h"
 #include "platform/write_signals.h"
@@ -34,6 +35,7 @@ const char* const kNoDisplayText =
     "(dorvane-cli --help)\n";
 
 int WindowProgramMain(const std::vector<std::string>& arguments) {
+  dorvane::UseProgramMemory("dorvane");
   // Every box of the window is captioned 円周率, the application
   // object's error boxes too.
   Application->SetTitle(std::string(dorvane::messages::kCaption));

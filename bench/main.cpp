@@ -42,6 +42,7 @@
 
 #include "bench/bench.h"
 #include "bench/options.h"
+#include "commands/program_memory.h"
 #include "commands/version.h"
 #include "engine/machin/kernel.h"
 #include "platform/cpu_count.h"
@@ -93,6 +94,7 @@ void Summary(Bench& bench, const Results& results) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  dorvane::UseProgramMemory("dorvane-bench");
   // A line as soon as it is known, also into a file: the run is long.
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   const dorvane::bench::Parsed parsed =

@@ -9,6 +9,7 @@
 #include "cli/output.h"
 #include "cli/run_commands.h"
 #include "cli/stress.h"
+#include "commands/program_memory.h"
 #include "commands/version.h"
 #include "engine/machin/kernel.h"
 #include "platform/console_text.h"
@@ -81,6 +82,7 @@ int Run(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  dorvane::UseProgramMemory("dorvane-cli");
   dorvane::IgnoreWriteSignals();
   const std::vector<std::string> args =
       dorvane::CommandLineArguments(argc, argv);

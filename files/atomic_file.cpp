@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <mutex>
 
 #include "files/temporary_files.h"
 #include "platform/atomic_replace.h"
@@ -14,6 +15,11 @@ namespace {
 
 // Distinguishes the temporary files of one process.
 std::atomic<unsigned> temporaryCounter{0};
+
+// The saves whose temporary file exists, linked through their objects, so
+// that keeping the list allocates nothing.
+std::mutex openFilesMutex;
+AtomicFile* openFiles = nullptr;
 
 }  // namespace
 
@@ -39,6 +45,7 @@ AtomicFile::AtomicFile(std::string fileName)
     if (error == ENOENT) throw MissingFolderError(tempName_, fileName_);
     throw FileError(fileName_, error);
   }
+  Open();
   if (oldPermissions_) {
     try {
       SetPermissions(tempName_, *oldPermissions_, fileName_);
@@ -49,7 +56,10 @@ AtomicFile::AtomicFile(std::string fileName)
   }
 }
 
-AtomicFile::~AtomicFile() { Discard(); }
+AtomicFile::~AtomicFile() {
+  Discard();
+  Close();
+}
 
 void AtomicFile::Write(std::string_view bytes) {
   if (buffer_.size() + bytes.size() > kBufferSize) Flush();
@@ -78,6 +88,7 @@ void AtomicFile::Commit() {
   if (const int error = FlushAndClose(file)) Fail(error);
   if (const int error = ReplaceWith(tempName_, targetPath_)) Fail(error);
   done_ = true;
+  Close();
 }
 
 void AtomicFile::Fail(int errorNumber) {
@@ -91,6 +102,41 @@ void AtomicFile::Discard() noexcept {
   if (file_ != kNoNativeFile) CloseNativeFile(file_);
   file_ = kNoNativeFile;
   RemoveFile(tempName_);
+  Close();
+}
+
+void AtomicFile::Open() noexcept {
+  const std::lock_guard lock(openFilesMutex);
+  nextOpen_ = openFiles;
+  if (nextOpen_ != nullptr) nextOpen_->previousOpen_ = this;
+  openFiles = this;
+  open_ = true;
+}
+
+void AtomicFile::Close() noexcept {
+  const std::lock_guard lock(openFilesMutex);
+  if (!open_) return;
+  open_ = false;
+  if (previousOpen_ != nullptr) {
+    previousOpen_->nextOpen_ = nextOpen_;
+  } else {
+    openFiles = nextOpen_;
+  }
+  if (nextOpen_ != nullptr) nextOpen_->previousOpen_ = previousOpen_;
+  previousOpen_ = nextOpen_ = nullptr;
+}
+
+void RemoveOpenTemporaryFiles() noexcept {
+  const std::lock_guard lock(openFilesMutex);
+  while (AtomicFile* save = openFiles) {
+    if (save->file_ != kNoNativeFile) CloseNativeFile(save->file_);
+    save->file_ = kNoNativeFile;
+    save->done_ = true;
+    RemoveFile(save->tempName_);
+    openFiles = save->nextOpen_;
+    save->open_ = false;
+    save->previousOpen_ = save->nextOpen_ = nullptr;
+  }
 }
 
 void WriteFileAtomically(const std::string& fileName,

@@ -55,6 +55,11 @@ class AtomicFile {
   void Flush();
   [[noreturn]] void Fail(int errorNumber);
   void Discard() noexcept;
+  // The list of the saves whose temporary file exists
+  // (RemoveOpenTemporaryFiles).
+  void Open() noexcept;
+  void Close() noexcept;
+  friend void RemoveOpenTemporaryFiles() noexcept;
 
   std::string fileName_;
   std::string targetPath_;  // where fileName_ leads
@@ -63,7 +68,18 @@ class AtomicFile {
   std::string buffer_;
   NativeFile file_ = kNoNativeFile;
   bool done_ = false;
+  AtomicFile* previousOpen_ = nullptr;
+  AtomicFile* nextOpen_ = nullptr;
+  bool open_ = false;
 };
+
+// Removes the temporary file of every save of the process under way (every
+// AtomicFile neither committed nor discarded), closing it first: Windows
+// removes no open file. The files the saves would replace keep their old
+// content. For an end of the process that unwinds nothing
+// (platform/out_of_memory.h): allocates nothing, and leaves the saves'
+// objects spent; the threads that write them may still be running.
+void RemoveOpenTemporaryFiles() noexcept;
 
 // Replaces the content of fileName with content, as AtomicFile does.
 // Throws FileError naming fileName.

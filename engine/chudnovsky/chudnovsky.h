@@ -112,7 +112,10 @@ class PiComputation {
   // std::invalid_argument for a count or thread count out of range,
   // dorvane::Stopped when a stop is requested, ThreadStartFailure
   // (parallel.h) when a thread cannot be started and std::bad_alloc when
-  // memory runs out.
+  // the memory of its own tables and texts runs out. GMP cannot recover
+  // from a failed allocation: when its memory runs out, its allocation
+  // functions decide (the programs' end the process,
+  // engine/bignum/memory.h), and nothing is thrown.
   explicit PiComputation(const Options& options);
   ~PiComputation();
   PiComputation(const PiComputation&) = delete;

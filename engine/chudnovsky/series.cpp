@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/bignum/memory.h"
 #include "engine/chudnovsky/parallel.h"
 #include "engine/stop.h"
 
@@ -20,8 +21,10 @@ constexpr unsigned long kB = 545140134;
 constexpr unsigned long kC3Over24Low = 36864000;    // 2^15 3^2 5^3
 constexpr unsigned long kC3Over24High = 296740963;  // 23^3 29^3
 
-// A factored number: primes ascending, with their exponents.
-using Factors = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
+// A factored number: primes ascending, with their exponents. From GMP's
+// pools: a list is made and dropped for every term, as its integers are.
+using PrimePower = std::pair<std::uint32_t, std::uint32_t>;
+using Factors = std::vector<PrimePower, bignum::PoolAllocator<PrimePower>>;
 
 // The smallest prime factor of every odd number up to a limit, when it is
 // below 2^16 (0 for a prime): composites up to 2^32 all have one.

@@ -112,6 +112,11 @@ ProcessResult RunProcess(const std::string& program,
       const rlimit limit{*options.fileSizeLimit, *options.fileSizeLimit};
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
     }
+    if (options.addressSpaceLimit) {
+      const rlimit limit{*options.addressSpaceLimit,
+                         *options.addressSpaceLimit};
+      if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
+    }
     if (options.user && setgroups(0, nullptr) != 0) _exit(126);
     if (options.group && setgid(*options.group) != 0) _exit(126);
     if (options.user && setuid(*options.user) != 0) _exit(126);

@@ -24,6 +24,8 @@ struct ProcessOptions {
   StandardOutput standardOutput = StandardOutput::Captured;
   // RLIMIT_FSIZE of the process, in bytes.
   std::optional<rlim_t> fileSizeLimit;
+  // RLIMIT_AS of the process (ulimit -v), in bytes.
+  std::optional<rlim_t> addressSpaceLimit;
   // Runs the process as this user (and its group); needs root. The program
   // then runs from a copy that user can reach (ProgramCopy).
   std::optional<uid_t> user;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/bignum/memory.h"
 #include "engine/chudnovsky/decimal.h"
 #include "tests/support/digits_on_threads.h"
 #include "tests/support/pi_reference.h"
@@ -158,41 +159,15 @@ TEST(Chudnovsky, RefusesCountsOutOfRange) {
   EXPECT_THROW(PiComputation{options}, std::invalid_argument);
 }
 
-// GMP's heap, counted: the live bytes and their peak.
-std::atomic<std::int64_t> liveBytes{0};
-std::atomic<std::int64_t> peakBytes{0};
-
-void Count(std::int64_t change) {
-  const std::int64_t now = liveBytes += change;
-  std::int64_t peak = peakBytes.load();
-  while (now > peak && !peakBytes.compare_exchange_weak(peak, now)) {
-  }
-}
-void* CountedAllocate(std::size_t size) {
-  Count(static_cast<std::int64_t>(size));
-  return std::malloc(size);
-}
-void* CountedReallocate(void* p, std::size_t oldSize, std::size_t newSize) {
-  Count(static_cast<std::int64_t>(newSize) -
-        static_cast<std::int64_t>(oldSize));
-  return std::realloc(p, newSize);
-}
-void CountedFree(void* p, std::size_t size) {
-  Count(-static_cast<std::int64_t>(size));
-  std::free(p);
-}
-
 class ChudnovskyMemory : public ::testing::TestWithParam<DigitsOnThreads> {};
 
+// The heap GMP holds through its pools (the test's main installs them, as
+// the programs do), idle blocks included, at its peak.
 TEST_P(ChudnovskyMemory, StaysBelowTheEstimate) {
   const DigitsOnThreads c = GetParam();
-  void* (*allocate)(std::size_t) = nullptr;
-  void* (*reallocate)(void*, std::size_t, std::size_t) = nullptr;
-  void (*release)(void*, std::size_t) = nullptr;
-  mp_get_memory_functions(&allocate, &reallocate, &release);
-  liveBytes = 0;
-  peakBytes = 0;
-  mp_set_memory_functions(CountedAllocate, CountedReallocate, CountedFree);
+  bignum::ReleaseIdleBlocks();
+  const std::uint64_t before = bignum::ReadHeapFigures().heldBytes;
+  bignum::ResetPeakHeldBytes();
   std::size_t textBytes = 0;
   {
     Options options;
@@ -201,11 +176,11 @@ TEST_P(ChudnovskyMemory, StaysBelowTheEstimate) {
     PiComputation pi(options);
     pi.WriteText([&](std::string_view) {});
   }
-  mp_set_memory_functions(allocate, reallocate, release);
   // The block texts: one a thread.
   textBytes = static_cast<std::size_t>(c.threads) *
               (static_cast<std::size_t>(kMaxBlockDigits) + 3);
-  const auto peak = static_cast<std::uint64_t>(peakBytes.load()) + textBytes;
+  const std::uint64_t peak =
+      bignum::ReadHeapFigures().peakHeldBytes - before + textBytes;
   EXPECT_LT(peak, EstimatePeakMemory(c.digits, c.threads));
   // The estimate is near the heap's peak, not a blanket figure (at these
   // counts the digits, not the fixed part, make up most of it).
@@ -219,7 +194,10 @@ TEST_P(ChudnovskyMemory, StaysBelowTheEstimate) {
 INSTANTIATE_TEST_SUITE_P(Counts, ChudnovskyMemory,
                          ::testing::Values(DigitsOnThreads{1'000'000, 1},
                                            DigitsOnThreads{1'000'000, 2},
-                                           DigitsOnThreads{3'000'000, 2}),
+                                           DigitsOnThreads{1'000'000, 4},
+                                           DigitsOnThreads{1'000'000, 16},
+                                           DigitsOnThreads{3'000'000, 2},
+                                           DigitsOnThreads{3'000'000, 8}),
                          DigitsName);
 #endif
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(ChudnovskyMemory);
