@@ -11,6 +11,7 @@
 #include "cli/stress.h"
 #include "commands/program_memory.h"
 #include "commands/version.h"
+#include "engine/machin/kernel.h"
 #include "platform/console_text.h"
 #include "platform/cpu_count.h"
 #include "platform/interrupts.h"
@@ -40,6 +41,14 @@ int Run(const Options& options) {
     case Options::Command::Stress:
     case Options::Command::Compute:
       break;
+  }
+  // A kernel forced by a name this machine does not run is refused before
+  // anything is written, as a command line that cannot run is.
+  try {
+    dorvane::ActiveKernelName();
+  } catch (const dorvane::UnknownKernel& e) {
+    dorvane::cli::PrintError(e.what());
+    return 2;
   }
   // A computation stops cleanly when asked to: the runs that finished are
   // reported, and the one under way is abandoned before it writes.

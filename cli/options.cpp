@@ -74,7 +74,9 @@ is refused before it starts (exit status 1).
                counted. With --json: the same as one object. Writes nothing
   --threads N  run each pass on N threads (default 1, the classic
                single-core score; 0 for every CPU this process may run on);
-               the digits are the same for any N
+               the digits are the same for any N. Machin's passes run on
+               at most the CPUs this process may run on; the fifth line
+               and the JSON say when they ran on fewer than N
   --method M   compute by machin (Machin's formula, 1000 to 10000000
                digits) or chudnovsky (Chudnovsky's series, 1000 to
                1000000000 digits)

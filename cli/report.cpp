@@ -88,7 +88,8 @@ std::string PreciseLine(const FinishedRun& run) {
   }
   line += ", threads " + std::to_string(o.threads);
   if (o.threads != run.requestedThreads) {
-    line += " (" + std::to_string(run.requestedThreads) + " asked for)";
+    line += " (" + std::to_string(run.requestedThreads) + " asked for" +
+            (o.threadsCapped ? ", as many as the CPUs it may use" : "") + ")";
   }
   return line;
 }
@@ -174,6 +175,7 @@ Json RunJson(const FinishedRun& run) {
   json["kernel"] = o.kernel;
   json["threads"] = o.threads;
   json["requested_threads"] = run.requestedThreads;
+  json["threads_capped"] = o.threadsCapped;
   json["verified"] = o.verified;
   json["check_failed"] =
       o.checkFailed.empty() ? Json(nullptr) : Json(o.checkFailed);

@@ -24,6 +24,7 @@
 #include "files/shared_result.h"
 #include "files/text.h"
 #include "platform/available_memory.h"
+#include "platform/cpu_count.h"
 #include "platform/folder_lock.h"
 #include "platform/interrupts.h"
 #include "platform/machine_facts.h"
@@ -176,12 +177,14 @@ std::optional<Run> ComputeOnce(std::int32_t digits, bool quiet,
   BarProgress progress(bar);
   ComputeEnvironment environment;
   environment.threads = threads;
+  environment.usableCpus = UsableCpuCount();
   environment.progress = &progress;
   environment.method = method;
   environment.chudnovskyProgress = StageProgress(bar);
   environment.chudnovskyFaults = ActiveTestSeams().faults;
-  // A request to stop ends a Chudnovsky computation through its stop
-  // token, and the Machin passes through their progress display.
+  // A request to stop ends a Chudnovsky computation and the Machin passes
+  // through their stop token (the passes also through their progress
+  // display).
   const InterruptStop interruptStop;
   environment.stop = interruptStop.token();
   bar.StartRun();

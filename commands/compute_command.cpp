@@ -69,6 +69,14 @@ void AppendToHistory(const HistoryEntry& entry) {
   NoteAppendedHistoryEntry(entry, AppendHistoryEntry(entry));
 }
 
+// The threads asked for Machin's passes: the environment's, at most its
+// usable CPUs.
+std::int32_t PassThreads(const ComputeEnvironment& environment) {
+  return environment.usableCpus > 0
+             ? std::min(environment.threads, environment.usableCpus)
+             : environment.threads;
+}
+
 // One pass on the environment's threads, told to its progress display as
 // the pass `number` of `count` of its formula (name: "pass" or "check").
 // Returns what the pass did: its kernel and the threads that ran it.
@@ -76,7 +84,8 @@ PassTrace RunPass(SeriesArrays& arrays, std::int32_t digitCount,
                   const PassParameters& pass, std::string_view name, int number,
                   int count, const ComputeEnvironment& environment) {
   PassOptions options;
-  options.threads = environment.threads;
+  options.threads = PassThreads(environment);
+  options.stop = environment.stop;
   if (PassProgress* progress = environment.progress) {
     const int x = static_cast<int>(
         std::lround(std::sqrt(static_cast<double>(pass.squaredDivisor))));
@@ -160,6 +169,11 @@ ComputedPi ComputeByMachin(DigitCount count, ComputeOutcome& outcome,
   if (environment.afterFirstPassShown) environment.afterFirstPassShown();
   outcome.total = timedPass(kSecondPass, 2, messages::kSecondPassDone);
   outcome.totalSeconds = WholeSeconds(outcome.total);
+  // Held to the CPUs when as many ran as there are; fewer ran when the
+  // blocks were too short to share between more.
+  const std::int32_t passThreads = PassThreads(environment);
+  outcome.threadsCapped =
+      passThreads < environment.threads && outcome.threads == passThreads;
 
   if (environment.afterPasses) environment.afterPasses(arrays);
 

@@ -66,7 +66,10 @@ struct ComputeOutcome {
   std::int32_t totalSeconds = 0;
   std::string kernel;        // the series kernel that ran
   std::int32_t threads = 1;  // threads that ran the passes
-  bool verified = false;     // the text matched the true expansion
+  // Machin's passes were held to the usable CPUs, fewer than the threads
+  // asked (see ComputeEnvironment::usableCpus).
+  bool threadsCapped = false;
+  bool verified = false;  // the text matched the true expansion
   CheckMethod check = CheckMethod::Fingerprint;
   // The check by other arithmetic (Chudnovsky's digits for a Machin run,
   // the BBP digits and the residues for a Chudnovsky run), timed apart from
@@ -114,6 +117,12 @@ struct ComputeEnvironment {
   // The threads each pass runs on: 1, the classic single-core score, unless
   // a front end asks for more. The digits are the same for any number.
   std::int32_t threads = 1;
+  // The CPUs the process may run on (0: not known). Machin's passes run on
+  // no more threads than that: a thread of a pass hands its block to the
+  // next one many times a second, and threads that take turns on one core
+  // only add those hand-overs (on 2 CPUs, 32 threads took 2.2 times as long
+  // as 2).
+  std::int32_t usableCpus = 0;
   // Told how far the passes have come; none when null.
   PassProgress* progress = nullptr;
   // How pi is computed. The window's runs are Machin's.
@@ -124,8 +133,9 @@ struct ComputeEnvironment {
   // A test seam: wrong words put into a Chudnovsky run's intermediate
   // results, to see its checks catch them.
   chudnovsky::FaultInjection chudnovskyFaults;
-  // Once asked to stop, a Chudnovsky computation (the method's or the
-  // check of a Machin run) throws dorvane::Stopped, having written nothing.
+  // Once asked to stop, Machin's passes and a Chudnovsky computation (the
+  // method's or the check of a Machin run) throw dorvane::Stopped, having
+  // written nothing.
   std::stop_token stop;
   // How the folder lock is taken: TakeLockInPlace when empty. The window
   // takes it where waiting does not stop its events.

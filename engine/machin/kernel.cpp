@@ -1,6 +1,7 @@
 #include "engine/machin/kernel.h"
 
 #include <cstdlib>
+#include <string>
 
 #include "engine/machin/kernel/pass.h"
 #include "engine/machin/kernel/wavefront.h"
@@ -9,22 +10,26 @@ namespace dorvane {
 
 std::vector<std::string_view> SupportedKernels() {
   std::vector<std::string_view> names;
-  for (const kernel::Implementation& impl : kernel::SimdImplementations()) {
+  for (const kernel::Implementation& impl : kernel::Implementations()) {
     names.push_back(impl.name);
   }
-  names.push_back(kernel::PortableImplementation().name);
   return names;
 }
 
 std::string_view ChooseKernel(const char* requested) {
-  if (requested != nullptr) {
-    if (const kernel::Implementation* impl = kernel::FindKernel(requested)) {
-      return impl->name;
-    }
+  if (requested == nullptr || *requested == '\0') {
+    return kernel::BestImplementation().name;
   }
-  const auto simd = kernel::SimdImplementations();
-  return simd.empty() ? kernel::PortableImplementation().name
-                      : simd.front().name;
+  if (const kernel::Implementation* impl = kernel::FindKernel(requested)) {
+    return impl->name;
+  }
+  std::string runs;
+  for (const std::string_view name : SupportedKernels()) {
+    runs += (runs.empty() ? "" : ", ") + std::string(name);
+  }
+  throw UnknownKernel("DORVANE_KERNEL=" + std::string(requested) +
+                      " names no kernel this machine runs (it runs " + runs +
+                      ")");
 }
 
 std::string_view ActiveKernelName() {

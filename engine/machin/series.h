@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <new>
+#include <stop_token>
 #include <string_view>
 
 #include "engine/machin/fixed_decimal.h"
@@ -112,6 +113,10 @@ struct PassOptions {
   // Called now and then on the calling thread with the half-steps the pass
   // has begun; may be empty.
   std::function<void(std::int32_t halfSteps)> progress;
+  // Looked at before every block of the pass: once a stop is asked for, the
+  // pass ends with all its threads and throws dorvane::Stopped
+  // (engine/stop.h), leaving the arrays unfinished.
+  std::stop_token stop;
 };
 
 // ArctanPass with options.

@@ -837,6 +837,47 @@ TEST(Cli, ThreadsZeroKeepsToTheProcessAffinity) {
   EXPECT_EQ(ParseJson(result.out).value("threads", 0), 1) << result.out;
 }
 
+// Machin's passes run on no more threads than the CPUs the process may use,
+// and the fifth line and the JSON say so.
+TEST(Cli, MachinsThreadsAreHeldToTheUsableCpus) {
+  const std::string taskset = "/usr/bin/taskset";
+  if (!fs::exists(taskset)) GTEST_SKIP() << "no taskset";
+  ScratchDirectory dir;
+  const std::vector<std::string> run = {"-c",     "0,1",       kCli, "--method",
+                                        "machin", "--threads", "8",  "100000"};
+  std::vector<std::string> json = run;
+  json.insert(json.begin() + 3, "--json");
+  const auto object = RunProcess(taskset, json, dir.path().string());
+  ASSERT_EQ(object.exitStatus, 0) << object.err;
+  const Json o = ParseJson(object.out);
+  EXPECT_EQ(o.value("threads", 0), 2) << object.out;
+  EXPECT_EQ(o.value("requested_threads", 0), 8) << object.out;
+  EXPECT_TRUE(o.value("threads_capped", false)) << object.out;
+  const auto text = RunProcess(taskset, run, dir.path().string());
+  ASSERT_EQ(text.exitStatus, 0) << text.err;
+  EXPECT_TRUE(Matches(text.out,
+                      ", verified, threads 2 \\(8 asked for, as many as the "
+                      "CPUs it may use\\)\r?\n$"))
+      << text.out;
+}
+
+// A kernel forced by a name this machine does not run is refused before
+// anything is written, never run under another kernel.
+TEST(Cli, AnUnknownKernelIsRefusedWithTwo) {
+  ScratchDirectory dir;
+  const auto result = RunProcess(
+      "/usr/bin/env", {"DORVANE_KERNEL=no-such-kernel", kCli, "10000"},
+      dir.path().string());
+  EXPECT_EQ(result.exitStatus, 2);
+  EXPECT_TRUE(
+      Matches(result.err,
+              "^dorvane-cli: DORVANE_KERNEL=no-such-kernel names no "
+              "kernel this machine runs \\(it runs [a-z0-9_, ]*scalar\\)"))
+      << result.err;
+  EXPECT_EQ(result.out, "");
+  EXPECT_TRUE(DirectoryEntries(dir.path()).empty());
+}
+
 TEST(Cli, AnUnwritableResultFailsWithOne) {
   ScratchDirectory dir;
   fs::create_directory(dir.path() / "pi.dat");

@@ -15,19 +15,27 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class RefusedThread : public ::testing::TestWithParam<int> {};
+// A run on 8 threads, and how many threads start before the refusal: 0
+// refuses the first (the one that watches for Ctrl-C), later rows a thread
+// of the computation (for Chudnovsky at some depth of the series, for
+// Machin one of the threads of the first pass).
+struct Refusal {
+  const char* method;
+  const char* digits;
+  int starts;
+};
 
-// The row is how many threads start before the refusal: 0 refuses the
-// first (the one that watches for Ctrl-C), later rows a thread of the
-// computation at some depth of the series.
+class RefusedThread : public ::testing::TestWithParam<Refusal> {};
+
 TEST_P(RefusedThread, EndsTheRunWithAMessage) {
+  const Refusal r = GetParam();
   const ScratchDirectory folder;
   ProcessOptions options;
   options.environment = {
       {"LD_PRELOAD", DORVANE_THREAD_START_SHIM},
-      {"DORVANE_SHIM_THREAD_STARTS", std::to_string(GetParam())}};
+      {"DORVANE_SHIM_THREAD_STARTS", std::to_string(r.starts)}};
   const ProcessResult run =
-      RunProcess(kCli, {"--method", "chudnovsky", "--threads", "8", "300000"},
+      RunProcess(kCli, {"--method", r.method, "--threads", "8", r.digits},
                  folder.path().string(), options);
   EXPECT_EQ(run.signal, 0) << run.err;
   EXPECT_EQ(run.exitStatus, 1) << run.err;
@@ -43,7 +51,17 @@ TEST_P(RefusedThread, EndsTheRunWithAMessage) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Starts, RefusedThread, ::testing::Values(0, 1, 2, 6));
+INSTANTIATE_TEST_SUITE_P(Starts, RefusedThread,
+                         ::testing::Values(Refusal{"chudnovsky", "300000", 0},
+                                           Refusal{"chudnovsky", "300000", 1},
+                                           Refusal{"chudnovsky", "300000", 2},
+                                           Refusal{"chudnovsky", "300000", 6},
+                                           Refusal{"machin", "100000", 1},
+                                           Refusal{"machin", "100000", 4}),
+                         [](const auto& param) {
+                           return std::string(param.param.method) +
+                                  std::to_string(param.param.starts);
+                         });
 
 }  // namespace
 }  // namespace dorvane::testing

@@ -39,10 +39,26 @@
 // every thread is done with the block that held them and with the block
 // after it, which read its progress.
 //
+// What each thread reads and writes. Thread i, in its segment of block j:
+// reads the pass's parameters, the slot's plan and cuts (written by thread
+// 0 before it raised `planned` to j) and the term words of its pairs once
+// block j - 1 has passed them; writes the term and sum words of the pairs
+// its segment brings out of the wavefront, no other thread's, and the
+// wavefront state it hands on (read by thread i + 1 only after `turn`
+// reaches i + 1); raises the slot's progress, turn and released counters;
+// stores its own entry of the speeds (the others only read them, relaxed:
+// a stale speed moves a cut, never a word). Thread 0 also writes each
+// slot's plan, cuts and first nonzero indices, only once every thread has
+// released the slot, and normalises the sum only once the block before has
+// finished. The arrays outside first..last, the pass's parameters and the
+// implementation are read only.
+//
 // Failures. Any thread's exception stops the pass: the first is kept, the
 // threads that wait are woken, and every thread leaves its block at its
 // next wait or raise of progress (engine/machin/kernel/wait.h). The pass
-// returns once all of them have ended, and throws the failure kept.
+// returns once all of them have ended, and throws the failure kept. A stop
+// request (PassOptions::stop) is such a failure: thread 0 looks at it before
+// every block and throws Stopped.
 #include "engine/machin/kernel/pass.h"
 
 #include <algorithm>
@@ -56,11 +72,13 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
 #include "engine/machin/kernel/wait.h"
 #include "engine/machin/kernel/wavefront.h"
+#include "engine/stop.h"
 
 namespace dorvane::kernel {
 
@@ -115,6 +133,7 @@ struct PassRun {
   const PassParameters& pass;
   std::int32_t halfStepsBetweenNormalising;
   std::int32_t correctedAbove;
+  std::int64_t minSegmentPairs;
   std::int32_t threads;
   Slot* slots;
   std::int64_t slotCount;
@@ -125,20 +144,16 @@ struct PassRun {
   std::atomic<double>* speeds;
 };
 
-// Shorter blocks run whole on thread 0: sharing them would cost more in
-// hand-overs than it gains.
-constexpr std::int64_t kMinSegmentPairs = 1024;
-static_assert(kMinSegmentPairs >= kHeadPairs);
-
 // Cuts a block of `pairs` pairs into the threads' segments, in proportion
-// to their speeds, each at least kMinSegmentPairs long; or gives it whole
+// to their speeds, each at least run.minSegmentPairs long; or gives it whole
 // to thread 0 when it is too short for that.
 void CutSegments(const PassRun& run, std::int64_t pairs,
                  std::vector<std::int64_t>& starts) {
   const std::int32_t n = run.threads;
   starts.assign(static_cast<std::size_t>(n) + 1, kToTheEnd);
   starts[0] = 0;
-  if (n == 1 || pairs < n * kMinSegmentPairs) return;
+  const std::int64_t least = run.minSegmentPairs;
+  if (n == 1 || pairs < n * least) return;
   // Until every thread's speed is known, they count as equal.
   std::vector<double> speeds(static_cast<std::size_t>(n));
   bool known = true;
@@ -154,8 +169,7 @@ void CutSegments(const PassRun& run, std::int64_t pairs,
     share += speeds[i - 1] / total;
     const auto cut =
         static_cast<std::int64_t>(static_cast<double>(pairs) * share);
-    starts[i] = std::clamp(cut, starts[i - 1] + kMinSegmentPairs,
-                           pairs - (n - i) * kMinSegmentPairs);
+    starts[i] = std::clamp(cut, starts[i - 1] + least, pairs - (n - i) * least);
   }
 }
 
@@ -179,9 +193,9 @@ bool BlockFits(const Implementation& impl, const PassParameters& pass,
 // has work; one when no block runs.
 std::int32_t ThreadsToRun(const Implementation& impl,
                           const PassParameters& pass, std::int32_t last,
-                          std::int32_t asked) {
+                          std::int32_t asked, std::int64_t minSegmentPairs) {
   if (asked <= 1 || !BlockFits(impl, pass, last, PassState{})) return 1;
-  const std::int64_t most = PairCount(0, last) / kMinSegmentPairs;
+  const std::int64_t most = PairCount(0, last) / minSegmentPairs;
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(most, 1, asked));
 }
 
@@ -259,7 +273,7 @@ void RunTimedSegment(const PassRun& run, std::int64_t number,
   const double busy =
       std::chrono::duration<double>(Clock::now() - start - waited).count();
   const auto done = static_cast<double>(std::min(end, pairs) - begin);
-  if (busy <= 0.0 || done < kMinSegmentPairs) return;
+  if (busy <= 0.0 || done < static_cast<double>(run.minSegmentPairs)) return;
   // A running mean that follows a core whose share of the machine changes.
   std::atomic<double>& speed = run.speeds[thread];
   const double old = speed.load(std::memory_order_relaxed);
@@ -269,13 +283,15 @@ void RunTimedSegment(const PassRun& run, std::int64_t number,
 }
 
 // Thread 0: plans every block and runs its first segment (all of it when it
-// is not shared). Returns the plan at which the blocks ended.
-Plan Lead(const PassRun& run,
-          const std::function<void(std::int32_t)>* progress) {
+// is not shared). Returns the plan at which the blocks ended. Throws
+// Stopped before a block when options.stop asks for it; the pass then stops
+// as on any thread's failure.
+Plan Lead(const PassRun& run, const PassOptions& options) {
   const std::int32_t h = run.impl.halfStepsPerBlock;
   const std::int32_t last = run.arrays.last;
   Plan previous;
   for (std::int64_t number = 0;; ++number) {
+    ThrowIfStopped(options.stop);
     Slot& slot = run.slots[number % run.slotCount];
     Plan plan;
     if (number == 0) {
@@ -315,7 +331,7 @@ Plan Lead(const PassRun& run,
     slot.progress.Reset(plan.state.first - 1);
     slot.planned.Raise(number);
     if (!plan.runsBlock) return plan;
-    if (progress != nullptr && *progress) (*progress)(plan.state.halfSteps);
+    if (options.progress) options.progress(plan.state.halfSteps);
     const std::int64_t pairs = PairCount(plan.state.first, last);
     const std::int64_t end =
         run.threads == 1 ? kToTheEnd : slot.segmentStarts[1];
@@ -359,17 +375,32 @@ void RunFollower(const PassRun& run, std::int32_t segment) noexcept {
   }
 }
 
+// Starts the thread of that segment. A thread the system cannot start is
+// a failure of the pass that says so.
+void StartFollower(std::vector<std::jthread>& followers, const PassRun& run,
+                   std::int32_t segment) {
+  try {
+    followers.emplace_back([&run, segment] { RunFollower(run, segment); });
+  } catch (const std::system_error& error) {
+    // The words of the other front ends' refusals.
+    throw std::system_error(error.code(),
+                            "cannot start a thread of the computation");
+  }
+}
+
 void RunPass(const Implementation& impl, SeriesArrays& arrays,
              const PassParameters& pass, PassTrace* trace, BlockReport* report,
              std::int32_t halfStepsBetweenNormalising,
-             const PassOptions& options, std::int32_t correctedAbove) {
+             const PassOptions& options, std::int32_t correctedAbove,
+             std::int64_t minSegmentPairs) {
   const std::int32_t h = impl.halfStepsPerBlock;
   assert(halfStepsBetweenNormalising >= h &&
          halfStepsBetweenNormalising <= kMaxHalfStepsBetweenNormalising);
+  assert(minSegmentPairs >= kHeadPairs && minSegmentPairs <= kMinSegmentPairs);
   assert(options.threads >= 1);
   SetUpPass(arrays, pass.startValue);
   const std::int32_t threads =
-      ThreadsToRun(impl, pass, arrays.last, options.threads);
+      ThreadsToRun(impl, pass, arrays.last, options.threads, minSegmentPairs);
   // Enough slots that thread 0, which can run at most about `threads`
   // blocks ahead of the last thread, never waits for one.
   const std::int64_t slotCount = threads == 1 ? 2 : 2 * threads + 2;
@@ -396,18 +427,18 @@ void RunPass(const Implementation& impl, SeriesArrays& arrays,
   }
   PassStop stop;
   const PassRun run{
-      impl,           arrays,      pass,  halfStepsBetweenNormalising,
-      correctedAbove, threads,     slots, slotCount,
-      &stop,          speeds.get()};
+      impl,           arrays,          pass,        halfStepsBetweenNormalising,
+      correctedAbove, minSegmentPairs, threads,     slots,
+      slotCount,      &stop,           speeds.get()};
   Plan end;
   {
     std::vector<std::jthread> followers;
     try {
       followers.reserve(static_cast<std::size_t>(threads) - 1);
       for (std::int32_t segment = 1; segment < threads; ++segment) {
-        followers.emplace_back([&run, segment] { RunFollower(run, segment); });
+        StartFollower(followers, run, segment);
       }
-      end = Lead(run, &options.progress);
+      end = Lead(run, options);
     } catch (const PassStopped&) {
       // Another thread failed.
     } catch (...) {
@@ -443,20 +474,21 @@ const Implementation& KernelNamed(std::string_view name) {
 }  // namespace
 
 const Implementation* FindKernel(std::string_view name) {
-  for (const Implementation& impl : SimdImplementations()) {
+  for (const Implementation& impl : Implementations()) {
     if (impl.name == name) return &impl;
   }
-  const Implementation& portable = PortableImplementation();
-  return portable.name == name ? &portable : nullptr;
+  return nullptr;
 }
 
 void RunKernelPass(std::string_view kernel, SeriesArrays& arrays,
                    const PassParameters& pass, PassTrace* trace,
                    BlockReport* report,
                    std::int32_t halfStepsBetweenNormalising,
-                   const PassOptions& options, std::int32_t correctedAbove) {
+                   const PassOptions& options, std::int32_t correctedAbove,
+                   std::int64_t minSegmentPairs) {
   RunPass(KernelNamed(kernel), arrays, pass, trace, report,
-          halfStepsBetweenNormalising, options, correctedAbove);
+          halfStepsBetweenNormalising, options, correctedAbove,
+          minSegmentPairs);
 }
 
 QuotientFunction KernelDivision(std::string_view kernel) {

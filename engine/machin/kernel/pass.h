@@ -29,6 +29,12 @@ struct BlockReport {
 // 9999 + 150000 * 10000 + 9999 (a carry) stays well below 2^31.
 inline constexpr std::int32_t kMaxHalfStepsBetweenNormalising = 150000;
 
+// Shorter blocks run whole on thread 0: sharing them would cost more in
+// hand-overs than it gains. A block is shared only when every thread of the
+// pass gets a segment of at least this many word pairs.
+inline constexpr std::int64_t kMinSegmentPairs = 1024;
+static_assert(kMinSegmentPairs >= kHeadPairs);
+
 // The implementation of that name, or nullptr when SupportedKernels() does
 // not list it.
 const Implementation* FindKernel(std::string_view name);
@@ -36,8 +42,11 @@ const Implementation* FindKernel(std::string_view name);
 // ArctanPassWithKernel with a report, a bound on the half-steps between
 // normalisations of the sum (at least one block's worth, at most
 // kMaxHalfStepsBetweenNormalising; smaller only to test the normalising),
-// and the denominator above which blocks take the correction step (at most
-// kMaxPlainDivisor; smaller only to test the corrected blocks). Throws
+// the denominator above which blocks take the correction step (at most
+// kMaxPlainDivisor; smaller only to test the corrected blocks), and the
+// least segment of a shared block (from kHeadPairs to kMinSegmentPairs;
+// smaller only so that small counts share their blocks between many
+// threads). Throws
 // std::invalid_argument for a kernel name that SupportedKernels() does not
 // list.
 void RunKernelPass(
@@ -45,7 +54,8 @@ void RunKernelPass(
     PassTrace* trace, BlockReport* report,
     std::int32_t halfStepsBetweenNormalising = kMaxHalfStepsBetweenNormalising,
     const PassOptions& options = {},
-    std::int32_t correctedAbove = kMaxPlainDivisor);
+    std::int32_t correctedAbove = kMaxPlainDivisor,
+    std::int64_t minSegmentPairs = kMinSegmentPairs);
 
 // The reciprocal division of the named kernel's blocks, for the boundary
 // tests. Throws std::invalid_argument like RunKernelPass.

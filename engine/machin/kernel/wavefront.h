@@ -166,9 +166,14 @@ inline void WritePair(FixedDecimal term, FixedDecimal sum, std::int64_t k,
   sum[k + 1] += sign * gatheredLow;
 }
 
-// The SIMD implementations compiled in and supported by this CPU, best
-// first (engine/machin/kernel/wavefront_simd.cpp). Allocates nothing.
-std::span<const Implementation> SimdImplementations();
+// Every implementation this CPU can run, best first: one for each Highway
+// target compiled that the CPU supports, then the portable one
+// (engine/machin/kernel/wavefront_simd.cpp). Allocates nothing.
+std::span<const Implementation> Implementations();
+
+// The implementation Highway's dynamic dispatch chooses for this CPU, the
+// first of Implementations().
+const Implementation& BestImplementation();
 
 // The portable implementation, plain C++ for any CPU
 // (engine/machin/kernel/wavefront_portable.cpp).

@@ -26,18 +26,30 @@
 // engine/machin/kernel/reciprocal.h for why every quotient is exact (Floor here
 // is exact floor, and the fused multiply-adds are covered by the proof).
 //
-// Highway also compiles this file for its scalar target (the baseline CPU
-// has no instruction set it dispatches to), but the kernel is left out
-// there: one lane a vector ran several times slower than the portable block
-// (engine/machin/kernel/wavefront_portable.cpp), which stays the kernel for
-// CPUs without SSE4.
+// Dispatch. Highway compiles this file once per target of the build (on
+// x86-64 AVX-512, AVX2 and SSE4; on ARM NEON and SVE), and HWY_EXPORT's
+// table holds each target's implementation: HWY_DYNAMIC_DISPATCH takes the
+// best one the CPU supports, and a kernel forced by name takes that
+// target's entry of the same table. Highway also compiles the file for its
+// scalar target (the baseline CPU has no instruction set it dispatches to),
+// but the vector kernel is left out there: one lane a vector ran several
+// times slower than the portable block
+// (engine/machin/kernel/wavefront_portable.cpp), which is the scalar
+// target's entry and so the kernel of CPUs without a vector target.
 #include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
+#include <string_view>
 
 #include "engine/machin/kernel/reciprocal.h"
 #include "engine/machin/kernel/wavefront.h"
+
+namespace dorvane::kernel {
+// The kernel name of a Highway target: its name in lower case.
+std::string_view KernelNameOf(std::int64_t target);
+}  // namespace dorvane::kernel
 
 // Highway compiles the rest of this file, and the driver, once per target.
 // clang-format off
@@ -48,7 +60,7 @@
 #include "engine/machin/kernel/wavefront_driver-inl.h"
 // clang-format on
 
-#if HWY_TARGET != HWY_SCALAR
+#if HWY_TARGET != HWY_SCALAR && HWY_TARGET != HWY_EMU128
 HWY_BEFORE_NAMESPACE();
 namespace dorvane::kernel {
 namespace HWY_NAMESPACE {
@@ -237,58 +249,102 @@ void DivideValues(std::int32_t divisor, const std::int64_t* values,
 }  // namespace HWY_NAMESPACE
 }  // namespace dorvane::kernel
 HWY_AFTER_NAMESPACE();
-#endif  // HWY_TARGET != HWY_SCALAR
+#endif  // a vector target
+
+// Every target, the scalar one too, describes its implementation for the
+// dispatch below: the vector kernel, or the portable block where there is
+// none.
+HWY_BEFORE_NAMESPACE();
+namespace dorvane::kernel {
+namespace HWY_NAMESPACE {
+
+const Implementation* ThisTarget() {
+#if HWY_TARGET == HWY_SCALAR || HWY_TARGET == HWY_EMU128
+  return &PortableImplementation();
+#else
+  static const Implementation implementation{
+      KernelNameOf(HWY_TARGET), HalfStepsPerBlock(), &RunBlock, &DivideValues};
+  return &implementation;
+#endif
+}
+
+}  // namespace HWY_NAMESPACE
+}  // namespace dorvane::kernel
+HWY_AFTER_NAMESPACE();
 
 #if HWY_ONCE
 namespace dorvane::kernel {
 
+HWY_EXPORT(ThisTarget);
+
 namespace {
 
-struct Candidate {
-  std::int64_t target;
-  Implementation implementation;
-};
+// The entry of ThisTarget's table that HWY_DYNAMIC_DISPATCH calls on a CPU
+// whose best target is `target`: the index hwy::ChosenTarget::GetIndex
+// gives for that target alone (the scalar target's is the last entry).
+std::size_t TableIndex(std::int64_t target) {
+  if constexpr ((HWY_TARGETS & (HWY_TARGETS - 1)) == 0) {
+    return 0;  // one target compiled: a table of one entry
+  } else {
+    const std::int64_t mask =
+        (HWY_CHOSEN_TARGET_SHIFT(target) | HWY_CHOSEN_TARGET_MASK_SCALAR) &
+        HWY_CHOSEN_TARGET_MASK_TARGETS;
+    return hwy::Num0BitsBelowLS1Bit_Nonzero64(static_cast<std::uint64_t>(mask));
+  }
+}
 
-// The x86 targets this file is compiled for (none elsewhere).
-constexpr std::size_t kCandidateCount = ((HWY_TARGETS & HWY_AVX3) ? 1 : 0) +
-                                        ((HWY_TARGETS & HWY_AVX2) ? 1 : 0) +
-                                        ((HWY_TARGETS & HWY_SSE4) ? 1 : 0);
-
-constexpr std::array<Candidate, kCandidateCount> kCandidates = {{
-#if HWY_TARGETS & HWY_AVX3
-    {HWY_AVX3,
-     {"avx3", N_AVX3::HalfStepsPerBlock(), &N_AVX3::RunBlock,
-      &N_AVX3::DivideValues}},
-#endif
-#if HWY_TARGETS & HWY_AVX2
-    {HWY_AVX2,
-     {"avx2", N_AVX2::HalfStepsPerBlock(), &N_AVX2::RunBlock,
-      &N_AVX2::DivideValues}},
-#endif
-#if HWY_TARGETS & HWY_SSE4
-    {HWY_SSE4,
-     {"sse4", N_SSE4::HalfStepsPerBlock(), &N_SSE4::RunBlock,
-      &N_SSE4::DivideValues}},
-#endif
-}};
-
+// The implementations of the targets compiled that this CPU supports.
 struct Supported {
-  std::array<Implementation, kCandidateCount + 1> list{};
+  std::array<Implementation, 64> list{};
   std::size_t count = 0;
 };
 
 }  // namespace
 
-std::span<const Implementation> SimdImplementations() {
+std::string_view KernelNameOf(std::int64_t target) {
+  // Highway's names in lower case ("avx3", "avx2", "sse4", "neon", ...),
+  // kept for the process; no name is longer than 15 characters.
+  using Name = std::array<char, 16>;
+  static const std::array<Name, 64> names = [] {
+    std::array<Name, 64> all{};
+    for (int bit = 0; bit < 64; ++bit) {
+      const std::string_view name = hwy::TargetName(static_cast<std::int64_t>(
+          std::uint64_t{1} << static_cast<unsigned>(bit)));
+      const std::size_t length = std::min(name.size(), Name{}.size() - 1);
+      for (std::size_t k = 0; k < length; ++k) {
+        const char c = name[k];
+        all[bit][k] =
+            c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+      }
+    }
+    return all;
+  }();
+  return names[hwy::Num0BitsBelowLS1Bit_Nonzero64(
+                   static_cast<std::uint64_t>(target))]
+      .data();
+}
+
+std::span<const Implementation> Implementations() {
   static const Supported supported = [] {
     Supported s;
-    const std::int64_t cpu = hwy::SupportedTargets();
-    for (const Candidate& c : kCandidates) {
-      if ((cpu & c.target) != 0) s.list[s.count++] = c.implementation;
+    // Best first (the lower a target's bit, the better), as
+    // hwy::SupportedAndGeneratedTargets lists them, without its vector; the
+    // portable block once, last.
+    for (std::int64_t targets = hwy::SupportedTargets() & HWY_TARGETS;
+         targets != 0; targets &= targets - 1) {
+      const std::int64_t target = targets & -targets;
+      const Implementation& impl =
+          *HWY_DISPATCH_TABLE(ThisTarget)[TableIndex(target)]();
+      if (&impl != &PortableImplementation()) s.list[s.count++] = impl;
     }
+    s.list[s.count++] = PortableImplementation();
     return s;
   }();
   return {supported.list.data(), supported.count};
+}
+
+const Implementation& BestImplementation() {
+  return *HWY_DYNAMIC_DISPATCH(ThisTarget)();
 }
 
 }  // namespace dorvane::kernel

@@ -14,12 +14,14 @@
 #include <new>
 #include <optional>
 #include <stdexcept>
+#include <stop_token>
 #include <string>
 #include <thread>
 #include <utility>
 
 #include "engine/machin/kernel.h"
 #include "engine/machin/series.h"
+#include "engine/stop.h"
 #include "tests/support/allocation_watch.h"
 
 namespace dorvane {
@@ -91,6 +93,42 @@ TEST_P(ThrowingProgress, EndsThePassWithItsException) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Threads, ThrowingProgress, ::testing::Values(1, 2, 3),
+                         [](const auto& param) {
+                           return std::to_string(param.param) + "Threads";
+                         });
+
+class StopRequest : public ::testing::TestWithParam<std::int32_t> {};
+
+// A stop asked for before the pass, or while it runs (by the progress
+// display, on the thread that plans the blocks, at its third call): the
+// pass ends on every thread and throws Stopped.
+TEST_P(StopRequest, EndsThePassWithStopped) {
+  for (const std::string_view name : SupportedKernels()) {
+    for (const int askAt : {0, 3}) {
+      SCOPED_TRACE(std::string(name) + ", stop asked at call " +
+                   std::to_string(askAt));
+      const std::int32_t threads = GetParam();
+      const auto end = EndOf([name, threads, askAt] {
+        SeriesArrays arrays = AllocateSeriesArrays(kDigits);
+        std::stop_source source;
+        if (askAt == 0) source.request_stop();
+        PassOptions options;
+        options.threads = threads;
+        options.stop = source.get_token();
+        int calls = 0;
+        options.progress = [&calls, &source, askAt](std::int32_t) {
+          if (++calls == askAt) source.request_stop();
+        };
+        BothPasses(name, options, arrays);
+      });
+      ASSERT_TRUE(end.has_value());
+      ASSERT_TRUE(*end) << "the pass ended without stopping";
+      EXPECT_THROW(std::rethrow_exception(*end), Stopped);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, StopRequest, ::testing::Values(1, 2, 3),
                          [](const auto& param) {
                            return std::to_string(param.param) + "Threads";
                          });

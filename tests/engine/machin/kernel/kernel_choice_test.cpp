@@ -1,9 +1,9 @@
 // Which kernel runs: the list of kernels against the CPU's features (read
 // here with CPUID), the choice for a value of DORVANE_KERNEL, and (run by
 // CTest with DORVANE_KERNEL set, unset or unknown) the kernel this process
-// really chose.
+// really chose, or its refusal.
 //
-// Usage: dorvane_kernel_choice_test [--expect-active=<kernel>|best]
+// Usage: dorvane_kernel_choice_test [--expect-active=<kernel>|best|refused]
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -90,9 +90,10 @@ std::vector<std::string_view> KernelsForThisCpu() {
   kernels.push_back("scalar");
   return kernels;
 }
+#define DORVANE_KNOWS_THE_CPU 1
 #else
-// The SIMD kernels are x86 only.
-std::vector<std::string_view> KernelsForThisCpu() { return {"scalar"}; }
+// Elsewhere the test reads no feature bits: the list is Highway's own.
+std::vector<std::string_view> KernelsForThisCpu() { return SupportedKernels(); }
 #endif
 
 // The best kernel for this CPU, worked out from its features rather than from
@@ -100,31 +101,50 @@ std::vector<std::string_view> KernelsForThisCpu() { return {"scalar"}; }
 std::string_view BestForThisCpu() { return KernelsForThisCpu().front(); }
 
 TEST(SupportedKernels, AreWhatTheCpuCanRunBestFirst) {
+#ifndef DORVANE_KNOWS_THE_CPU
+  GTEST_SKIP() << "no feature bits read on this architecture";
+#endif
   EXPECT_EQ(SupportedKernels(), KernelsForThisCpu());
+  EXPECT_EQ(SupportedKernels().back(), "scalar");
 }
 
-TEST(ChooseKernel, HonoursEverySupportedNameAndIgnoresOthers) {
+// Highway's dispatch chooses the best kernel; a name is honoured when this
+// machine runs it and refused, with a message naming it and the kernels
+// there are, when it does not.
+TEST(ChooseKernel, HonoursEverySupportedNameAndRefusesOthers) {
   for (const std::string_view name : SupportedKernels()) {
     EXPECT_EQ(ChooseKernel(std::string(name).c_str()), name);
   }
-  struct Row {
-    const char* requested;
-    std::string_view chosen;
-  };
   const std::string_view best = BestForThisCpu();
-  const Row rows[] = {
-      {nullptr, best},   {"", best},     {"SCALAR", best},
-      {"scalar ", best}, {"avx9", best}, {"scalar", "scalar"},
-  };
-  for (const Row& row : rows) {
-    EXPECT_EQ(ChooseKernel(row.requested), row.chosen)
-        << (row.requested != nullptr ? row.requested : "(unset)");
+  EXPECT_EQ(ChooseKernel(nullptr), best);
+  EXPECT_EQ(ChooseKernel(""), best);
+  EXPECT_EQ(ChooseKernel("scalar"), "scalar");
+  for (const char* refused : {"SCALAR", "scalar ", "avx9", "portable"}) {
+    SCOPED_TRACE(refused);
+    try {
+      ChooseKernel(refused);
+      ADD_FAILURE() << "chosen";
+    } catch (const UnknownKernel& error) {
+      const std::string message = error.what();
+      EXPECT_NE(message.find("DORVANE_KERNEL=" + std::string(refused) + " "),
+                std::string::npos)
+          << message;
+      EXPECT_NE(message.find(std::string(best)), std::string::npos) << message;
+    }
   }
 }
 
 // The process's own choice, made from its environment.
 TEST(ActiveKernel, IsTheOneTheEnvironmentAsksFor) {
   if (expectedActive.empty()) GTEST_SKIP() << "no --expect-active given";
+  if (expectedActive == "refused") {
+    EXPECT_THROW(ActiveKernelName(), UnknownKernel);
+    // And again: a refusal is not forgotten.
+    EXPECT_THROW(ActiveKernelName(), UnknownKernel);
+    SeriesArrays arrays = AllocateSeriesArrays(1000);
+    EXPECT_THROW(ArctanPass(arrays, kFirstPass), UnknownKernel);
+    return;
+  }
   const std::string_view expected = expectedActive == "best"
                                         ? BestForThisCpu()
                                         : std::string_view(expectedActive);

@@ -13,21 +13,20 @@
 #include "engine/machin/kernel.h"
 #include "engine/machin/kernel/pass.h"
 #include "engine/machin/series.h"
+#include "tests/engine/machin/kernel/fast_runs.h"
 #include "tests/engine/pass_expectations.h"
 
 namespace dorvane {
 namespace {
 
 using testing::ExpectSamePasses;
+using testing::FastPasses;
+using testing::FastResult;
+using testing::FastRun;
+using testing::Label;
 using testing::Passes;
 using testing::PassResult;
 using testing::Snapshot;
-
-// Both passes of a fast run, with how their blocks ran.
-struct FastResult {
-  Passes passes;
-  kernel::BlockReport reports[2];
-};
 
 Passes WidePasses(std::int32_t digits) {
   SeriesArrays a = AllocateSeriesArrays(digits);
@@ -37,39 +36,6 @@ Passes WidePasses(std::int32_t digits) {
   p.first = Snapshot(a, trace);
   ArctanPassWide(a, kSecondPass, &trace);
   p.second = Snapshot(a, trace);
-  return p;
-}
-
-// How a fast pass is run: on which kernel, threads, and the knobs that let
-// a small count take the paths of a large one.
-struct FastRun {
-  std::string_view kernel;
-  std::int32_t threads = 1;
-  std::int32_t halfStepsBetweenNormalising =
-      kernel::kMaxHalfStepsBetweenNormalising;
-  std::int32_t correctedAbove = kernel::kMaxPlainDivisor;
-};
-
-std::string Label(const FastRun& run) {
-  return "kernel " + std::string(run.kernel) + ", " +
-         std::to_string(run.threads) + " threads, normalising every " +
-         std::to_string(run.halfStepsBetweenNormalising) +
-         " half-steps, corrected above " + std::to_string(run.correctedAbove);
-}
-
-FastResult FastPasses(const FastRun& run, std::int32_t digits) {
-  SeriesArrays a = AllocateSeriesArrays(digits);
-  FastResult p;
-  PassOptions options;
-  options.threads = run.threads;
-  for (const bool first : {true, false}) {
-    PassTrace trace;
-    kernel::BlockReport& report = p.reports[first ? 0 : 1];
-    kernel::RunKernelPass(run.kernel, a, first ? kFirstPass : kSecondPass,
-                          &trace, &report, run.halfStepsBetweenNormalising,
-                          options, run.correctedAbove);
-    (first ? p.passes.first : p.passes.second) = Snapshot(a, trace);
-  }
   return p;
 }
 
