@@ -5,7 +5,7 @@
 # window after windowfocus, and buttons are clicked with the mouse. What the
 # window and its boxes show is read with window_text.exe (WM_GETTEXT).
 #
-# Usage: wine_window_test.sh DORVANE_EXE WINDOW_TEXT_EXE REG_FILE MODE [FILE]
+# Usage: wine_window_test.sh DORVANE_EXE WINDOW_TEXT_EXE MODE [FILE]
 #   close-window: closes the window with Alt+F4; exit status 0.
 #   exit-button:  clicks "終了"; exit status 1.
 #   no-selection: clicks "計算" with nothing chosen: the box "円周率" asks
@@ -34,14 +34,13 @@
 #                 closes the window with Alt+F4: status 0 while the other
 #                 run still holds the lock, and no file of the program.
 # WINEPREFIX names the prefix these tests use (see start_wine in
-# tests/support/x_display.sh); the registry file (the font replacements and
-# FontLink entries) is imported into it.
+# tests/support/x_display.sh), which prepare_window_prefix.sh has given the
+# font replacements and FontLink entries.
 set -euo pipefail
 program=$1
 window_text=$2
-reg=$3
-mode=$4
-file=${5:-}
+mode=$3
+file=${4:-}
 
 source "$(dirname "$0")/../../support/x_display.sh"
 
@@ -49,7 +48,6 @@ source "$(dirname "$0")/../../support/x_display.sh"
 # and a Return in a box is sometimes lost.
 open_display --window-manager
 start_wine
-wine regedit /S "$(winepath -w "$reg")"
 
 files() { (cd "$work/run" && ls); }
 expect_exit() {
