@@ -50,6 +50,33 @@ open_display --window-manager
 start_wine
 
 files() { (cd "$work/run" && ls); }
+# The visible windows whose title matches the pattern, one id a line,
+# nothing when there is none. xdotool walks the tree of windows with
+# XQueryTree; a window that Wine destroys meanwhile (a program that ends, a
+# box that closes, Wine's own helper windows) ends that walk with an X error
+# (BadWindow), which tells nothing of the windows asked for: such a search
+# is made again.
+visible_windows() {
+  local found tries=0
+  while :; do
+    found=$(xdotool search --onlyvisible --name "$1" 2>"$work/search-errors") ||
+      true
+    grep -q '^X Error' "$work/search-errors" || break
+    tries=$((tries + 1))
+    [ "$tries" -lt 100 ] || fail "xdotool: $(cat "$work/search-errors")"
+  done
+  [ -z "$found" ] || printf '%s\n' "$found"
+}
+# Waits up to 60 s (Wine may take long to start under load) for a visible
+# window whose title matches the pattern, and prints the first one's id.
+await_window() {
+  local deadline=$((SECONDS + 60)) found
+  until found=$(visible_windows "$1" | head -n1) && [ -n "$found" ]; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.05
+  done
+  printf '%s\n' "$found"
+}
 expect_exit() {
   local status=0
   wait "$program_pid" || status=$?
@@ -61,9 +88,7 @@ if [ "$mode" = help ]; then
   for option in '/?' -h --help; do
     (cd "$work/run" && exec timeout 60 wine "$program" "$option") &
     program_pid=$!
-    box=$(timeout 60 xdotool search --sync --onlyvisible --name '^円周率$' |
-      head -n1) || true
-    [ -n "$box" ] || fail "$option: no box titled 円周率"
+    box=$(await_window '^円周率$') || fail "$option: no box titled 円周率"
     text=$(wine "$window_text" lone-box) || fail "$option: cannot read the box"
     grep -q '^使い方: dorvane \[/? | -h | --help\]$' <<<"$text" ||
       fail "$option: the box shows: $text"
@@ -86,9 +111,7 @@ fi
 (cd "$work/run" && exec timeout 120 wine "$program") &
 program_pid=$!
 
-window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Dorvane$' |
-  head -n1) || true
-[ -n "$window" ] || fail "no visible window named Dorvane"
+window=$(await_window '^Dorvane$') || fail "no visible window named Dorvane"
 
 # Clicks the middle of a control given by its place in the client area.
 click_at() { xdotool mousemove --window "$window" "$1" "$2" click 1; }
@@ -102,13 +125,11 @@ memo_lines() { wine "$window_text" control 100 100 | tr -d '\r'; }
 memo_is() { [ "$(memo_lines)" = "$1" ]; }
 memo_has_line() { [ "$(memo_lines | sed -n "$1p")" = "$2" ]; }
 
-box_shown() { xdotool search --onlyvisible --name '^円周率$' >/dev/null 2>&1; }
+box_shown() { [ -n "$(visible_windows '^円周率$')" ]; }
 # Waits for the box, checks its text, and confirms it with Return.
 confirm_box() {
   local box text
-  box=$(timeout 60 xdotool search --sync --onlyvisible --name '^円周率$' |
-    head -n1) || true
-  [ -n "$box" ] || fail "no box titled 円周率"
+  box=$(await_window '^円周率$') || fail "no box titled 円周率"
   text=$(wine "$window_text" box) || fail "cannot read the box"
   [ "$text" = "$(printf '円周率\n%s' "$1")" ] || fail "the box shows: $text"
   xdotool windowfocus --sync "$box" key Return
