@@ -20,6 +20,11 @@
 #                 narrower than the line.
 #   records:      clicks "記録": the memo lists the ten records, no box comes
 #                 up and only kiroku.dat appears (ten lines "-1").
+#   tab-order:    walks the tab order from 計算, which has the focus at the
+#                 start, with Tab all the way round (Memo1, the drop-down,
+#                 記録, 終了, Memo2, 計算) and back with Shift+Tab, typing into
+#                 each text area each time it is entered: the keys reach the
+#                 text area that has the focus, where its caret was.
 #   screenshot:   computes 10000 digits as in compute, then saves the screen
 #                 around the window to FILE (a PNG).
 #   help:         starts the program with "/?", "-h" and "--help" in turn:
@@ -215,6 +220,43 @@ case $mode in
     [ "$(files)" = kiroku.dat ] || fail "files: $(files)"
     [ "$(tr -d '\r' <"$work/run/kiroku.dat" | grep -c '^-1$')" -eq 10 ] ||
       fail "kiroku.dat"
+    close_and_expect
+    ;;
+  tab-order)
+    # Each control by its top left corner in the client area.
+    declare -A corner=([Button1]=456,88 [Memo1]=40,16 [ComboBox1]=456,32
+      [Button2]=456,160 [Button3]=456,232 [Memo2]=456,304)
+    focus_at() { [ "$(wine "$window_text" focus)" = "${corner[$1]}" ]; }
+    # The focus moves on the window's next turn after a key.
+    expect_focus() {
+      wait_for focus_at "$1" ||
+        fail "$2: the focus is at $(wine "$window_text" focus), not on $1"
+    }
+    # Memo2's text, its seven lines each ending in CR LF; an x marks
+    # its end, which the shell would otherwise cut.
+    memo2_text() { wine "$window_text" control 500 360; echo x; }
+    formula=$(memo2_text)
+    [[ $formula == マチンの公式$'\r\n'*$'計算します \r\nx' ]] ||
+      fail "Memo2: $formula"
+    xdotool windowfocus --sync "$window"
+    expect_focus Button1 "at the start"
+    # Presses the key once for each control named, which must then have the
+    # focus; NAME:TEXT also types TEXT there.
+    walk() {
+      local key=$1 step
+      shift
+      for step in "$@"; do
+        xdotool key "$key"
+        expect_focus "${step%%:*}" "$key to ${step%%:*}"
+        if [[ $step == *:* ]]; then xdotool type "${step#*:}"; fi
+      done
+    }
+    walk Tab Memo1:ab ComboBox1 Button2 Button3 Memo2:xy Button1
+    walk shift+Tab Memo2:z Button3 Button2 ComboBox1 Memo1:c Button1
+    wait_for memo_is abc || fail "Memo1: $(memo_lines)"
+    # Typed where the caret was: after the last line.
+    wait_for eval '[ "$(memo2_text)" = "${formula%x}xyzx" ]' ||
+      fail "Memo2: $(memo2_text)"
     close_and_expect
     ;;
   screenshot)
