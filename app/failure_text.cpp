@@ -7,6 +7,7 @@
 #include "files/file_names.h"
 #include "files/run_history.h"
 #include "platform/file_error.h"
+#include "platform/japanese_reason.h"
 
 namespace {
 
@@ -31,10 +32,12 @@ std::string WhatFailed(const std::string& name, WindowCommand command) {
 
 std::string Line(const dorvane::FileError& error, WindowCommand command) {
   if (error.fileName() == dorvane::kWorkingFolderName) {
-    return "作業フォルダを使えませんでした。（" + error.reason() + "）";
+    return "作業フォルダを使えませんでした。（" +
+           dorvane::JapaneseReason(error) + "）";
   }
   return "「" + error.fileName() + "」" +
-         WhatFailed(error.fileName(), command) + "。（" + error.reason() + "）";
+         WhatFailed(error.fileName(), command) + "。（" +
+         dorvane::JapaneseReason(error) + "）";
 }
 
 }  // namespace
@@ -49,7 +52,7 @@ std::optional<std::string> FailureBoxText(const std::exception& error,
       text += failure.timeNotRecorded
                   ? "「" + failure.error.fileName() +
                         "」を読めないため、今回の時間は記録していません。（" +
-                        failure.error.reason() + "）"
+                        dorvane::JapaneseReason(failure.error) + "）"
                   : Line(failure.error, WindowCommand::Compute);
     }
     return text;

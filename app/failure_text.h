@@ -1,6 +1,6 @@
 // The texts of the window's error boxes, in Japanese like the rest of the
-// window: what failed, the file's name and the system's reason (which stays
-// as the system gives it).
+// window: what failed, the file's name and the system's reason (in Japanese
+// where the system has it in Japanese: platform/japanese_reason.h).
 #ifndef DORVANE_APP_FAILURE_TEXT_H_
 #define DORVANE_APP_FAILURE_TEXT_H_
 

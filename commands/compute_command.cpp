@@ -150,25 +150,30 @@ ComputedPi ComputeByMachin(DigitCount count, ComputeOutcome& outcome,
   outcome.startDate = environment.clock.wallNow();
   const auto startInstant = environment.clock.monotonicNow();
   ui.AddLine(StartLine(outcome.startDate));
+  const auto preciseStart = environment.clock.monotonicNow();
 
   SeriesArrays arrays = AllocateSeriesArrays(digitCount);
-  // Runs one pass and shows the time since the start instant.
+  // Runs one pass and shows the time since the start instant; returns the
+  // clock reading at its end.
   const auto timedPass = [&](const PassParameters& pass, int number,
                              std::string_view doneText) {
     const PassTrace trace =
         RunPass(arrays, digitCount, pass, "pass", number, 2, environment);
     outcome.kernel = std::string(trace.kernel);
     outcome.threads = std::max(outcome.threads, trace.threads);
-    const auto elapsed = environment.clock.monotonicNow() - startInstant;
-    ui.AddLine(HoursMinutesSecondsText(SplitElapsed(WholeSeconds(elapsed))) +
+    const auto end = environment.clock.monotonicNow();
+    ui.AddLine(HoursMinutesSecondsText(
+                   SplitElapsed(WholeSeconds(end - startInstant))) +
                std::string(doneText));
-    return elapsed;
+    return end;
   };
-  outcome.firstPass = timedPass(kFirstPass, 1, messages::kFirstPassDone);
-  outcome.firstPassSeconds = WholeSeconds(outcome.firstPass);
+  const auto firstEnd = timedPass(kFirstPass, 1, messages::kFirstPassDone);
+  outcome.firstPass = firstEnd - preciseStart;
+  outcome.firstPassSeconds = WholeSeconds(firstEnd - startInstant);
   if (environment.afterFirstPassShown) environment.afterFirstPassShown();
-  outcome.total = timedPass(kSecondPass, 2, messages::kSecondPassDone);
-  outcome.totalSeconds = WholeSeconds(outcome.total);
+  const auto secondEnd = timedPass(kSecondPass, 2, messages::kSecondPassDone);
+  outcome.total = secondEnd - preciseStart;
+  outcome.totalSeconds = WholeSeconds(secondEnd - startInstant);
   // Held to the CPUs when as many ran as there are; fewer ran when the
   // blocks were too short to share between more.
   const std::int32_t passThreads = PassThreads(environment);
@@ -210,8 +215,10 @@ ComputedPi ComputeByChudnovsky(DigitCount count, ComputeOutcome& outcome,
   outcome.startDate = environment.clock.wallNow();
   const auto startInstant = environment.clock.monotonicNow();
   ui.AddLine(StartLine(outcome.startDate));
+  const auto preciseStart = environment.clock.monotonicNow();
 
-  // Set on the run's threads, read once the constructor has joined them.
+  // The clock reading when the series was summed. Set on the run's
+  // threads, read once the constructor has joined them.
   std::optional<std::chrono::steady_clock::duration> seriesDone;
   chudnovsky::Options options;
   options.digitCount = count.digits();
@@ -221,7 +228,7 @@ ComputedPi ComputeByChudnovsky(DigitCount count, ComputeOutcome& outcome,
   options.progress = [&](chudnovsky::Stage stage, std::int64_t done,
                          std::int64_t total) {
     if (stage != chudnovsky::Stage::kSeries && !seriesDone) {
-      seriesDone = environment.clock.monotonicNow() - startInstant;
+      seriesDone = environment.clock.monotonicNow();
     }
     if (environment.chudnovskyProgress) {
       environment.chudnovskyProgress(stage, done, total);
@@ -233,10 +240,10 @@ ComputedPi ComputeByChudnovsky(DigitCount count, ComputeOutcome& outcome,
     ui.AddLine(HoursMinutesSecondsText(SplitElapsed(WholeSeconds(elapsed))) +
                std::string(doneText));
   };
-  outcome.firstPass =
-      seriesDone.value_or(environment.clock.monotonicNow() - startInstant);
-  outcome.firstPassSeconds = WholeSeconds(outcome.firstPass);
-  timeLine(outcome.firstPass, messages::kSeriesDone);
+  const auto seriesEnd = seriesDone.value_or(environment.clock.monotonicNow());
+  outcome.firstPass = seriesEnd - preciseStart;
+  outcome.firstPassSeconds = WholeSeconds(seriesEnd - startInstant);
+  timeLine(seriesEnd - startInstant, messages::kSeriesDone);
   if (environment.afterFirstPassShown) environment.afterFirstPassShown();
 
   chudnovsky::Check verdict = pi.verdict();
@@ -256,10 +263,11 @@ ComputedPi ComputeByChudnovsky(DigitCount count, ComputeOutcome& outcome,
           std::chrono::duration<double>(pi.seconds().check));
   outcome.checkTime = checkTime;
   // The time of the run leaves out its checks, as a Machin run's does.
-  outcome.total = std::max(outcome.firstPass, environment.clock.monotonicNow() -
-                                                  startInstant - checkTime);
-  outcome.totalSeconds = WholeSeconds(outcome.total);
-  timeLine(outcome.total, messages::kConversionDone);
+  const auto end =
+      std::max(seriesEnd, environment.clock.monotonicNow() - checkTime);
+  outcome.total = end - preciseStart;
+  outcome.totalSeconds = WholeSeconds(end - startInstant);
+  timeLine(end - startInstant, messages::kConversionDone);
   result.verified = verdict == chudnovsky::Check::kPassed;
   if (!result.verified) outcome.checkFailed = chudnovsky::CheckName(verdict);
   return result;

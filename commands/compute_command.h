@@ -59,7 +59,9 @@ struct ComputeOutcome {
   ComputeMethod method = ComputeMethod::Machin;
   std::int32_t digitCount = 0;
   std::time_t startDate = 0;
-  // Elapsed times from the start instant, exact and in whole seconds.
+  // Elapsed times in whole seconds from the start instant; the exact ones
+  // from the moment the start line has been shown (a console's first write
+  // can take a tenth of a second, none of it the computation's).
   std::chrono::steady_clock::duration firstPass{};
   std::chrono::steady_clock::duration total{};
   std::int32_t firstPassSeconds = 0;

@@ -6,6 +6,7 @@
 #include <shellapi.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 #include "platform/console_text.h"
 #include "platform/windows_support.h"
@@ -18,7 +19,15 @@ bool WriteText(std::FILE* stream, std::string_view text) {
   std::wstring wide;
   if (handle == INVALID_HANDLE_VALUE || !GetConsoleMode(handle, &mode) ||
       !ToWideName(std::string(text), wide)) {
-    return WriteBytes(stream, text);
+    _doserrno = 0;
+    if (WriteBytes(stream, text)) return true;
+    // The C library makes EINVAL of a system error it does not know, such
+    // as ERROR_NO_DATA from a pipe whose reader has gone; its _doserrno
+    // keeps the system's.
+    if (errno == EINVAL && _doserrno != 0) {
+      errno = ErrnoFromWindowsError(_doserrno);
+    }
+    return false;
   }
   // What the C library holds goes first, in its order.
   if (std::fflush(stream) != 0) return false;

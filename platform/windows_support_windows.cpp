@@ -99,6 +99,12 @@ int ErrnoFromWindowsError(unsigned long error) {
       return EBADF;
     case ERROR_NOT_SAME_DEVICE:
       return EXDEV;
+    // The reading end of a pipe is gone (Windows says ERROR_NO_DATA, "the
+    // pipe is being closed").
+    case ERROR_BROKEN_PIPE:
+    case ERROR_NO_DATA:
+    case ERROR_PIPE_NOT_CONNECTED:
+      return EPIPE;
     default:
       return EIO;
   }

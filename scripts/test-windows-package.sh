@@ -232,5 +232,42 @@ if wine reg query "$uninstall_key" >/dev/null 2>&1; then
 fi
 cmp "$runs/windows/pi.dat" "$data_dir/pi.dat"
 echo "installed, run and uninstalled silently; the data folder stays"
+
+# Installed into one folder, then into another, then uninstalled: the second
+# install removes the first folder whole (its uninstaller too), and the
+# uninstall leaves no file of Dorvane on the disk but the data folder. The
+# uninstaller's copy in the temporary folder goes at the next start of
+# Windows, which wineboot --restart stands in for.
+drive_files() {
+  find "$WINEPREFIX/drive_c" -path "$data_dir" -prune -o -print | sort
+}
+before=$(drive_files)
+for folder in DorvaneFirst DorvaneSecond; do
+  wine "$installer" /S "/D=$local_appdata\\$folder" ||
+    fail "the silent install into $folder failed with status $?"
+  [ -f "$(winepath -u "$local_appdata\\$folder")/dorvane-cli.exe" ] ||
+    fail "nothing installed into $folder"
+done
+first=$(winepath -u "$local_appdata\\DorvaneFirst")
+[ ! -e "$first" ] || fail "left by the install into another folder: $(find "$first")"
+wine "$(winepath -u "$local_appdata\\DorvaneSecond")/Uninstall.exe" /S ||
+  fail "the silent uninstall failed with status $?"
+# The uninstaller's copy (Un.exe) removes the folder and ends.
+second=$(winepath -u "$local_appdata\\DorvaneSecond")
+deadline=$((SECONDS + 120))
+while [ -e "$second" ] || windows_process_running Un.exe; do
+  [ "$SECONDS" -lt "$deadline" ] || fail "the uninstall did not end in 120 s"
+  sleep 0.2
+done
+wine wineboot --restart >/dev/null 2>&1 || fail "wineboot --restart failed"
+# The files that were not there before.
+new_files() { comm -13 <(echo "$before") <(drive_files); }
+[ -z "$(new_files)" ] ||
+  fail "two installs into two folders and one uninstall left:"$'\n'"$(new_files)"
+if wine reg query "$uninstall_key" >/dev/null 2>&1; then
+  fail "the uninstall entry is left: $uninstall_key"
+fi
+cmp "$runs/windows/pi.dat" "$data_dir/pi.dat"
+echo "installed into two folders and uninstalled: no file left but the data folder"
 rm -rf "$runs"
 echo "windows packages: $((SECONDS - start)) s"

@@ -34,9 +34,14 @@ step "Windows: a Wine prefix"
 export WINEPREFIX=$root/build-windows/wineprefix
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
-mkdir -p "$root/build-windows"
+# The persistent server must find the prefix's folder: in a fresh clone it
+# would otherwise end at once, and every Wine process start a server of its
+# own that ends 3 s after its last client, so that a test starting just then
+# loses it.
+mkdir -p "$WINEPREFIX"
 # A server left over from an interrupted run of this prefix goes first.
 wineserver --kill >/dev/null 2>&1 || true
+wineserver --wait >/dev/null 2>&1 || true
 setsid -f wineserver --persistent
 trap 'wineserver --kill >/dev/null 2>&1 || true; steps_finish' EXIT
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
@@ -45,6 +50,20 @@ fi
 wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD \
   /d 0 /f >/dev/null 2>&1
 wine cmd /c exit >/dev/null 2>&1  # warm up
+# The prefix's server is the persistent one: it works in a folder named by
+# the prefix folder's device and inode.
+persistent_server() {
+  local id pid
+  id=$(printf 'server-%x-%x' "$(stat -c %d "$WINEPREFIX")" "$(stat -c %i "$WINEPREFIX")")
+  for pid in $(pgrep -f 'wineserver.* --persistent'); do
+    [[ $(readlink "/proc/$pid/cwd") == */"$id" ]] && return 0
+  done
+  return 1
+}
+if ! persistent_server; then
+  echo "test-windows: no persistent wineserver for $WINEPREFIX" >&2
+  exit 1
+fi
 
 step "Windows: cross build"
 build=$root/build-windows/dorvane

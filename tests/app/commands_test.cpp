@@ -247,11 +247,11 @@ class CommandsTest : public QObject {
 
   void TwoRunsInARow() {
     WindowComputeEnvironment().clock =
-        FixedClock({seconds(0), seconds(3), seconds(5)});
+        FixedClock({seconds(0), seconds(0), seconds(3), seconds(5)});
     Choose(0);
     Press(form_->Button1);
     WindowComputeEnvironment().clock =
-        FixedClock({seconds(0), seconds(4), seconds(9)});
+        FixedClock({seconds(0), seconds(0), seconds(4), seconds(9)});
     Choose(1);
     Press(form_->Button1);
 
@@ -317,8 +317,9 @@ class CommandsTest : public QObject {
     QFETCH(int, recorded);
     // The monotonic clock does not start at zero.
     const milliseconds start(5'000'000);
-    WindowComputeEnvironment().clock = FixedClock(
-        {start, start + milliseconds(firstMs), start + milliseconds(totalMs)});
+    WindowComputeEnvironment().clock =
+        FixedClock({start, start, start + milliseconds(firstMs),
+                    start + milliseconds(totalMs)});
     Choose(0);
     Press(form_->Button1);
 
@@ -385,7 +386,7 @@ class CommandsTest : public QObject {
         dorvane::ActiveKernelName().data(), dorvane::ActiveKernelName().size());
     QCOMPARE(Status(), QString());
     WindowComputeEnvironment().clock =
-        FixedClock({seconds(5), seconds(5) + microseconds(812),
+        FixedClock({seconds(5), seconds(5), seconds(5) + microseconds(812),
                     seconds(5) + microseconds(1512)});
     Choose(0);
     QCOMPARE(Status(), QString("10000桁　計時の記録はまだありません。"));
@@ -401,7 +402,7 @@ class CommandsTest : public QObject {
              "1.512 ミリ秒　検証済み");
     // A slower run: the latest changes, the best stays.
     WindowComputeEnvironment().clock =
-        FixedClock({seconds(9), seconds(9) + microseconds(1100),
+        FixedClock({seconds(9), seconds(9), seconds(9) + microseconds(1100),
                     seconds(9) + microseconds(2000)});
     Press(form_->Button1);
     QCOMPARE(Status(),
@@ -545,7 +546,7 @@ class CommandsTest : public QObject {
   // waits, not only once it is closed.
   void StatusShowsTheNewTimeBeforeTheBox() {
     WindowComputeEnvironment().clock =
-        FixedClock({seconds(5), seconds(5) + microseconds(812),
+        FixedClock({seconds(5), seconds(5), seconds(5) + microseconds(812),
                     seconds(5) + microseconds(1512)});
     Choose(0);
     QString atBox;
@@ -562,7 +563,7 @@ class CommandsTest : public QObject {
   // leaves out (the kernel); the design's controls keep their places.
   void StatusLineGrowsWithTheWindow() {
     WindowComputeEnvironment().clock =
-        FixedClock({seconds(5), seconds(5) + microseconds(812),
+        FixedClock({seconds(5), seconds(5), seconds(5) + microseconds(812),
                     seconds(5) + microseconds(1512)});
     Choose(0);
     Press(form_->Button1);

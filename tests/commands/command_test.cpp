@@ -196,8 +196,9 @@ TEST_F(ComputeCommand, WholeAndPreciseTimesFromOneClock) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.totalText);
     ComputeEnvironment environment;
-    environment.clock = NanosecondClock({start, start + nanoseconds(row.first),
-                                         start + nanoseconds(row.total)});
+    environment.clock =
+        NanosecondClock({start, start, start + nanoseconds(row.first),
+                         start + nanoseconds(row.total)});
     RecordingUi ui;
     const ComputeOutcome outcome = RunComputeCommand(0, ui, environment);
     ASSERT_TRUE(outcome.verified);
@@ -228,13 +229,38 @@ TEST_F(ComputeCommand, WholeAndPreciseTimesFromOneClock) {
   }
 }
 
+// Showing the start line is part of the whole seconds, which count from the
+// start instant read before it, and of no precise time: a console's first
+// write can take a tenth of a second.
+TEST_F(ComputeCommand, PreciseTimesCountFromTheShownStartLine) {
+  ComputeEnvironment environment;
+  const nanoseconds start(5'000'000'000);
+  environment.clock = NanosecondClock({start, start + nanoseconds(120'000'000),
+                                       start + nanoseconds(1'000'000'000),
+                                       start + nanoseconds(1'600'000'000)});
+  RecordingUi ui;
+  const ComputeOutcome outcome = RunComputeCommand(0, ui, environment);
+  ASSERT_TRUE(outcome.verified);
+  EXPECT_EQ(outcome.firstPassSeconds, 1);
+  EXPECT_EQ(outcome.totalSeconds, 1);
+  EXPECT_EQ(PreciseTime(outcome.firstPass), microseconds(880'000));
+  EXPECT_EQ(PreciseTime(outcome.total), microseconds(1'480'000));
+  const RunHistory history =
+      ParseRunHistory(ReadBytes(kHistoryFileName).value_or(""));
+  ASSERT_EQ(history.entries.size(), 1u);
+  const HistoryEntry& entry = history.entries.back();
+  EXPECT_EQ(entry.firstPass, microseconds(880'000));
+  EXPECT_EQ(entry.total, microseconds(1'480'000));
+}
+
 // A history that cannot be written is reported like any file error, after
 // the log line and the record are safe.
 TEST_F(ComputeCommand, AnUnwritableHistoryIsReportedAfterLogAndRecord) {
   fs::create_directory(kHistoryFileName);
   ComputeEnvironment environment;
-  environment.clock = NanosecondClock(
-      {nanoseconds(0), nanoseconds(2'000'000'000), nanoseconds(5'000'000'000)});
+  environment.clock =
+      NanosecondClock({nanoseconds(0), nanoseconds(0),
+                       nanoseconds(2'000'000'000), nanoseconds(5'000'000'000)});
   RecordingUi ui;
   try {
     RunComputeCommand(0, ui, environment);

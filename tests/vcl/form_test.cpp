@@ -102,6 +102,8 @@ TEST(FormBuilder, BuildsTheWindowAsDescribed) {
   EXPECT_EQ(form->Ok->BoundsRect(), (vcl::Rect{180, 30, 80, 30}));
   EXPECT_EQ(vcl_test::Text(form->Ok->Handle()), "OK");
   EXPECT_EQ(form->Log->BoundsRect(), (vcl::Rect{12, 30, 150, 100}));
+  // A drop-down's height is that of its text field, whatever its font.
+  EXPECT_EQ(form->Choice->BoundsRect(), (vcl::Rect{180, 80, 80, 20}));
   // Every control is owned by the form, in creation order.
   ASSERT_EQ(form->Components().size(), 4u);
   auto* note = dynamic_cast<TLabel*>(form->Components()[0]);

@@ -45,6 +45,13 @@ std::vector<std::string> ItemTexts(HWND combo) {
   return items;
 }
 
+// The list of a drop-down, a window of its own.
+HWND ListOf(HWND combo) {
+  COMBOBOXINFO info{};
+  info.cbSize = sizeof info;
+  return GetComboBoxInfo(combo, &info) ? info.hwndList : nullptr;
+}
+
 }  // namespace
 
 TControl::TControl(TComponent* Owner, HWND widget)
@@ -55,34 +62,43 @@ TControl::TControl(TComponent* Owner, HWND widget)
 vcl::Rect TControl::BoundsRect() const {
   RECT r{};
   GetWindowRect(widget_, &r);
+  // A drop-down's window is its text field with its border; the list that
+  // drops down is a window of its own.
   MapWindowPoints(HWND_DESKTOP, GetParent(widget_),
                   reinterpret_cast<POINT*>(&r), 2);
-  if (dynamic_cast<const TComboBox*>(this) != nullptr) {
-    // The text field with its border, without the list.
-    r.bottom = r.top +
-               static_cast<int>(SendMessageW(widget_, CB_GETITEMHEIGHT,
-                                             static_cast<WPARAM>(-1), 0)) +
-               6;
-  }
   return {r.left, r.top, r.right - r.left, r.bottom - r.top};
 }
 
 void TControl::SetBounds(const vcl::Rect& bounds) {
-  int height = bounds.height;
-  if (dynamic_cast<TComboBox*>(this) != nullptr) {
-    // A drop-down's window holds its list too; the stated height is that
-    // of the text field, with its border.
-    SendMessageW(widget_, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1),
-                 std::max(bounds.height - 6, 1));
-    const auto count = SendMessageW(widget_, CB_GETCOUNT, 0, 0);
-    const auto row = SendMessageW(widget_, CB_GETITEMHEIGHT, 0, 0);
-    height += static_cast<int>(std::max<LRESULT>(count, 1) * row) + 2;
+  if (dynamic_cast<TComboBox*>(this) == nullptr) {
+    MoveWindow(widget_, bounds.left, bounds.top, bounds.width, bounds.height,
+               TRUE);
+    return;
   }
+  // A drop-down's window holds its list too; the stated height is that of
+  // the text field, with its border. Wine measures the field anew from the
+  // font when the window moves, so its height is set after the move.
+  const WPARAM field = static_cast<WPARAM>(-1);
+  const int field_height = std::max(bounds.height - 6, 1);
+  const auto count = SendMessageW(widget_, CB_GETCOUNT, 0, 0);
+  const auto row = SendMessageW(ListOf(widget_), LB_GETITEMHEIGHT, 0, 0);
+  const int height =
+      bounds.height + static_cast<int>(std::max<LRESULT>(count, 1) * row) + 2;
+  SendMessageW(widget_, CB_SETITEMHEIGHT, field, field_height);
   MoveWindow(widget_, bounds.left, bounds.top, bounds.width, height, TRUE);
+  SendMessageW(widget_, CB_SETITEMHEIGHT, field, field_height);
 }
 
+// A drop-down measures its items anew from a new font: the item height set
+// before it stays (its text field's height comes with SetBounds).
 void TControl::SetFont(const vcl::FontSpec& font) {
+  if (dynamic_cast<TComboBox*>(this) == nullptr) {
+    vcl::ApplyFont(widget_, font);
+    return;
+  }
+  const auto item = SendMessageW(ListOf(widget_), LB_GETITEMHEIGHT, 0, 0);
   vcl::ApplyFont(widget_, font);
+  SendMessageW(ListOf(widget_), LB_SETITEMHEIGHT, 0, item);
 }
 
 bool TControl::Enabled() const { return IsWindowEnabled(widget_) != FALSE; }
@@ -210,6 +226,8 @@ void TComboBox::SetItems(const std::vector<std::string>& items) {
   SendMessageW(Widget(), CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
 }
 
+// CB_SETITEMHEIGHT changes the items of an owner-drawn drop-down only
+// (Wine); the list's own LB_SETITEMHEIGHT changes them in any.
 void TComboBox::SetItemHeight(int pixels) {
-  SendMessageW(Widget(), CB_SETITEMHEIGHT, 0, pixels);
+  SendMessageW(ListOf(Widget()), LB_SETITEMHEIGHT, 0, pixels);
 }

@@ -96,6 +96,9 @@ class FormWindow {
       case WM_COMMAND:
         if (l != 0) Command(reinterpret_cast<HWND>(l), HIWORD(w));
         break;
+      case WM_NEXTDLGCTL:
+        MoveFocus(window, w, l);
+        return 0;
       case WM_CLOSE:
         ShowWindow(window, SW_HIDE);
         Application->FormClosed(self->form_);
@@ -104,6 +107,27 @@ class FormWindow {
         break;
     }
     return DefWindowProcW(window, message, w, l);
+  }
+
+  // WM_NEXTDLGCTL, which a dialog's own procedure handles and a plain
+  // window's does not: the message loop sends it for Tab and Shift+Tab, and
+  // a multi-line edit asks for it when given a Tab. With LOWORD(l) set, w is
+  // the control to focus; otherwise w is zero for the next control in the
+  // tab order and non-zero for the previous one, from the focused one.
+  static void MoveFocus(HWND window, WPARAM w, LPARAM l) {
+    HWND next = nullptr;
+    if (LOWORD(l) != 0) {
+      next = reinterpret_cast<HWND>(w);
+    } else {
+      // The form's control that holds the focus: a drop-down's text field
+      // is a window inside the drop-down's.
+      HWND focus = GetFocus();
+      while (focus != nullptr && GetParent(focus) != window) {
+        focus = GetParent(focus);
+      }
+      next = GetNextDlgTabItem(window, focus, w != 0);
+    }
+    if (next != nullptr) SetFocus(next);
   }
 
   // A notification from one of the form's controls.
@@ -231,10 +255,22 @@ void Dispatch(MSG& message) {
     return;
   }
   TForm* main = Application->MainForm();
-  if (main != nullptr && IsWindow(main->Widget()) &&
-      IsDialogMessageW(main->Widget(), &message)) {
+  if (main == nullptr || !IsWindow(main->Widget())) {
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
     return;
   }
+  // Tab and Shift+Tab move through the tab order from every control alike,
+  // the text areas too (IsDialogMessage hands their Tab to the edit): the
+  // form is asked as a dialog would be, and a text area entered keeps its
+  // text and caret as they were.
+  if (message.message == WM_KEYDOWN && message.wParam == VK_TAB &&
+      IsChild(main->Widget(), message.hwnd)) {
+    SendMessageW(main->Widget(), WM_NEXTDLGCTL,
+                 (GetKeyState(VK_SHIFT) & 0x8000) != 0, 0);
+    return;
+  }
+  if (IsDialogMessageW(main->Widget(), &message)) return;
   TranslateMessage(&message);
   DispatchMessageW(&message);
 }

@@ -6,6 +6,9 @@
 //                             a line end, then the box's text
 //   window_text lone-box      the same of a box that no window owns (one a
 //                             program shows without a window of its own)
+//   window_text focus         where the control that has the keyboard focus
+//                             sits in the window's client area, as "X,Y"
+//                             (its top left corner)
 // Exits with 1 when there is no such window or box.
 #include <fcntl.h>
 #include <io.h>
@@ -67,6 +70,26 @@ int PrintBox(HWND box) {
   return Print(TextOf(box) + "\n" + TextOf(message));
 }
 
+// The top left corner of the window's control that has the focus of the
+// window's thread (a drop-down's text field is a window inside the
+// drop-down's).
+int PrintFocus(HWND main) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  if (!GetGUIThreadInfo(GetWindowThreadProcessId(main, nullptr), &info)) {
+    return 1;
+  }
+  HWND control = info.hwndFocus;
+  while (control != nullptr && GetParent(control) != main) {
+    control = GetParent(control);
+  }
+  if (control == nullptr) return 1;
+  RECT r{};
+  GetWindowRect(control, &r);
+  MapWindowPoints(HWND_DESKTOP, main, reinterpret_cast<POINT*>(&r), 2);
+  return Print(std::to_string(r.left) + "," + std::to_string(r.top));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -85,6 +108,7 @@ int main(int argc, char** argv) {
     if (control == nullptr || control == main) return 1;
     return Print(TextOf(control));
   }
+  if (argc == 2 && std::strcmp(argv[1], "focus") == 0) return PrintFocus(main);
   if (argc == 2 && std::strcmp(argv[1], "box") == 0) {
     BoxSearch search{main, nullptr};
     EnumWindows(FindBox, reinterpret_cast<LPARAM>(&search));
@@ -92,7 +116,7 @@ int main(int argc, char** argv) {
   }
   std::fputs(
       "usage: window_text control X Y | window_text box | window_text "
-      "lone-box\n",
+      "lone-box | window_text focus\n",
       stderr);
   return 2;
 }

@@ -5,7 +5,7 @@
 # window after windowfocus, and buttons are clicked with the mouse. What the
 # window and its boxes show is read with window_text.exe (WM_GETTEXT).
 #
-# Usage: wine_window_test.sh DORVANE_EXE WINDOW_TEXT_EXE REG_FILE MODE [FILE]
+# Usage: wine_window_test.sh DORVANE_EXE WINDOW_TEXT_EXE MODE [FILE]
 #   close-window: closes the window with Alt+F4; exit status 0.
 #   exit-button:  clicks "終了"; exit status 1.
 #   no-selection: clicks "計算" with nothing chosen: the box "円周率" asks
@@ -20,6 +20,11 @@
 #                 narrower than the line.
 #   records:      clicks "記録": the memo lists the ten records, no box comes
 #                 up and only kiroku.dat appears (ten lines "-1").
+#   tab-order:    walks the tab order from 計算, which has the focus at the
+#                 start, with Tab all the way round (Memo1, the drop-down,
+#                 記録, 終了, Memo2, 計算) and back with Shift+Tab, typing into
+#                 each text area each time it is entered: the keys reach the
+#                 text area that has the focus, where its caret was.
 #   screenshot:   computes 10000 digits as in compute, then saves the screen
 #                 around the window to FILE (a PNG).
 #   help:         starts the program with "/?", "-h" and "--help" in turn:
@@ -34,14 +39,13 @@
 #                 closes the window with Alt+F4: status 0 while the other
 #                 run still holds the lock, and no file of the program.
 # WINEPREFIX names the prefix these tests use (see start_wine in
-# tests/support/x_display.sh); the registry file (the font replacements and
-# FontLink entries) is imported into it.
+# tests/support/x_display.sh), which prepare_window_prefix.sh has given the
+# font replacements and FontLink entries.
 set -euo pipefail
 program=$1
 window_text=$2
-reg=$3
-mode=$4
-file=${5:-}
+mode=$3
+file=${4:-}
 
 source "$(dirname "$0")/../../support/x_display.sh"
 
@@ -49,9 +53,35 @@ source "$(dirname "$0")/../../support/x_display.sh"
 # and a Return in a box is sometimes lost.
 open_display --window-manager
 start_wine
-wine regedit /S "$(winepath -w "$reg")"
 
 files() { (cd "$work/run" && ls); }
+# The visible windows whose title matches the pattern, one id a line,
+# nothing when there is none. xdotool walks the tree of windows with
+# XQueryTree; a window that Wine destroys meanwhile (a program that ends, a
+# box that closes, Wine's own helper windows) ends that walk with an X error
+# (BadWindow), which tells nothing of the windows asked for: such a search
+# is made again.
+visible_windows() {
+  local found tries=0
+  while :; do
+    found=$(xdotool search --onlyvisible --name "$1" 2>"$work/search-errors") ||
+      true
+    grep -q '^X Error' "$work/search-errors" || break
+    tries=$((tries + 1))
+    [ "$tries" -lt 100 ] || fail "xdotool: $(cat "$work/search-errors")"
+  done
+  [ -z "$found" ] || printf '%s\n' "$found"
+}
+# Waits up to 60 s (Wine may take long to start under load) for a visible
+# window whose title matches the pattern, and prints the first one's id.
+await_window() {
+  local deadline=$((SECONDS + 60)) found
+  until found=$(visible_windows "$1" | head -n1) && [ -n "$found" ]; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.05
+  done
+  printf '%s\n' "$found"
+}
 expect_exit() {
   local status=0
   wait "$program_pid" || status=$?
@@ -63,9 +93,7 @@ if [ "$mode" = help ]; then
   for option in '/?' -h --help; do
     (cd "$work/run" && exec timeout 60 wine "$program" "$option") &
     program_pid=$!
-    box=$(timeout 60 xdotool search --sync --onlyvisible --name '^円周率$' |
-      head -n1) || true
-    [ -n "$box" ] || fail "$option: no box titled 円周率"
+    box=$(await_window '^円周率$') || fail "$option: no box titled 円周率"
     text=$(wine "$window_text" lone-box) || fail "$option: cannot read the box"
     grep -q '^使い方: dorvane \[/? | -h | --help\]$' <<<"$text" ||
       fail "$option: the box shows: $text"
@@ -88,9 +116,7 @@ fi
 (cd "$work/run" && exec timeout 120 wine "$program") &
 program_pid=$!
 
-window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Dorvane$' |
-  head -n1) || true
-[ -n "$window" ] || fail "no visible window named Dorvane"
+window=$(await_window '^Dorvane$') || fail "no visible window named Dorvane"
 
 # Clicks the middle of a control given by its place in the client area.
 click_at() { xdotool mousemove --window "$window" "$1" "$2" click 1; }
@@ -104,13 +130,11 @@ memo_lines() { wine "$window_text" control 100 100 | tr -d '\r'; }
 memo_is() { [ "$(memo_lines)" = "$1" ]; }
 memo_has_line() { [ "$(memo_lines | sed -n "$1p")" = "$2" ]; }
 
-box_shown() { xdotool search --onlyvisible --name '^円周率$' >/dev/null 2>&1; }
+box_shown() { [ -n "$(visible_windows '^円周率$')" ]; }
 # Waits for the box, checks its text, and confirms it with Return.
 confirm_box() {
   local box text
-  box=$(timeout 60 xdotool search --sync --onlyvisible --name '^円周率$' |
-    head -n1) || true
-  [ -n "$box" ] || fail "no box titled 円周率"
+  box=$(await_window '^円周率$') || fail "no box titled 円周率"
   text=$(wine "$window_text" box) || fail "cannot read the box"
   [ "$text" = "$(printf '円周率\n%s' "$1")" ] || fail "the box shows: $text"
   xdotool windowfocus --sync "$box" key Return
@@ -196,6 +220,43 @@ case $mode in
     [ "$(files)" = kiroku.dat ] || fail "files: $(files)"
     [ "$(tr -d '\r' <"$work/run/kiroku.dat" | grep -c '^-1$')" -eq 10 ] ||
       fail "kiroku.dat"
+    close_and_expect
+    ;;
+  tab-order)
+    # Each control by its top left corner in the client area.
+    declare -A corner=([Button1]=456,88 [Memo1]=40,16 [ComboBox1]=456,32
+      [Button2]=456,160 [Button3]=456,232 [Memo2]=456,304)
+    focus_at() { [ "$(wine "$window_text" focus)" = "${corner[$1]}" ]; }
+    # The focus moves on the window's next turn after a key.
+    expect_focus() {
+      wait_for focus_at "$1" ||
+        fail "$2: the focus is at $(wine "$window_text" focus), not on $1"
+    }
+    # Memo2's text, its seven lines each ending in CR LF; an x marks
+    # its end, which the shell would otherwise cut.
+    memo2_text() { wine "$window_text" control 500 360; echo x; }
+    formula=$(memo2_text)
+    [[ $formula == マチンの公式$'\r\n'*$'計算します \r\nx' ]] ||
+      fail "Memo2: $formula"
+    xdotool windowfocus --sync "$window"
+    expect_focus Button1 "at the start"
+    # Presses the key once for each control named, which must then have the
+    # focus; NAME:TEXT also types TEXT there.
+    walk() {
+      local key=$1 step
+      shift
+      for step in "$@"; do
+        xdotool key "$key"
+        expect_focus "${step%%:*}" "$key to ${step%%:*}"
+        if [[ $step == *:* ]]; then xdotool type "${step#*:}"; fi
+      done
+    }
+    walk Tab Memo1:ab ComboBox1 Button2 Button3 Memo2:xy Button1
+    walk shift+Tab Memo2:z Button3 Button2 ComboBox1 Memo1:c Button1
+    wait_for memo_is abc || fail "Memo1: $(memo_lines)"
+    # Typed where the caret was: after the last line.
+    wait_for eval '[ "$(memo2_text)" = "${formula%x}xyzx" ]' ||
+      fail "Memo2: $(memo2_text)"
     close_and_expect
     ;;
   screenshot)
