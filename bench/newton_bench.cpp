@@ -33,7 +33,8 @@
 #include "engine/chudnovsky/chudnovsky.h"
 #include "engine/chudnovsky/decimal.h"
 #include "engine/chudnovsky/integer.h"
-#include "engine/chudnovsky/parallel.h"
+#include "engine/bignum/multiply.h"
+#include "engine/parallel/tasks.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ void Toom3Multiply(mpz_ptr out, mpz_srcptr a, mpz_srcptr b, int threads) {
   const std::size_t small = std::min(mpz_size(a), mpz_size(b));
   if (threads < 3 || small < 20000 || 2 * small < large) {
     Integer product;
-    dorvane::chudnovsky::Multiply(product, a, b, threads);
+    dorvane::bignum::MultiplyInto(product, a, b, threads);
     mpz_swap(out, product);
     return;
   }
@@ -101,7 +102,7 @@ void Toom3Multiply(mpz_ptr out, mpz_srcptr a, mpz_srcptr b, int threads) {
       }
     });
   }
-  dorvane::chudnovsky::RunTasks(std::move(tasks), threads);
+  dorvane::RunTasks(std::move(tasks), threads);
   // The coefficients c0 .. c4 of the product's pieces.
   Integer c1, c2, c3, t;
   mpz_add(c2, r[1], r[2]);
@@ -170,7 +171,7 @@ int main(int argc, char** argv) {
   const auto bits = static_cast<std::int64_t>(
       std::ceil(static_cast<double>(digits) * std::log2(10.0)) + 65);
   dorvane::bignum::NewtonOptions options;
-  options.multiply = dorvane::chudnovsky::Multiply;
+  options.multiply = dorvane::bignum::MultiplyInto;
   const char* product = std::getenv("DORVANE_BENCH_PRODUCT");
   const std::string productName = product != nullptr ? product : "";
   if (productName == "toom3") {

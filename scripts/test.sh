@@ -65,6 +65,17 @@ attribute() {
   grep -m1 -o "$1=\"[0-9]*\"" "$2" | grep -o '[0-9][0-9]*' || true
 }
 
+# The names among the given targets that the build in $1 has.
+present_targets() {
+  local dir=$1 target
+  shift
+  for target in "$@"; do
+    if ninja -C "$dir" -t query "$target" >/dev/null 2>&1; then
+      echo "$target"
+    fi
+  done
+}
+
 summary() {
   echo
   echo "all: $passed passed, $failed failed$([ "$skipped" -eq 0 ] || echo ", $skipped skipped")"
@@ -93,6 +104,9 @@ for name in sorted({os.path.basename(t["command"][0])
                     if t.get("command") and
                     os.path.realpath(t["command"][0]).startswith(build)}):
     print(name)')
+# A test that a sanitizer build leaves out (one with its own pthread_create)
+# is not built there.
+mapfile -t unit_targets < <(present_targets build-sanitize "${unit_targets[@]}")
 [ "${#unit_targets[@]}" -gt 0 ] || { echo "test.sh: no unit tests found" >&2; exit 1; }
 cmake --build build-sanitize -j "$jobs" --target "${unit_targets[@]}"
 step "unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
@@ -114,6 +128,7 @@ for name in sorted({os.path.basename(t["command"][0])
                     if t.get("command") and
                     os.path.realpath(t["command"][0]).startswith(build)}):
     print(name)')
+mapfile -t thread_targets < <(present_targets build-tsan "${thread_targets[@]}")
 [ "${#thread_targets[@]}" -gt 0 ] || { echo "test.sh: no threaded tests found" >&2; exit 1; }
 cmake --build build-tsan -j "$jobs" --target "${thread_targets[@]}"
 step "threaded unit tests under ThreadSanitizer"

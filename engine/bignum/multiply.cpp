@@ -3,7 +3,7 @@
 // and the carries. The vector work is in engine/bignum/ntt_simd.cpp.
 //
 // A product on several threads runs as steps, each a list of tasks handed
-// to dorvane::chudnovsky::RunTasks; every task names what it reads and
+// to dorvane::RunTasks; every task names what it reads and
 // writes, the writes of one step's tasks never overlap, and the inputs are
 // const.
 #include "engine/bignum/multiply.h"
@@ -24,7 +24,7 @@
 
 #include "engine/bignum/fault_injection.h"
 #include "engine/bignum/ntt.h"
-#include "engine/chudnovsky/parallel.h"
+#include "engine/parallel/tasks.h"
 
 namespace dorvane::bignum {
 namespace {
@@ -431,7 +431,7 @@ class Product {
         }
       });
     }
-    chudnovsky::RunTasks(std::move(tasks), threads_);
+    RunTasks(std::move(tasks), threads_);
   }
 
   struct Part {
@@ -487,7 +487,7 @@ class Product {
         }
       }
     }
-    chudnovsky::RunTasks(std::move(tasks), threads_);
+    RunTasks(std::move(tasks), threads_);
     for (int pass = passes - 1; pass >= 0; --pass) {
       RunPasses(outputs, parts, 2 * pass, false);
     }
@@ -518,7 +518,7 @@ class Product {
         }
       }
     }
-    chudnovsky::RunTasks(std::move(tasks), threads_);
+    RunTasks(std::move(tasks), threads_);
   }
 
   // Step 5 for three thirds: the two parts' results to the product's
@@ -538,7 +538,7 @@ class Product {
         }
       }
     }
-    chudnovsky::RunTasks(std::move(tasks), threads_);
+    RunTasks(std::move(tasks), threads_);
   }
 
   // The limbs a range of coefficients leaves above its own: added to the
@@ -571,7 +571,7 @@ class Product {
         CarryRange(sinks, x, ranges[r].first, ranges[r].second, begin, count);
       });
     }
-    chudnovsky::RunTasks(std::move(tasks), threads_);
+    RunTasks(std::move(tasks), threads_);
     for (std::size_t r = 0; r + 1 < ranges.size(); ++r) {
       for (mp_limb_t* out : {rp, neg}) {
         if (out == nullptr) continue;
@@ -1059,7 +1059,7 @@ u64 Residue(const mp_limb_t* p, mp_size_t n, int threads) {
           MulMod(r, u64{1} << shift, kCheckPrime);
     });
   }
-  chudnovsky::RunTasks(std::move(tasks), threads);
+  RunTasks(std::move(tasks), threads);
   u64 sum = 0;
   for (u64 part : parts) sum = (sum + part) % kCheckPrime;
   return sum;

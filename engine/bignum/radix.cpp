@@ -6,52 +6,16 @@
 #include <memory>
 #include <mutex>
 #include <stdexcept>
-#include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "engine/bignum/number.h"
+#include "engine/parallel/tasks.h"
 #include "engine/stop.h"
 
 namespace dorvane::bignum {
 
 namespace {
-
-// Runs first on this thread and second on another when threads >= 2 and
-// the system starts one, one after the other otherwise; rethrows first's
-// exception, else second's, once both have ended.
-void RunBoth(const std::function<void()>& first,
-             const std::function<void()>& second, int threads) {
-  std::exception_ptr secondFailure;
-  std::thread helper;
-  if (threads >= 2) {
-    try {
-      helper = std::thread([&] {
-        try {
-          second();
-        } catch (...) {
-          secondFailure = std::current_exception();
-        }
-      });
-    } catch (const std::system_error&) {
-      // No thread: both run here.
-    }
-  }
-  if (!helper.joinable()) {
-    first();
-    second();
-    return;
-  }
-  try {
-    first();
-  } catch (...) {
-    helper.join();
-    throw;
-  }
-  helper.join();
-  if (secondFailure) std::rethrow_exception(secondFailure);
-}
 
 void FreeValue(mpz_ptr x) {
   mpz_clear(x);
@@ -113,7 +77,8 @@ class Cutter {
         [&] { Cut(high, first, half, highThreads, depth + 1); },
         // Reads the divisors; writes low and blocks [first + half,
         // first + count).
-        [&] { Cut(low, first + half, half, lowThreads, depth + 1); }, threads);
+        [&] { Cut(low, first + half, half, lowThreads, depth + 1); }, threads,
+        options_.stop);
   }
 
   int levels() const { return levels_; }

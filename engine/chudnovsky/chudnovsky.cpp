@@ -26,14 +26,15 @@
 #include <string>
 #include <vector>
 
+#include "engine/bignum/multiply.h"
 #include "engine/bignum/newton.h"
 #include "engine/chudnovsky/decimal.h"
 #include "engine/chudnovsky/hex_digits.h"
 #include "engine/chudnovsky/integer.h"
-#include "engine/chudnovsky/parallel.h"
 #include "engine/chudnovsky/residues.h"
 #include "engine/chudnovsky/series.h"
 #include "engine/chudnovsky/stage_checks.h"
+#include "engine/parallel/tasks.h"
 #include "engine/stop.h"
 
 namespace dorvane::chudnovsky {
@@ -47,8 +48,10 @@ constexpr std::int64_t kGuardBits = 64;
 // multiplication, or by GMP's mpz_sqrt, mpz_tdiv_q and mpz_tdiv_qr.
 constexpr bool kNewtonAfterSeries = true;
 bignum::NewtonOptions AfterSeries(int threads, const std::stop_token& stop) {
-  return {
-      .multiply = Multiply, .threads = threads, .stop = stop, .progress = {}};
+  return {.multiply = bignum::MultiplyInto,
+          .threads = threads,
+          .stop = stop,
+          .progress = {}};
 }
 constexpr unsigned long kPiFactor = 426880;
 constexpr unsigned long kRadicand = 10005;
@@ -140,6 +143,8 @@ const char* CheckName(Check check) {
       return "division";
     case Check::kScaling:
       return "scaling";
+    case Check::kSeriesProduct:
+      return "series product";
   }
   return "unknown";
 }
@@ -189,14 +194,23 @@ PiComputation::PiComputation(const Options& options)
     const std::int64_t terms = TermsForBits(bits);
     std::atomic<std::int64_t> termsDone{0};
     reporter.Report(Stage::kSeries, 0, terms);
-    SeriesSum sum = SumSeries(
-        terms, threads,
-        [&](std::int64_t count) {
-          reporter.Report(Stage::kSeries, termsDone += count, terms);
-        },
-        stop);
+    SeriesSum sum;
+    try {
+      sum = SumSeries(
+          terms, threads,
+          [&](std::int64_t count) {
+            reporter.Report(Stage::kSeries, termsDone += count, terms);
+          },
+          stop);
+    } catch (const SeriesProductWrong&) {
+      s.verdict = Check::kSeriesProduct;
+      s.seconds.series = watch.Seconds();
+      return;
+    }
     if (options.faults.series) FlipWord(sum.t);
-    s.seconds.series = watch.Seconds();
+    // The merges' checks count as the check's time, not the series'.
+    s.seconds.check += sum.checkSeconds;
+    s.seconds.series = std::max(0.0, watch.Seconds() - sum.checkSeconds);
 
     // sqrt(10005) 2^B, and beside it 10^N for the decimals and, by
     // Newton's way, the reciprocal of t for the division.
@@ -255,7 +269,7 @@ PiComputation::PiComputation(const Options& options)
     watch = Stopwatch();
     reporter.Report(Stage::kDivision, 0, 1);
     Integer value;
-    Multiply(value, root, sum.q, threads);
+    bignum::MultiplyInto(value, root, sum.q, threads);
     ThrowIfStopped(stop);
     if (options.faults.rootProduct) FlipMiddleBit(value);
     mpz_mul_ui(value, value, kPiFactor);
@@ -298,7 +312,7 @@ PiComputation::PiComputation(const Options& options)
     const std::uint64_t actual = BitsAt(value, bits - 4 * hexPosition - 64);
     const std::uint64_t difference = actual - expected;
     const std::uint64_t tolerance = HexDigitsError(hexPosition) + 1;
-    s.seconds.check = watch.Seconds();
+    s.seconds.check += watch.Seconds();
     if (difference > tolerance && -difference > tolerance) {
       s.verdict = Check::kHexDigits;
       reporter.Report(Stage::kCheck, 1, 1);
@@ -310,7 +324,7 @@ PiComputation::PiComputation(const Options& options)
     watch = Stopwatch();
     reporter.Report(Stage::kConversion, 0, 1);
     Integer scaled;
-    Multiply(scaled, value, scale, threads);
+    bignum::MultiplyInto(scaled, value, scale, threads);
     ThrowIfStopped(stop);
     if (options.faults.scaling) FlipMiddleBit(scaled);
     if (!holds(Check::kScaling, [&] {

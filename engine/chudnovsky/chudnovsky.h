@@ -73,17 +73,18 @@ struct Options {
 // series is checked by the hexadecimal digits.
 enum class Check {
   kPassed,
-  kHexDigits,    // the BBP digits differ from the binary value
-  kDecimalText,  // the decimal text differs from the binary value
-  kSquareRoot,   // S is not floor(sqrt(10005 2^2B))
-  kPowerOfTen,   // 10^N is not
-  kNumerator,    // 426880 S q is not the product of its factors
-  kDivision,     // Y is not floor(426880 S q / t)
-  kScaling,      // Y 10^N is not the product of its factors
+  kHexDigits,      // the BBP digits differ from the binary value
+  kDecimalText,    // the decimal text differs from the binary value
+  kSquareRoot,     // S is not floor(sqrt(10005 2^2B))
+  kPowerOfTen,     // 10^N is not
+  kNumerator,      // 426880 S q is not the product of its factors
+  kDivision,       // Y is not floor(426880 S q / t)
+  kScaling,        // Y 10^N is not the product of its factors
+  kSeriesProduct,  // a large product of the series' merges is not
 };
 
 // "passed", "hexadecimal digits", "decimal text", "square root", "power of
-// ten", "numerator", "division", "scaling".
+// ten", "numerator", "division", "scaling", "series product".
 const char* CheckName(Check check);
 
 // Wall-clock seconds of each stage. The check's time (the hexadecimal

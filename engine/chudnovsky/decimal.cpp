@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "engine/bignum/radix.h"
-#include "engine/chudnovsky/parallel.h"
+#include "engine/parallel/tasks.h"
 #include "engine/stop.h"
 
 namespace dorvane::chudnovsky {

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "engine/chudnovsky/parallel.h"
+#include "engine/parallel/tasks.h"
 
 namespace dorvane::chudnovsky {
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "engine/chudnovsky/parallel.h"
+#include "engine/parallel/tasks.h"
 
 namespace dorvane::chudnovsky {
 

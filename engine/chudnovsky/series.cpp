@@ -1,13 +1,16 @@
 #include "engine/chudnovsky/series.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <stdexcept>
 #include <utility>
 #include <vector>
 
 #include "engine/bignum/memory.h"
-#include "engine/chudnovsky/parallel.h"
+#include "engine/bignum/multiply.h"
+#include "engine/parallel/tasks.h"
 #include "engine/stop.h"
 
 namespace dorvane::chudnovsky {
@@ -205,6 +208,8 @@ struct SeriesContext {
   const Sieve* sieve;
   const std::function<void(std::int64_t)>& termsDone;
   const std::stop_token& stop;
+  // The time the merges spent checking their products, from every thread.
+  std::atomic<std::int64_t>& checkNanoseconds;
 
   // Only the whole sum's last range can do without P.
   bool NeedsP(std::int64_t b) const { return b != terms; }
@@ -228,8 +233,44 @@ void KeepFactors(const SeriesContext& c, std::int64_t a, std::int64_t b,
 
 // left becomes [a, b) from itself ([a, m)) and right ([m, b)), on this
 // thread alone. right's numbers are spent.
+// The merge's four products as one (nine transforms where four products
+// take twelve), on `threads` threads, into numbers of its own, then checked
+// against the factors' residues: a wrong product is SeriesProductWrong.
+// left becomes [a, b) from itself ([a, m)) and right ([m, b)).
+void MergeByTransform(const SeriesContext& c, std::int64_t a, std::int64_t b,
+                      Range& left, Range& right, int threads) {
+  const bool needP = c.NeedsP(b);
+  if (c.SieveFor(a, b) != nullptr) {
+    RemoveCommonFactor(left.p, left.fp, right.q, right.fq);
+  }
+  // P = P1 P2, Q = Q1 Q2, T = T1 Q2 + P1 T2: reads the halves, writes p, q
+  // and t only.
+  Integer p, q, t;
+  mpz_ptr const pOut = needP ? p.get() : nullptr;
+  bignum::MergeProducts(pOut, q, t, left.p, left.q, left.t, right.p, right.q,
+                        right.t, threads);
+  const auto checkStart = std::chrono::steady_clock::now();
+  const bool holds = bignum::MergeResidueHolds(
+      pOut, q, t, left.p, left.q, left.t, right.p, right.q, right.t, threads);
+  c.checkNanoseconds += std::chrono::duration_cast<std::chrono::nanoseconds>(
+                            std::chrono::steady_clock::now() - checkStart)
+                            .count();
+  if (!holds) throw SeriesProductWrong();
+  mpz_swap(left.p, p);
+  mpz_swap(left.q, q);
+  mpz_swap(left.t, t);
+  KeepFactors(c, a, b, left, right);
+}
+
+// The merge on this thread alone; right's numbers are spent. Small numbers
+// go to GMP in place, large ones to the transform.
 void MergeHere(const SeriesContext& c, std::int64_t a, std::int64_t b,
                Range& left, Range& right) {
+  if (static_cast<mp_size_t>(mpz_size(right.q)) >=
+      bignum::TransformThreshold()) {
+    MergeByTransform(c, a, b, left, right, 1);
+    return;
+  }
   const bool needP = c.NeedsP(b);
   if (c.SieveFor(a, b) != nullptr) {
     RemoveCommonFactor(left.p, left.fp, right.q, right.fq);
@@ -240,27 +281,6 @@ void MergeHere(const SeriesContext& c, std::int64_t a, std::int64_t b,
   mpz_mul(left.q, left.q, right.q);
   if (needP) mpz_mul(left.p, left.p, right.p);
   if (!needP) left.p.Release();
-  KeepFactors(c, a, b, left, right);
-}
-
-// The same merge with its products on `threads` threads: each product
-// reads two of the halves' numbers and writes a number of its own; the
-// sums and swaps follow once all have ended.
-void MergeOnThreads(const SeriesContext& c, std::int64_t a, std::int64_t b,
-                    Range& left, Range& right, int threads) {
-  const bool needP = c.NeedsP(b);
-  if (c.SieveFor(a, b) != nullptr) {
-    RemoveCommonFactor(left.p, left.fp, right.q, right.fq);
-  }
-  // T = T1 Q2 + P1 T2, Q = Q1 Q2, P = P1 P2.
-  Integer t1q2, p1t2, q, p;
-  std::vector<Product> products = {
-      {t1q2, left.t, right.q}, {p1t2, right.t, left.p}, {q, left.q, right.q}};
-  if (needP) products.push_back({p, left.p, right.p});
-  RunProducts(products, threads, c.stop);
-  mpz_add(left.t, t1q2, p1t2);
-  mpz_swap(left.q, q);
-  mpz_swap(left.p, p);
   KeepFactors(c, a, b, left, right);
 }
 
@@ -296,7 +316,8 @@ SeriesSum SumSeries(std::int64_t terms, int threads,
                     const std::stop_token& stop) {
   if (terms < 1) throw std::invalid_argument("SumSeries: no terms");
   const Sieve sieve(6 * static_cast<std::uint64_t>(terms));
-  const SeriesContext context{terms, &sieve, termsDone, stop};
+  std::atomic<std::int64_t> checkNanoseconds{0};
+  const SeriesContext context{terms, &sieve, termsDone, stop, checkNanoseconds};
   BinarySplitting<Range> steps;
   steps.basecase = [&](std::int64_t a, std::int64_t b, Range& out) {
     SplitHere(context, a, b, true, out);
@@ -305,11 +326,12 @@ SeriesSum SumSeries(std::int64_t terms, int threads,
   steps.merge = [&](std::int64_t a, std::int64_t, std::int64_t b, Range& left,
                     Range& right, int mergeThreads) {
     ThrowIfStopped(stop);
-    MergeOnThreads(context, a, b, left, right, mergeThreads);
+    MergeByTransform(context, a, b, left, right, mergeThreads);
   };
   Range r;
   BinarySplit(steps, 0, terms, threads, stop, r);
-  return SeriesSum{std::move(r.q), std::move(r.t)};
+  return SeriesSum{std::move(r.q), std::move(r.t),
+                   static_cast<double>(checkNanoseconds.load()) * 1e-9};
 }
 
 }  // namespace dorvane::chudnovsky

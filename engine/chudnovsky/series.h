@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <stop_token>
 
@@ -34,6 +35,18 @@ std::int64_t TermsForBits(std::int64_t bits);
 struct SeriesSum {
   Integer q;  // Q(0, n)
   Integer t;  // T(0, n): Sigma ~ t / q
+  // Wall-clock seconds the merges spent checking their products, added up
+  // over the threads.
+  double checkSeconds = 0;
+};
+
+// A product of a merge is not the product of its factors (their residues
+// disagree): the machine miscomputed.
+class SeriesProductWrong : public std::exception {
+ public:
+  const char* what() const noexcept override {
+    return "a product of the series is wrong";
+  }
 };
 
 // Sums the first `terms` terms (terms >= 1) on up to `threads` threads: the
@@ -41,7 +54,8 @@ struct SeriesSum {
 // the products of a merge share the threads of that merge. termsDone is
 // called with the counts of terms finished, from any of the threads,
 // possibly at once; it may be empty. Throws dorvane::Stopped once stop is
-// requested, and ThreadStartFailure when a thread cannot be started.
+// requested, ThreadStartFailure when a thread cannot be started and
+// SeriesProductWrong when a large product fails its check.
 SeriesSum SumSeries(std::int64_t terms, int threads,
                     const std::function<void(std::int64_t)>& termsDone,
                     const std::stop_token& stop = {});

@@ -2,8 +2,8 @@
 
 #include <cstddef>
 
+#include "engine/bignum/multiply.h"
 #include "engine/chudnovsky/integer.h"
-#include "engine/chudnovsky/parallel.h"
 #include "engine/chudnovsky/residues.h"
 #include "engine/stop.h"
 
@@ -21,14 +21,10 @@ Residues ProductOf(const Residues& a, const Residues& b) {
 }
 
 // x = a * b by a product of its own (not the stage's), checked by residues.
+// A square (a == b) takes the transform's squaring.
 bool MultiplyChecked(Integer& x, mpz_srcptr a, mpz_srcptr b, int threads,
                      const std::stop_token& stop) {
-  // A square is GMP's squaring, faster alone than halves on two threads.
-  if (a == b) {
-    mpz_mul(x, a, a);
-  } else {
-    Multiply(x, a, b, threads);
-  }
+  bignum::MultiplyInto(x, a, b, threads);
   ThrowIfStopped(stop);
   return ResiduesOf(x, threads, stop) ==
          ProductOf(ResiduesOf(a, threads, stop), ResiduesOf(b, threads, stop));

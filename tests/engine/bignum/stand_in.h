@@ -1,15 +1,15 @@
-// The options of the tests' Newton's methods: the engine's Multiply,
-// which the methods' own multiplication will replace.
+// The options of the tests' Newton's methods: the engine's multiplication
+// on the given threads.
 #pragma once
 
 #include "engine/bignum/newton.h"
-#include "engine/chudnovsky/parallel.h"
+#include "engine/bignum/multiply.h"
 
 namespace dorvane::bignum::testing {
 
 inline NewtonOptions OnThreads(int threads) {
   NewtonOptions options;
-  options.multiply = chudnovsky::Multiply;
+  options.multiply = bignum::MultiplyInto;
   options.threads = threads;
   return options;
 }

@@ -13,9 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/bignum/multiply.h"
 #include "engine/chudnovsky/chudnovsky.h"
 #include "engine/chudnovsky/integer.h"
-#include "engine/chudnovsky/parallel.h"
+#include "engine/parallel/tasks.h"
 #include "engine/stop.h"
 #include "tests/support/digits_on_threads.h"
 #include "tests/support/pi_reference.h"
@@ -150,16 +151,6 @@ TEST(ThreadStart, RefusedEndsTheRunWithItsError) {
   options.digitCount = 10'000;
   options.threads = 8;
   EXPECT_NO_THROW(TextOf(options));
-}
-
-TEST(RunProducts, RefusesAnOutputThatIsAnotherProductsOperand) {
-  Integer a(3), b(5), c(7);
-  const std::vector<Product> products = {{c, a, b}, {a, c, b}};
-#ifdef NDEBUG
-  EXPECT_THROW(RunProducts(products, 2), std::invalid_argument);
-#else
-  EXPECT_DEATH(RunProducts(products, 2), "apart");
-#endif
 }
 
 // A stop requested when a stage begins ends the run there: Stopped comes

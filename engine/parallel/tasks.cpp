@@ -1,8 +1,7 @@
-#include "engine/chudnovsky/parallel.h"
+#include "engine/parallel/tasks.h"
 
 #include <algorithm>
 #include <atomic>
-#include <cassert>
 #include <cerrno>
 #include <condition_variable>
 #include <cstddef>
@@ -14,10 +13,9 @@
 #include <system_error>
 #include <thread>
 
-#include "engine/chudnovsky/integer.h"
 #include "engine/stop.h"
 
-namespace dorvane::chudnovsky {
+namespace dorvane {
 
 namespace {
 
@@ -226,64 +224,4 @@ void RunBoth(const std::function<void()>& first,
   RunTasks({first, second}, threads, stop);
 }
 
-void Multiply(mpz_ptr out, mpz_srcptr a, mpz_srcptr b, int threads) {
-  const std::size_t size = mpz_size(a);
-  if (threads < 2 || size < 20000) {
-    mpz_mul(out, a, b);
-    return;
-  }
-  const auto bits = static_cast<mp_bitcnt_t>(size / 2 * GMP_NUMB_BITS);
-  Integer high, low;
-  // Both read a and b; the first writes high only, the second low only.
-  RunBoth(
-      [&] {
-        mpz_tdiv_q_2exp(high, a, bits);
-        mpz_mul(high, high, b);
-      },
-      [&] {
-        mpz_tdiv_r_2exp(low, a, bits);
-        mpz_mul(low, low, b);
-      },
-      2);
-  mpz_mul_2exp(out, high, bits);
-  high.Release();
-  mpz_add(out, out, low);
-}
-
-void RunProducts(std::span<const Product> products, int threads,
-                 const std::stop_token& stop) {
-  for (std::size_t i = 0; i < products.size(); ++i) {
-    for (std::size_t j = 0; j < products.size(); ++j) {
-      const Product& p = products[i];
-      const Product& q = products[j];
-      const bool apart =
-          p.out != q.a && p.out != q.b && (i == j || p.out != q.out);
-      assert(apart);
-      if (!apart) {
-        throw std::invalid_argument(
-            "RunProducts: an output is another product's operand");
-      }
-    }
-  }
-  std::vector<std::size_t> order(products.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  const auto weight = [&](std::size_t i) {
-    return mpz_size(products[i].a) + mpz_size(products[i].b);
-  };
-  std::ranges::stable_sort(order, [&](std::size_t x, std::size_t y) {
-    return weight(x) > weight(y);
-  });
-  const int each = std::max(
-      1, std::max(threads, 1) / std::max(static_cast<int>(products.size()), 1));
-  std::vector<std::function<void()>> tasks;
-  tasks.reserve(order.size());
-  for (const std::size_t i : order) {
-    // Reads products[i].a and .b, writes products[i].out.
-    tasks.emplace_back([&products, i, each] {
-      Multiply(products[i].out, products[i].a, products[i].b, each);
-    });
-  }
-  RunTasks(std::move(tasks), threads, stop);
-}
-
-}  // namespace dorvane::chudnovsky
+}  // namespace dorvane

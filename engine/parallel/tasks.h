@@ -1,13 +1,13 @@
-// Running the pieces of one computation on several threads.
+// Running the pieces of one computation on several threads, for both
+// methods' big-number arithmetic.
 //
 // Every piece of work that runs beside another one says what it reads and
 // what it writes, and no piece writes anything that another one reads or
 // writes: inputs are const, outputs are distinct objects. RunTasks is the
-// one way to run pieces at once; BinarySplit is the one recursion that
-// halves a range between threads (after FLINT's
-// flint_parallel_binary_splitting: a base case, a middle and a merge), and
-// RunProducts runs several products whose outputs are apart from every
-// input.
+// one way to run pieces at once, on threads borrowed from one pool;
+// BinarySplit is the one recursion that halves a range between threads
+// (after FLINT's flint_parallel_binary_splitting: a base case, a middle and
+// a merge).
 //
 // Failures: a task that throws, a thread that cannot be started
 // (ThreadStartFailure) and a stop request (dorvane::Stopped) all end the
@@ -15,17 +15,14 @@
 // thread is joined, and the first failure is rethrown to the caller.
 #pragma once
 
-#include <gmp.h>
-
 #include <cstdint>
 #include <functional>
-#include <span>
 #include <stdexcept>
 #include <stop_token>
 #include <utility>
 #include <vector>
 
-namespace dorvane::chudnovsky {
+namespace dorvane {
 
 // A thread of the computation could not be started (the system's limit on
 // threads or memory): the run cannot go on as asked.
@@ -46,24 +43,6 @@ void RunTasks(std::vector<std::function<void()>> tasks, int threads,
 void RunBoth(const std::function<void()>& first,
              const std::function<void()>& second, int threads,
              const std::stop_token& stop = {});
-
-// out = a * b, on two threads when threads >= 2 and a is large: a's two
-// halves are multiplied by b at once and added. out must not be a or b.
-void Multiply(mpz_ptr out, mpz_srcptr a, mpz_srcptr b, int threads);
-
-// One product of RunProducts: out = a * b.
-struct Product {
-  mpz_ptr out;
-  mpz_srcptr a;
-  mpz_srcptr b;
-};
-
-// Computes every product at once, the largest first, sharing `threads`
-// among them. Each task reads its a and b and writes its out only: the outs
-// are distinct, and no out is any product's a or b (checked in debug
-// builds; std::invalid_argument otherwise, before any work).
-void RunProducts(std::span<const Product> products, int threads,
-                 const std::stop_token& stop = {});
 
 // The binary splitting of a range [a, b) of terms into a Result, on up to
 // `threads` threads: while more than one thread is left and the range has
@@ -104,4 +83,4 @@ void BinarySplit(const BinarySplitting<Result>& steps, std::int64_t a,
 // system); a negative value lets every start succeed again.
 void FailThreadStartsAfterForTests(int starts);
 
-}  // namespace dorvane::chudnovsky
+}  // namespace dorvane
