@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/bignum/fault_injection.h"
 #include "engine/bignum/memory.h"
 #include "engine/chudnovsky/decimal.h"
 #include "tests/support/digits_on_threads.h"
@@ -138,6 +139,28 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"Scaling", {.scaling = true}, Check::kScaling},
         FaultCase{"DecimalText", {.decimalText = true}, Check::kDecimalText}),
     FaultName);
+
+// A fault in one step of one transform product (the first after it is set,
+// which is a merge of the series): the merge's residue check names it, and
+// no text is written.
+class SeriesProductFaults
+    : public ::testing::TestWithParam<bignum::ntt::Fault> {};
+
+TEST_P(SeriesProductFaults, AreCaughtByTheMergesCheck) {
+  for (const int threads : {1, 4}) {
+    bignum::testing::InjectFault(GetParam());
+    const Outcome run = Compute(200'000, threads);
+    bignum::testing::InjectFault(bignum::ntt::Fault::kNone);
+    EXPECT_EQ(run.verdict, Check::kSeriesProduct)
+        << threads << " threads: " << CheckName(run.verdict);
+    EXPECT_EQ(run.text, "");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, SeriesProductFaults,
+                         ::testing::Values(bignum::ntt::Fault::kTransform,
+                                           bignum::ntt::Fault::kPointwise,
+                                           bignum::ntt::Fault::kCarry));
 
 TEST(Chudnovsky, ReportsTheStagesInOrder) {
   const Outcome run = Compute(300'000, 2);
