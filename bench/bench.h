@@ -50,4 +50,9 @@ bool MachinMillion(Bench& bench, Results& results);
 // 10,000,000 digits on one thread and on every CPU, beside Arb.
 bool ChudnovskyCounts(Bench& bench, Results& results);
 
+// bench/multiply_figures.cpp: our product against GMP's mpn_mul from 2^12
+// to 2^22 limbs, on one thread and on every CPU (bench_multiply.h); its
+// table and lines go to standard error with --json.
+bool MultiplyFigures(Bench& bench, Results& results);
+
 }  // namespace dorvane::bench

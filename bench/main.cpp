@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
   Results results;
   for (const auto part :
        {&dorvane::bench::MachinSmallCounts, &dorvane::bench::MachinMillion,
-        &dorvane::bench::ChudnovskyCounts}) {
+        &dorvane::bench::ChudnovskyCounts, &dorvane::bench::MultiplyFigures}) {
     if (!part(bench, results)) return 1;
   }
   Summary(bench, results);

@@ -33,7 +33,6 @@
 #include "engine/chudnovsky/chudnovsky.h"
 #include "engine/chudnovsky/decimal.h"
 #include "engine/chudnovsky/integer.h"
-#include "engine/bignum/multiply.h"
 #include "engine/parallel/tasks.h"
 
 namespace {

@@ -2,8 +2,8 @@
 // on the given threads.
 #pragma once
 
-#include "engine/bignum/newton.h"
 #include "engine/bignum/multiply.h"
+#include "engine/bignum/newton.h"
 
 namespace dorvane::bignum::testing {
 
