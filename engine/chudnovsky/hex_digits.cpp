@@ -12,6 +12,12 @@
 
 namespace dorvane::chudnovsky {
 
+// hex_digits_simd.cpp: the four sums' terms k in [first, last) whose
+// moduli are below 2^26, added to sums, on the CPU's widest vectors.
+void NarrowHeadSumsOnThisCpu(std::int64_t d, std::int64_t first,
+                             std::int64_t last, const std::uint64_t* offsets,
+                             std::uint64_t* sums);
+
 namespace {
 
 __extension__ typedef unsigned __int128 UInt128;
@@ -74,96 +80,20 @@ std::uint64_t HeadSumWide(std::int64_t d, std::int64_t first,
   return 4 * sums[0] - 2 * sums[1] - sums[2] - sums[3];
 }
 
-// The same while every modulus is below 2^26, in vectors of doubles: the
-// four powers of a term side by side, and kGroup terms at once so that
-// their chains of squares overlap. A square (below 2^52) is exact; the
-// quotient by m, rounded to nearest from the reciprocal, is the floor or
-// the ceiling of the true one, so the remainder, exact again, lies in
-// (-m, m), and one m added when it is negative corrects it.
-typedef double Lanes __attribute__((vector_size(kSums * sizeof(double))));
-typedef std::int64_t LaneMask
-    __attribute__((vector_size(kSums * sizeof(std::int64_t))));
-
-constexpr int kGroup = 4;
-
-// floor(2^64 r / m) for r < m < 2^26, by two 32-bit steps in doubles, each
-// quotient corrected to the exact one.
-inline std::uint64_t NarrowFraction(std::uint64_t r, std::uint64_t m,
-                                    double inverse) {
-  std::uint64_t result = 0;
-  for (int step = 0; step < 2; ++step) {
-    const std::uint64_t x = r << 32;
-    auto q = static_cast<std::uint64_t>(static_cast<double>(x) * inverse);
-    auto rest = static_cast<std::int64_t>(x - q * m);
-    const auto sm = static_cast<std::int64_t>(m);
-    while (rest < 0) {
-      --q;
-      rest += sm;
-    }
-    while (rest >= sm) {
-      ++q;
-      rest -= sm;
-    }
-    result = (result << 32) | q;
-    r = static_cast<std::uint64_t>(rest);
-  }
-  return result;
-}
+// The lanes that NarrowHeadSums (hex_digits_simd.cpp) computes past the
+// last term, at most: a scalable vector of doubles holds up to 256.
+constexpr std::int64_t kMaxLanes = 256;
 
 std::uint64_t HeadSumNarrow(std::int64_t d, std::int64_t first,
                             std::int64_t last) {
-  const Lanes zero = {0, 0, 0, 0};
-  const double round = 6755399441055744.0;  // 1.5 * 2^52
-  const Lanes magic = {round, round, round, round};
   std::uint64_t sums[kSums] = {};
-  for (std::int64_t k0 = first; k0 < last; k0 += kGroup) {
-    // Terms beyond last repeat the last one and are not added.
-    Lanes m[kGroup], inverse[kGroup], r[kGroup];
-    std::uint64_t exponent[kGroup];
-    for (int g = 0; g < kGroup; ++g) {
-      const std::int64_t k = std::min(k0 + g, last - 1);
-      exponent[g] = static_cast<std::uint64_t>(4 * (d - k));
-      const double base = 8.0 * static_cast<double>(k);
-      m[g] = Lanes{base + 1, base + 4, base + 5, base + 6};
-      inverse[g] = 1.0 / m[g];
-      // 1 mod m: 0 only for m = 1.
-      r[g] = Lanes{k == 0 ? 0.0 : 1.0, 1, 1, 1};
-    }
-    // exponent[0] is the largest; a smaller one has leading zero bits,
-    // which square 1 to 1.
-    if (exponent[0] != 0) {
-      for (int bit = 63 - __builtin_clzll(exponent[0]); bit >= 0; --bit) {
-        for (int g = 0; g < kGroup; ++g) {
-          const Lanes square = r[g] * r[g];
-          const Lanes quotient = (square * inverse[g] + magic) - magic;
-          Lanes x = square - quotient * m[g];
-          x += reinterpret_cast<Lanes>((x < zero) &
-                                       reinterpret_cast<LaneMask>(m[g]));
-          const auto doubling =
-              -static_cast<std::int64_t>((exponent[g] >> bit) & 1);
-          x += reinterpret_cast<Lanes>(
-              LaneMask{doubling, doubling, doubling, doubling} &
-              reinterpret_cast<LaneMask>(x));
-          x -= reinterpret_cast<Lanes>((x >= m[g]) &
-                                       reinterpret_cast<LaneMask>(m[g]));
-          r[g] = x;
-        }
-      }
-    }
-    for (int g = 0; g < kGroup && k0 + g < last; ++g) {
-      for (int j = 0; j < kSums; ++j) {
-        sums[j] +=
-            NarrowFraction(static_cast<std::uint64_t>(r[g][j]),
-                           static_cast<std::uint64_t>(m[g][j]), inverse[g][j]);
-      }
-    }
-  }
+  NarrowHeadSumsOnThisCpu(d, first, last, kOffsets, sums);
   return 4 * sums[0] - 2 * sums[1] - sums[2] - sums[3];
 }
 
 std::uint64_t HeadSum(std::int64_t d, std::int64_t first, std::int64_t last,
                       bool wideModuli) {
-  if (!wideModuli && 8 * last + 6 < (std::int64_t{1} << 26)) {
+  if (!wideModuli && 8 * (last + kMaxLanes) + 6 < (std::int64_t{1} << 26)) {
     return HeadSumNarrow(d, first, last);
   }
   return HeadSumWide(d, first, last);

@@ -1,0 +1,152 @@
+// The narrow head sums of the BBP digits (hex_digits.cpp) on the machine's
+// widest vectors of doubles: each lane is one term k, and the four sums'
+// moduli 8k + j (all below 2^26) take turns. Compiled once per instruction
+// set by Highway; HWY_DYNAMIC_DISPATCH picks the best the CPU runs.
+//
+// Exactness: a square of a residue below 2^26 is below 2^52, exact in a
+// double; the quotient by m, rounded to nearest from the reciprocal, is the
+// floor or the ceiling of the true one, so the remainder, exact again, lies
+// in (-m, m), and one m added when it is negative corrects it. The fraction
+// floor(2^64 r / m) is long division in three digits of 21, 21 and 22 bits,
+// each partial dividend below 2^48. Nothing here may be contracted into a
+// fused multiply-add (the build compiles this file with -ffp-contract=off).
+#include <cstddef>
+#include <cstdint>
+
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "engine/chudnovsky/hex_digits_simd.cpp"
+#include "hwy/foreach_target.h"  // IWYU pragma: keep
+#include "hwy/highway.h"
+
+HWY_BEFORE_NAMESPACE();
+namespace dorvane::chudnovsky::HWY_NAMESPACE {
+namespace hn = hwy::HWY_NAMESPACE;
+
+// x - m q in [0, m) for 0 <= x < 2^52, and q = floor(x / m).
+template <class D, class V>
+HWY_INLINE V Divide(D df, V x, V m, V inverse, V& q) {
+  const auto magic = hn::Set(df, 6755399441055744.0);  // 1.5 * 2^52
+  const auto one = hn::Set(df, 1.0);
+  q = hn::Sub(hn::Add(hn::Mul(x, inverse), magic), magic);
+  auto rest = hn::Sub(x, hn::Mul(q, m));
+  const auto negative = hn::Lt(rest, hn::Zero(df));
+  rest = hn::Add(rest, hn::IfThenElseZero(negative, m));
+  q = hn::Sub(q, hn::IfThenElseZero(negative, one));
+  const auto over = hn::Ge(rest, m);
+  rest = hn::Sub(rest, hn::IfThenElseZero(over, m));
+  q = hn::Add(q, hn::IfThenElseZero(over, one));
+  return rest;
+}
+
+// r^2, doubled where doubling, modulo m.
+template <class D, class V, class M>
+HWY_INLINE V SquareStep(D df, V r, V m, V inverse, M doubling) {
+  V q = hn::Zero(df);
+  V x = Divide(df, hn::Mul(r, r), m, inverse, q);
+  x = hn::Add(x, hn::IfThenElseZero(doubling, x));
+  return hn::Sub(x, hn::IfThenElseZero(hn::Ge(x, m), m));
+}
+
+// floor(2^64 r / m) for r < m < 2^26, by three digits of long division.
+template <class D, class V>
+HWY_INLINE hn::Vec<hn::RebindToSigned<D>> Fraction(D df, V r, V m, V inverse) {
+  const hn::RebindToSigned<D> di;
+  V q1 = hn::Zero(df), q2 = hn::Zero(df), q3 = hn::Zero(df);
+  V rest = Divide(df, hn::Mul(r, hn::Set(df, 2097152.0)), m, inverse, q1);
+  rest = Divide(df, hn::Mul(rest, hn::Set(df, 2097152.0)), m, inverse, q2);
+  Divide(df, hn::Mul(rest, hn::Set(df, 4194304.0)), m, inverse, q3);
+  auto fraction = hn::ShiftLeft<43>(hn::ConvertTo(di, q1));
+  fraction = hn::Or(fraction, hn::ShiftLeft<22>(hn::ConvertTo(di, q2)));
+  return hn::Or(fraction, hn::ConvertTo(di, q3));
+}
+
+// Adds floor(2^64 (2^(4(d-k)) mod m) / m), m = 8k + offsets[j], to sums[j]
+// (modulo 2^64) for every k in [first, last), first <= last <= d + 1 and
+// 8 (last + lanes) + 6 < 2^26 (the lanes past last are computed and
+// dropped). The four sums' chains of squares run side by side, so that
+// each waits less for the one before.
+void NarrowHeadSums(std::int64_t d, std::int64_t first, std::int64_t last,
+                    const std::uint64_t* offsets, std::uint64_t* sums) {
+  const hn::ScalableTag<double> df;
+  const hn::RebindToSigned<decltype(df)> di;
+  const auto lanes = static_cast<std::int64_t>(hn::Lanes(df));
+  const auto one = hn::Set(df, 1.0);
+  const auto oneBit = hn::Set(di, 1);
+  auto total0 = hn::Zero(di), total1 = hn::Zero(di), total2 = hn::Zero(di),
+       total3 = hn::Zero(di);
+  for (std::int64_t k0 = first; k0 < last; k0 += lanes) {
+    const auto eight =
+        hn::Mul(hn::Iota(df, static_cast<double>(k0)), hn::Set(df, 8.0));
+    const auto m0 =
+        hn::Add(eight, hn::Set(df, static_cast<double>(offsets[0])));
+    const auto m1 =
+        hn::Add(eight, hn::Set(df, static_cast<double>(offsets[1])));
+    const auto m2 =
+        hn::Add(eight, hn::Set(df, static_cast<double>(offsets[2])));
+    const auto m3 =
+        hn::Add(eight, hn::Set(df, static_cast<double>(offsets[3])));
+    const auto i0 = hn::Div(one, m0), i1 = hn::Div(one, m1),
+               i2 = hn::Div(one, m2), i3 = hn::Div(one, m3);
+    // The exponents 4 (d - k), the first lane's the largest.
+    const auto exponent =
+        hn::Sub(hn::Set(di, 4 * (d - k0)), hn::ShiftLeft<2>(hn::Iota(di, 0)));
+    // 1 mod m: 0 only for m = 1 (the first sum's k = 0).
+    auto r0 = hn::IfThenElseZero(hn::Gt(m0, one), one);
+    auto r1 = one, r2 = one, r3 = one;
+    const auto top = static_cast<std::uint64_t>(4 * (d - k0));
+    if (top != 0) {
+      for (int bit = 63 - __builtin_clzll(top); bit >= 0; --bit) {
+        // A smaller exponent's leading zero bits square 1 to 1.
+        const auto doubling = hn::RebindMask(
+            df, hn::Ne(hn::And(hn::ShiftRightSame(exponent, bit), oneBit),
+                       hn::Zero(di)));
+        r0 = SquareStep(df, r0, m0, i0, doubling);
+        r1 = SquareStep(df, r1, m1, i1, doubling);
+        r2 = SquareStep(df, r2, m2, i2, doubling);
+        r3 = SquareStep(df, r3, m3, i3, doubling);
+      }
+    }
+    // Only the lanes of terms below last count.
+    const auto kept = hn::Lt(hn::Iota(di, 0), hn::Set(di, last - k0));
+    total0 =
+        hn::Add(total0, hn::IfThenElseZero(kept, Fraction(df, r0, m0, i0)));
+    total1 =
+        hn::Add(total1, hn::IfThenElseZero(kept, Fraction(df, r1, m1, i1)));
+    total2 =
+        hn::Add(total2, hn::IfThenElseZero(kept, Fraction(df, r2, m2, i2)));
+    total3 =
+        hn::Add(total3, hn::IfThenElseZero(kept, Fraction(df, r3, m3, i3)));
+  }
+  HWY_ALIGN std::int64_t lanesOut[HWY_MAX_BYTES / sizeof(std::int64_t)];
+  const auto add = [&](std::uint64_t& sum) {
+    for (std::int64_t i = 0; i < lanes; ++i) {
+      sum += static_cast<std::uint64_t>(lanesOut[i]);
+    }
+  };
+  hn::Store(total0, di, lanesOut);
+  add(sums[0]);
+  hn::Store(total1, di, lanesOut);
+  add(sums[1]);
+  hn::Store(total2, di, lanesOut);
+  add(sums[2]);
+  hn::Store(total3, di, lanesOut);
+  add(sums[3]);
+}
+
+}  // namespace dorvane::chudnovsky::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace dorvane::chudnovsky {
+
+HWY_EXPORT(NarrowHeadSums);
+
+// The best target's NarrowHeadSums, for hex_digits.cpp.
+void NarrowHeadSumsOnThisCpu(std::int64_t d, std::int64_t first,
+                             std::int64_t last, const std::uint64_t* offsets,
+                             std::uint64_t* sums) {
+  HWY_DYNAMIC_DISPATCH(NarrowHeadSums)(d, first, last, offsets, sums);
+}
+
+}  // namespace dorvane::chudnovsky
+#endif
