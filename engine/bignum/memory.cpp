@@ -294,6 +294,11 @@ void Keep(int sizeClass, Block* block) {
 
 }  // namespace
 
+void RefuseMemory(std::size_t bytes) {
+  if (const OutOfMemoryHandler handler = outOfMemory.load()) handler(bytes);
+  throw std::bad_alloc();
+}
+
 void UseGmpPools(OutOfMemoryHandler handler) {
   outOfMemory.store(handler);
   mp_set_memory_functions(Allocate, Reallocate, Free);

@@ -67,6 +67,11 @@ void* Allocate(std::size_t bytes);
 void* Reallocate(void* block, std::size_t oldBytes, std::size_t newBytes);
 void Free(void* block, std::size_t bytes);
 
+// The end of a computation whose memory ran out outside GMP (our products'
+// scratch), the same as inside it: the handler with the size asked for;
+// where no handler is set (a test's program), std::bad_alloc.
+[[noreturn]] void RefuseMemory(std::size_t bytes);
+
 // Allocate, but nullptr where the heap refuses, for the callers that can go
 // on without the memory.
 void* TryAllocate(std::size_t bytes);

@@ -23,6 +23,7 @@
 #include <string>
 
 #include "engine/bignum/fault_injection.h"
+#include "engine/bignum/memory.h"
 #include "engine/bignum/ntt.h"
 #include "engine/parallel/tasks.h"
 
@@ -749,7 +750,12 @@ class ScratchPool {
       }
     }
     auto buffer = hwy::AllocateAligned<double>(count);
-    if (!buffer) throw std::bad_alloc();
+    if (!buffer) {
+      // The scratch kept for later products goes first.
+      Clear();
+      buffer = hwy::AllocateAligned<double>(count);
+    }
+    if (!buffer) RefuseMemory(count * sizeof(double));
     return buffer;
   }
 
