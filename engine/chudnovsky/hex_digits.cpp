@@ -17,6 +17,11 @@ namespace dorvane::chudnovsky {
 void NarrowHeadSumsOnThisCpu(std::int64_t d, std::int64_t first,
                              std::int64_t last, const std::uint64_t* offsets,
                              std::uint64_t* sums);
+// The same for moduli up to 2^50 where the CPU has fused multiply-add;
+// false, touching nothing, where it has not.
+bool WideHeadSumsOnThisCpu(std::int64_t d, std::int64_t first,
+                           std::int64_t last, const std::uint64_t* offsets,
+                           std::uint64_t* sums);
 
 namespace {
 
@@ -91,10 +96,18 @@ std::uint64_t HeadSumNarrow(std::int64_t d, std::int64_t first,
   return 4 * sums[0] - 2 * sums[1] - sums[2] - sums[3];
 }
 
+// wideModuli takes the 64-bit scalar path for every term, so that the tests
+// can hold the vector paths against it.
 std::uint64_t HeadSum(std::int64_t d, std::int64_t first, std::int64_t last,
                       bool wideModuli) {
-  if (!wideModuli && 8 * (last + kMaxLanes) + 6 < (std::int64_t{1} << 26)) {
+  if (wideModuli) return HeadSumWide(d, first, last);
+  if (8 * (last + kMaxLanes) + 6 < (std::int64_t{1} << 26)) {
     return HeadSumNarrow(d, first, last);
+  }
+  std::uint64_t sums[kSums] = {};
+  if (8 * (last + kMaxLanes) + 6 < (std::int64_t{1} << 50) &&
+      WideHeadSumsOnThisCpu(d, first, last, kOffsets, sums)) {
+    return 4 * sums[0] - 2 * sums[1] - sums[2] - sums[3];
   }
   return HeadSumWide(d, first, last);
 }

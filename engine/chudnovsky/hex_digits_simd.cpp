@@ -133,6 +133,137 @@ void NarrowHeadSums(std::int64_t d, std::int64_t first, std::int64_t last,
   add(sums[3]);
 }
 
+#if HWY_NATIVE_FMA
+// a b mod m for 0 <= a, b < m < 2^50, by fused multiply-adds: a b = h + l
+// exactly, q rounds h / m (off by at most one), h - q m is an integer below
+// 2^52 that the fused product gives exactly, and so is the sum with l.
+template <class D, class V>
+HWY_INLINE V WideMulMod(D df, V a, V b, V m, V inverse) {
+  const auto magic = hn::Set(df, 6755399441055744.0);  // 1.5 * 2^52
+  const auto h = hn::Mul(a, b);
+  const auto l = hn::MulSub(a, b, h);
+  const auto q = hn::Sub(hn::MulAdd(h, inverse, magic), magic);
+  auto x = hn::Add(hn::NegMulAdd(q, m, h), l);
+  x = hn::Add(x, hn::IfThenElseZero(hn::Lt(x, hn::Zero(df)), m));
+  return hn::Sub(x, hn::IfThenElseZero(hn::Ge(x, m), m));
+}
+
+// floor(2^32 r / m) and the remainder, for 0 <= r < m < 2^50: 2^32 r is
+// exact, the quotient below 2^32 is off by at most one, and the remainder
+// an integer below 2^51 that the fused product gives exactly.
+template <class D, class V>
+HWY_INLINE V WideDigit(D df, V r, V m, V inverse, V& q) {
+  const auto magic = hn::Set(df, 6755399441055744.0);
+  const auto one = hn::Set(df, 1.0);
+  const auto x = hn::Mul(r, hn::Set(df, 4294967296.0));
+  q = hn::Sub(hn::MulAdd(x, inverse, magic), magic);
+  auto rest = hn::NegMulAdd(q, m, x);
+  const auto negative = hn::Lt(rest, hn::Zero(df));
+  rest = hn::Add(rest, hn::IfThenElseZero(negative, m));
+  q = hn::Sub(q, hn::IfThenElseZero(negative, one));
+  const auto over = hn::Ge(rest, m);
+  rest = hn::Sub(rest, hn::IfThenElseZero(over, m));
+  q = hn::Add(q, hn::IfThenElseZero(over, one));
+  return rest;
+}
+
+template <class D, class V>
+HWY_INLINE hn::Vec<hn::RebindToSigned<D>> WideFraction(D df, V r, V m,
+                                                       V inverse) {
+  const hn::RebindToSigned<D> di;
+  V q1 = hn::Zero(df), q2 = hn::Zero(df);
+  const V rest = WideDigit(df, r, m, inverse, q1);
+  WideDigit(df, rest, m, inverse, q2);
+  return hn::Or(hn::ShiftLeft<32>(hn::ConvertTo(di, q1)),
+                hn::ConvertTo(di, q2));
+}
+#endif
+
+// The same sums for moduli up to 2^50 (k < 2^46, the lanes past last
+// included), on targets with fused multiply-add; false, touching nothing,
+// on the others (the caller then takes the 64-bit scalar path).
+bool WideHeadSums(std::int64_t d, std::int64_t first, std::int64_t last,
+                  const std::uint64_t* offsets, std::uint64_t* sums) {
+#if HWY_NATIVE_FMA
+  const hn::ScalableTag<double> df;
+  const hn::RebindToSigned<decltype(df)> di;
+  const auto lanes = static_cast<std::int64_t>(hn::Lanes(df));
+  const auto one = hn::Set(df, 1.0);
+  const auto oneBit = hn::Set(di, 1);
+  auto total0 = hn::Zero(di), total1 = hn::Zero(di), total2 = hn::Zero(di),
+       total3 = hn::Zero(di);
+  for (std::int64_t k0 = first; k0 < last; k0 += lanes) {
+    const auto eight =
+        hn::Mul(hn::Iota(df, static_cast<double>(k0)), hn::Set(df, 8.0));
+    const auto m0 =
+        hn::Add(eight, hn::Set(df, static_cast<double>(offsets[0])));
+    const auto m1 =
+        hn::Add(eight, hn::Set(df, static_cast<double>(offsets[1])));
+    const auto m2 =
+        hn::Add(eight, hn::Set(df, static_cast<double>(offsets[2])));
+    const auto m3 =
+        hn::Add(eight, hn::Set(df, static_cast<double>(offsets[3])));
+    const auto i0 = hn::Div(one, m0), i1 = hn::Div(one, m1),
+               i2 = hn::Div(one, m2), i3 = hn::Div(one, m3);
+    const auto exponent =
+        hn::Sub(hn::Set(di, 4 * (d - k0)), hn::ShiftLeft<2>(hn::Iota(di, 0)));
+    auto r0 = hn::IfThenElseZero(hn::Gt(m0, one), one);
+    auto r1 = one, r2 = one, r3 = one;
+    const auto top = static_cast<std::uint64_t>(4 * (d - k0));
+    if (top != 0) {
+      for (int bit = 63 - __builtin_clzll(top); bit >= 0; --bit) {
+        const auto doubling = hn::RebindMask(
+            df, hn::Ne(hn::And(hn::ShiftRightSame(exponent, bit), oneBit),
+                       hn::Zero(di)));
+        r0 = WideMulMod(df, r0, r0, m0, i0);
+        r1 = WideMulMod(df, r1, r1, m1, i1);
+        r2 = WideMulMod(df, r2, r2, m2, i2);
+        r3 = WideMulMod(df, r3, r3, m3, i3);
+        r0 = hn::Add(r0, hn::IfThenElseZero(doubling, r0));
+        r1 = hn::Add(r1, hn::IfThenElseZero(doubling, r1));
+        r2 = hn::Add(r2, hn::IfThenElseZero(doubling, r2));
+        r3 = hn::Add(r3, hn::IfThenElseZero(doubling, r3));
+        r0 = hn::Sub(r0, hn::IfThenElseZero(hn::Ge(r0, m0), m0));
+        r1 = hn::Sub(r1, hn::IfThenElseZero(hn::Ge(r1, m1), m1));
+        r2 = hn::Sub(r2, hn::IfThenElseZero(hn::Ge(r2, m2), m2));
+        r3 = hn::Sub(r3, hn::IfThenElseZero(hn::Ge(r3, m3), m3));
+      }
+    }
+    const auto kept = hn::Lt(hn::Iota(di, 0), hn::Set(di, last - k0));
+    total0 =
+        hn::Add(total0, hn::IfThenElseZero(kept, WideFraction(df, r0, m0, i0)));
+    total1 =
+        hn::Add(total1, hn::IfThenElseZero(kept, WideFraction(df, r1, m1, i1)));
+    total2 =
+        hn::Add(total2, hn::IfThenElseZero(kept, WideFraction(df, r2, m2, i2)));
+    total3 =
+        hn::Add(total3, hn::IfThenElseZero(kept, WideFraction(df, r3, m3, i3)));
+  }
+  HWY_ALIGN std::int64_t lanesOut[HWY_MAX_BYTES / sizeof(std::int64_t)];
+  const auto add = [&](std::uint64_t& sum) {
+    for (std::int64_t i = 0; i < lanes; ++i) {
+      sum += static_cast<std::uint64_t>(lanesOut[i]);
+    }
+  };
+  hn::Store(total0, di, lanesOut);
+  add(sums[0]);
+  hn::Store(total1, di, lanesOut);
+  add(sums[1]);
+  hn::Store(total2, di, lanesOut);
+  add(sums[2]);
+  hn::Store(total3, di, lanesOut);
+  add(sums[3]);
+  return true;
+#else
+  (void)d;
+  (void)first;
+  (void)last;
+  (void)offsets;
+  (void)sums;
+  return false;
+#endif
+}
+
 }  // namespace dorvane::chudnovsky::HWY_NAMESPACE
 HWY_AFTER_NAMESPACE();
 
@@ -140,6 +271,14 @@ HWY_AFTER_NAMESPACE();
 namespace dorvane::chudnovsky {
 
 HWY_EXPORT(NarrowHeadSums);
+HWY_EXPORT(WideHeadSums);
+
+// The best target's WideHeadSums, for hex_digits.cpp.
+bool WideHeadSumsOnThisCpu(std::int64_t d, std::int64_t first,
+                           std::int64_t last, const std::uint64_t* offsets,
+                           std::uint64_t* sums) {
+  return HWY_DYNAMIC_DISPATCH(WideHeadSums)(d, first, last, offsets, sums);
+}
 
 // The best target's NarrowHeadSums, for hex_digits.cpp.
 void NarrowHeadSumsOnThisCpu(std::int64_t d, std::int64_t first,

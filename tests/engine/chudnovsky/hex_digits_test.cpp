@@ -49,9 +49,14 @@ TEST_P(HexDigits, MatchPisBits) {
 INSTANTIATE_TEST_SUITE_P(Positions, HexDigits,
                          ::testing::Values(0, 1, 7, 1000, 12'345, 90'000));
 
-TEST(HexDigits, TheTwoPathsAgree) {
-  // Both within the error bound of pi, so within twice of each other.
-  for (const std::int64_t position : {0, 5, 123'457, 2'000'001}) {
+TEST(HexDigits, TheVectorPathsAgreeWithTheScalarOne) {
+  // Both within the error bound of pi, so within twice of each other. Up to
+  // 2,000,001 the moduli are narrow (below 2^26); 8,388,608 has both kinds
+  // of terms, and the wide vector path (fused multiply-adds) takes the
+  // moduli above 2^26 where the CPU has them: at 20,000,001 squares of
+  // residues above 2^27, no longer exact in one double.
+  for (const std::int64_t position :
+       {0, 5, 123'457, 2'000'001, 8'388'608, 20'000'001}) {
     const std::uint64_t difference =
         PiBitsAfter(position, 2) - PiBitsAfter(position, 2, true);
     const std::uint64_t tolerance = 2 * HexDigitsError(position);
