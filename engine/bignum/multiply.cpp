@@ -735,7 +735,7 @@ class Product {
 // products running at once each take their own.
 class ScratchPool {
  public:
-  static constexpr std::size_t kCachedBytes = std::size_t{1} << 30;
+  static constexpr std::size_t kCachedBytes = std::size_t{1} << 27;
 
   hwy::AlignedFreeUniquePtr<double[]> Take(std::size_t count) {
     {

@@ -79,7 +79,7 @@ void SetMultiplyKernel(std::string_view name);
 // is done as a's halves times b, one after the other, on all its threads.
 void SetMultiplyMemoryLimit(std::size_t bytes);
 
-// Products keep up to 1 GiB of their scratch for the next ones (fresh
+// Products keep up to 128 MiB of their scratch for the next ones (fresh
 // pages cost a fault each on first touch); this frees it.
 void ReleaseMultiplyScratch();
 

@@ -440,7 +440,7 @@ Check PiComputation::verdict() const { return state_->verdict; }
 
 const StageSeconds& PiComputation::seconds() const { return state_->seconds; }
 
-std::uint64_t EstimatePeakMemory(std::int64_t digitCount, int threads) {
+std::uint64_t EstimateGmpMemory(std::int64_t digitCount, int threads) {
   // Peak resident memory measured (/usr/bin/time -v, Release build):
   //   1,000,000 digits: 11.6 MB on one thread, 12.8 MB on two;
   //   3,000,000 digits: 26.3 MB on one thread, 31.6 MB on two;
@@ -457,6 +457,20 @@ std::uint64_t EstimatePeakMemory(std::int64_t digitCount, int threads) {
   const double perDigit = 8.0 + 4.0 * doublings;
   return static_cast<std::uint64_t>(16.0 * 1024 * 1024 +
                                     perDigit * static_cast<double>(digitCount));
+}
+
+std::uint64_t EstimatePeakMemory(std::int64_t digitCount, int threads) {
+  // Whole dorvane-cli, our multiplication and Newton's steps after the
+  // series, with up to 128 MiB of the transforms' scratch kept between
+  // products (/usr/bin/time, Release build): 10,000,000 digits 505 MB on
+  // one thread and 433 MB on eight; 30,000,000 digits 897 MB on one and
+  // 1,055 MB on eight; 100,000,000 digits 3.2 GB on thirteen. Beyond GMP's
+  // share, about 40 bytes a digit at ten million and 25 at a hundred
+  // million: the bound adds 32 bytes a digit, and as much again for the
+  // kept scratch, up to its 128 MiB (a small run's products keep little).
+  const std::uint64_t transforms = 32 * static_cast<std::uint64_t>(digitCount);
+  return EstimateGmpMemory(digitCount, threads) + transforms +
+         std::min(transforms, std::uint64_t{128} << 20);
 }
 
 }  // namespace dorvane::chudnovsky

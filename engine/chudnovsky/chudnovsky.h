@@ -142,9 +142,13 @@ class PiComputation {
   std::unique_ptr<State> state_;
 };
 
-// An upper bound on the peak memory (bytes of heap, the program's own code
-// and stacks not counted) of a run of digitCount decimals on `threads`
-// threads, from measured peaks.
+// An upper bound on the peak of the heap GMP holds (through its pools) in a
+// run of digitCount decimals on `threads` threads, from measured peaks.
+std::uint64_t EstimateGmpMemory(std::int64_t digitCount, int threads);
+
+// An upper bound on the whole run's peak memory: GMP's, our
+// multiplication's transforms and the scratch it keeps between products,
+// and the program's own code and stacks, from measured peaks of whole runs.
 std::uint64_t EstimatePeakMemory(std::int64_t digitCount, int threads);
 
 }  // namespace dorvane::chudnovsky

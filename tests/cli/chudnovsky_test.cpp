@@ -1,6 +1,8 @@
 // dorvane-cli computing by Chudnovsky's series, as a process: every digit of
 // pi.dat against MPFR's, the method in the fifth line, the JSON and the
 // history, no record, and the refusal of a run too large for the memory.
+#include "engine/chudnovsky/chudnovsky.h"
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -143,7 +145,7 @@ TEST(Chudnovsky, ARunTooLargeForTheMemoryIsRefused) {
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(result.err,
             "dorvane-cli: 1000000000 digits by chudnovsky on 2 threads need "
-            "about 12017 MB of memory, more than the 2000 MB available: not "
+            "about 44151 MB of memory, more than the 2000 MB available: not "
             "started\n");
   EXPECT_EQ(repeat.exitStatus, 1);
   EXPECT_NE(repeat.err.find("more than the 2000 MB available"),
@@ -154,6 +156,27 @@ TEST(Chudnovsky, ARunTooLargeForTheMemoryIsRefused) {
       DirectoryEntries(dir.path()),
       (std::vector<std::string>{"kiroku.dat", "pi-history.csv",
                                 "pi-history.digest", "pi.dat", "pi.log"}));
+}
+
+// The whole run's peak memory, as the JSON gives it (measured from the
+// run's start), stays below the estimate the refusal takes: on one thread
+// and on many, at a count where our multiplication's transforms and
+// Newton's steps are large.
+TEST(Chudnovsky, ARunsPeakMemoryStaysBelowItsEstimate) {
+  for (const int threads : {1, 8}) {
+    ScratchDirectory dir;
+    const auto result =
+        RunProcess(kCli,
+                   {"--json", "--method", "chudnovsky", "--threads",
+                    std::to_string(threads), "10000000"},
+                   dir.path().string());
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    const nlohmann::json json = nlohmann::json::parse(result.out);
+    const auto peak = json.value("peak_memory_bytes", std::uint64_t{0});
+    EXPECT_GT(peak, std::uint64_t{0});
+    EXPECT_LT(peak, chudnovsky::EstimatePeakMemory(10'000'000, threads))
+        << threads << " threads";
+  }
 }
 
 // A fault at any stage of a run of 100,000 digits, one bit in the middle of

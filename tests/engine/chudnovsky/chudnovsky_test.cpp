@@ -204,10 +204,10 @@ TEST_P(ChudnovskyMemory, StaysBelowTheEstimate) {
               (static_cast<std::size_t>(kMaxBlockDigits) + 3);
   const std::uint64_t peak =
       bignum::ReadHeapFigures().peakHeldBytes - before + textBytes;
-  EXPECT_LT(peak, EstimatePeakMemory(c.digits, c.threads));
+  EXPECT_LT(peak, EstimateGmpMemory(c.digits, c.threads));
   // The estimate is near the heap's peak, not a blanket figure (at these
   // counts the digits, not the fixed part, make up most of it).
-  EXPECT_GT(peak, EstimatePeakMemory(c.digits, c.threads) / 8);
+  EXPECT_GT(peak, EstimateGmpMemory(c.digits, c.threads) / 8);
 }
 
 // The sanitizer build, many times slower, leaves the measurement to the
