@@ -18,7 +18,8 @@ namespace fs = std::filesystem;
 // A run on 8 threads, and how many threads start before the refusal: 0
 // refuses the first (the one that watches for Ctrl-C), later rows a thread
 // of the computation (for Chudnovsky at some depth of the series, for
-// Machin one of the threads of the first pass).
+// Machin a thread of the first pass, or of the second where the machine
+// has two CPUs and the passes are capped at them).
 struct Refusal {
   const char* method;
   const char* digits;
@@ -57,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(Starts, RefusedThread,
                                            Refusal{"chudnovsky", "300000", 2},
                                            Refusal{"chudnovsky", "300000", 6},
                                            Refusal{"machin", "100000", 1},
-                                           Refusal{"machin", "100000", 4}),
+                                           Refusal{"machin", "100000", 2}),
                          [](const auto& param) {
                            return std::string(param.param.method) +
                                   std::to_string(param.param.starts);
