@@ -49,7 +49,8 @@ HWY_INLINE V SquareStep(D df, V r, V m, V inverse, M doubling) {
 
 // floor(2^64 r / m) for r < m < 2^26, by three digits of long division.
 template <class D, class V>
-HWY_INLINE hn::Vec<hn::RebindToSigned<D>> Fraction(D df, V r, V m, V inverse) {
+HWY_INLINE hn::Vec<hn::RebindToSigned<D>> NarrowFraction(D df, V r, V m,
+                                                         V inverse) {
   const hn::RebindToSigned<D> di;
   V q1 = hn::Zero(df), q2 = hn::Zero(df), q3 = hn::Zero(df);
   V rest = Divide(df, hn::Mul(r, hn::Set(df, 2097152.0)), m, inverse, q1);
@@ -61,12 +62,13 @@ HWY_INLINE hn::Vec<hn::RebindToSigned<D>> Fraction(D df, V r, V m, V inverse) {
 }
 
 // Adds floor(2^64 (2^(4(d-k)) mod m) / m), m = 8k + offsets[j], to sums[j]
-// (modulo 2^64) for every k in [first, last), first <= last <= d + 1 and
-// 8 (last + lanes) + 6 < 2^26 (the lanes past last are computed and
-// dropped). The four sums' chains of squares run side by side, so that
-// each waits less for the one before.
-void NarrowHeadSums(std::int64_t d, std::int64_t first, std::int64_t last,
-                    const std::uint64_t* offsets, std::uint64_t* sums) {
+// (modulo 2^64) for every k in [first, last), first <= last <= d + 1, with
+// Arithmetic's square step and fraction, for the moduli it takes (the lanes
+// past last are computed and dropped). The four sums' chains of squares
+// run side by side, so that each waits less for the one before.
+template <class Arithmetic>
+void HeadSums(std::int64_t d, std::int64_t first, std::int64_t last,
+              const std::uint64_t* offsets, std::uint64_t* sums) {
   const hn::ScalableTag<double> df;
   const hn::RebindToSigned<decltype(df)> di;
   const auto lanes = static_cast<std::int64_t>(hn::Lanes(df));
@@ -100,22 +102,22 @@ void NarrowHeadSums(std::int64_t d, std::int64_t first, std::int64_t last,
         const auto doubling = hn::RebindMask(
             df, hn::Ne(hn::And(hn::ShiftRightSame(exponent, bit), oneBit),
                        hn::Zero(di)));
-        r0 = SquareStep(df, r0, m0, i0, doubling);
-        r1 = SquareStep(df, r1, m1, i1, doubling);
-        r2 = SquareStep(df, r2, m2, i2, doubling);
-        r3 = SquareStep(df, r3, m3, i3, doubling);
+        r0 = Arithmetic::Square(df, r0, m0, i0, doubling);
+        r1 = Arithmetic::Square(df, r1, m1, i1, doubling);
+        r2 = Arithmetic::Square(df, r2, m2, i2, doubling);
+        r3 = Arithmetic::Square(df, r3, m3, i3, doubling);
       }
     }
     // Only the lanes of terms below last count.
     const auto kept = hn::Lt(hn::Iota(di, 0), hn::Set(di, last - k0));
-    total0 =
-        hn::Add(total0, hn::IfThenElseZero(kept, Fraction(df, r0, m0, i0)));
-    total1 =
-        hn::Add(total1, hn::IfThenElseZero(kept, Fraction(df, r1, m1, i1)));
-    total2 =
-        hn::Add(total2, hn::IfThenElseZero(kept, Fraction(df, r2, m2, i2)));
-    total3 =
-        hn::Add(total3, hn::IfThenElseZero(kept, Fraction(df, r3, m3, i3)));
+    total0 = hn::Add(
+        total0, hn::IfThenElseZero(kept, Arithmetic::Fraction(df, r0, m0, i0)));
+    total1 = hn::Add(
+        total1, hn::IfThenElseZero(kept, Arithmetic::Fraction(df, r1, m1, i1)));
+    total2 = hn::Add(
+        total2, hn::IfThenElseZero(kept, Arithmetic::Fraction(df, r2, m2, i2)));
+    total3 = hn::Add(
+        total3, hn::IfThenElseZero(kept, Arithmetic::Fraction(df, r3, m3, i3)));
   }
   HWY_ALIGN std::int64_t lanesOut[HWY_MAX_BYTES / sizeof(std::int64_t)];
   const auto add = [&](std::uint64_t& sum) {
@@ -131,6 +133,25 @@ void NarrowHeadSums(std::int64_t d, std::int64_t first, std::int64_t last,
   add(sums[2]);
   hn::Store(total3, di, lanesOut);
   add(sums[3]);
+}
+
+// Moduli below 2^26: squares exact in one double.
+struct NarrowArithmetic {
+  template <class D, class V, class M>
+  static HWY_INLINE V Square(D df, V r, V m, V inverse, M doubling) {
+    return SquareStep(df, r, m, inverse, doubling);
+  }
+  template <class D, class V>
+  static HWY_INLINE hn::Vec<hn::RebindToSigned<D>> Fraction(D df, V r, V m,
+                                                            V inverse) {
+    return NarrowFraction(df, r, m, inverse);
+  }
+};
+
+// The terms whose moduli are below 2^26 (8 (last + lanes) + 6 < 2^26).
+void NarrowHeadSums(std::int64_t d, std::int64_t first, std::int64_t last,
+                    const std::uint64_t* offsets, std::uint64_t* sums) {
+  HeadSums<NarrowArithmetic>(d, first, last, offsets, sums);
 }
 
 #if HWY_NATIVE_FMA
@@ -177,6 +198,21 @@ HWY_INLINE hn::Vec<hn::RebindToSigned<D>> WideFraction(D df, V r, V m,
   return hn::Or(hn::ShiftLeft<32>(hn::ConvertTo(di, q1)),
                 hn::ConvertTo(di, q2));
 }
+
+// Moduli up to 2^50, by fused multiply-adds.
+struct WideArithmetic {
+  template <class D, class V, class M>
+  static HWY_INLINE V Square(D df, V r, V m, V inverse, M doubling) {
+    V x = WideMulMod(df, r, r, m, inverse);
+    x = hn::Add(x, hn::IfThenElseZero(doubling, x));
+    return hn::Sub(x, hn::IfThenElseZero(hn::Ge(x, m), m));
+  }
+  template <class D, class V>
+  static HWY_INLINE hn::Vec<hn::RebindToSigned<D>> Fraction(D df, V r, V m,
+                                                            V inverse) {
+    return WideFraction(df, r, m, inverse);
+  }
+};
 #endif
 
 // The same sums for moduli up to 2^50 (k < 2^46, the lanes past last
@@ -185,74 +221,7 @@ HWY_INLINE hn::Vec<hn::RebindToSigned<D>> WideFraction(D df, V r, V m,
 bool WideHeadSums(std::int64_t d, std::int64_t first, std::int64_t last,
                   const std::uint64_t* offsets, std::uint64_t* sums) {
 #if HWY_NATIVE_FMA
-  const hn::ScalableTag<double> df;
-  const hn::RebindToSigned<decltype(df)> di;
-  const auto lanes = static_cast<std::int64_t>(hn::Lanes(df));
-  const auto one = hn::Set(df, 1.0);
-  const auto oneBit = hn::Set(di, 1);
-  auto total0 = hn::Zero(di), total1 = hn::Zero(di), total2 = hn::Zero(di),
-       total3 = hn::Zero(di);
-  for (std::int64_t k0 = first; k0 < last; k0 += lanes) {
-    const auto eight =
-        hn::Mul(hn::Iota(df, static_cast<double>(k0)), hn::Set(df, 8.0));
-    const auto m0 =
-        hn::Add(eight, hn::Set(df, static_cast<double>(offsets[0])));
-    const auto m1 =
-        hn::Add(eight, hn::Set(df, static_cast<double>(offsets[1])));
-    const auto m2 =
-        hn::Add(eight, hn::Set(df, static_cast<double>(offsets[2])));
-    const auto m3 =
-        hn::Add(eight, hn::Set(df, static_cast<double>(offsets[3])));
-    const auto i0 = hn::Div(one, m0), i1 = hn::Div(one, m1),
-               i2 = hn::Div(one, m2), i3 = hn::Div(one, m3);
-    const auto exponent =
-        hn::Sub(hn::Set(di, 4 * (d - k0)), hn::ShiftLeft<2>(hn::Iota(di, 0)));
-    auto r0 = hn::IfThenElseZero(hn::Gt(m0, one), one);
-    auto r1 = one, r2 = one, r3 = one;
-    const auto top = static_cast<std::uint64_t>(4 * (d - k0));
-    if (top != 0) {
-      for (int bit = 63 - __builtin_clzll(top); bit >= 0; --bit) {
-        const auto doubling = hn::RebindMask(
-            df, hn::Ne(hn::And(hn::ShiftRightSame(exponent, bit), oneBit),
-                       hn::Zero(di)));
-        r0 = WideMulMod(df, r0, r0, m0, i0);
-        r1 = WideMulMod(df, r1, r1, m1, i1);
-        r2 = WideMulMod(df, r2, r2, m2, i2);
-        r3 = WideMulMod(df, r3, r3, m3, i3);
-        r0 = hn::Add(r0, hn::IfThenElseZero(doubling, r0));
-        r1 = hn::Add(r1, hn::IfThenElseZero(doubling, r1));
-        r2 = hn::Add(r2, hn::IfThenElseZero(doubling, r2));
-        r3 = hn::Add(r3, hn::IfThenElseZero(doubling, r3));
-        r0 = hn::Sub(r0, hn::IfThenElseZero(hn::Ge(r0, m0), m0));
-        r1 = hn::Sub(r1, hn::IfThenElseZero(hn::Ge(r1, m1), m1));
-        r2 = hn::Sub(r2, hn::IfThenElseZero(hn::Ge(r2, m2), m2));
-        r3 = hn::Sub(r3, hn::IfThenElseZero(hn::Ge(r3, m3), m3));
-      }
-    }
-    const auto kept = hn::Lt(hn::Iota(di, 0), hn::Set(di, last - k0));
-    total0 =
-        hn::Add(total0, hn::IfThenElseZero(kept, WideFraction(df, r0, m0, i0)));
-    total1 =
-        hn::Add(total1, hn::IfThenElseZero(kept, WideFraction(df, r1, m1, i1)));
-    total2 =
-        hn::Add(total2, hn::IfThenElseZero(kept, WideFraction(df, r2, m2, i2)));
-    total3 =
-        hn::Add(total3, hn::IfThenElseZero(kept, WideFraction(df, r3, m3, i3)));
-  }
-  HWY_ALIGN std::int64_t lanesOut[HWY_MAX_BYTES / sizeof(std::int64_t)];
-  const auto add = [&](std::uint64_t& sum) {
-    for (std::int64_t i = 0; i < lanes; ++i) {
-      sum += static_cast<std::uint64_t>(lanesOut[i]);
-    }
-  };
-  hn::Store(total0, di, lanesOut);
-  add(sums[0]);
-  hn::Store(total1, di, lanesOut);
-  add(sums[1]);
-  hn::Store(total2, di, lanesOut);
-  add(sums[2]);
-  hn::Store(total3, di, lanesOut);
-  add(sums[3]);
+  HeadSums<WideArithmetic>(d, first, last, offsets, sums);
   return true;
 #else
   (void)d;
