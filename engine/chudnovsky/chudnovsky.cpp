@@ -47,11 +47,19 @@ constexpr std::int64_t kGuardBits = 64;
 // into decimal blocks by Newton's methods (engine/bignum) on this
 // multiplication, or by GMP's mpz_sqrt, mpz_tdiv_q and mpz_tdiv_qr.
 constexpr bool kNewtonAfterSeries = true;
-bignum::NewtonOptions AfterSeries(int threads, const std::stop_token& stop) {
+bignum::NewtonOptions AfterSeries(int threads, const std::stop_token& stop,
+                                  bignum::StepProgress progress = {}) {
   return {.multiply = bignum::MultiplyInto,
           .threads = threads,
           .stop = stop,
-          .progress = {}};
+          .progress = std::move(progress)};
+}
+
+// The stages after the series report thousandths: Newton's steps, the
+// cut's levels and the check's parts come in counts of their own.
+constexpr std::int64_t kStageScale = 1000;
+std::int64_t Thousandths(std::int64_t done, std::int64_t total) {
+  return total > 0 ? done * kStageScale / total : kStageScale;
 }
 constexpr unsigned long kPiFactor = 426880;
 constexpr unsigned long kRadicand = 10005;
@@ -215,7 +223,7 @@ PiComputation::PiComputation(const Options& options)
     // sqrt(10005) 2^B, and beside it 10^N for the decimals and, by
     // Newton's way, the reciprocal of t for the division.
     watch = Stopwatch();
-    reporter.Report(Stage::kSquareRoot, 0, 1);
+    reporter.Report(Stage::kSquareRoot, 0, kStageScale);
     const auto excess =
         static_cast<std::int64_t>(mpz_sizeinbase(sum.t, 2)) - (bits + 64);
     if (excess > 0) {
@@ -231,8 +239,14 @@ PiComputation::PiComputation(const Options& options)
                 mpz_mul_2exp(radicand, radicand,
                              static_cast<mp_bitcnt_t>(2 * bits));
                 if (kNewtonAfterSeries) {
-                  bignum::SquareRoot(root, radicand,
-                                     AfterSeries(threads - threads / 2, stop));
+                  bignum::SquareRoot(
+                      root, radicand,
+                      AfterSeries(threads - threads / 2, stop,
+                                  [&reporter](int step, int steps) {
+                                    reporter.Report(Stage::kSquareRoot,
+                                                    Thousandths(step, steps),
+                                                    kStageScale);
+                                  }));
                 } else {
                   mpz_sqrt(root, radicand);
                 }
@@ -262,12 +276,12 @@ PiComputation::PiComputation(const Options& options)
       return;
     }
     radicand.Release();
-    reporter.Report(Stage::kSquareRoot, 1, 1);
+    reporter.Report(Stage::kSquareRoot, kStageScale, kStageScale);
     s.seconds.squareRoot = watch.Seconds();
 
     // Y = 426880 S q / t.
     watch = Stopwatch();
-    reporter.Report(Stage::kDivision, 0, 1);
+    reporter.Report(Stage::kDivision, 0, kStageScale);
     Integer value;
     bignum::MultiplyInto(value, root, sum.q, threads);
     ThrowIfStopped(stop);
@@ -299,30 +313,33 @@ PiComputation::PiComputation(const Options& options)
     quotient.Release();
     sum.t.Release();
     ThrowIfStopped(stop);
-    reporter.Report(Stage::kDivision, 1, 1);
+    reporter.Report(Stage::kDivision, kStageScale, kStageScale);
     s.seconds.division = watch.Seconds();
 
     // The hexadecimal digits 64 bits inside the value's end, so that its
     // error (under 2 units) moves them by at most one unit.
     watch = Stopwatch();
-    reporter.Report(Stage::kCheck, 0, 1);
+    reporter.Report(Stage::kCheck, 0, kStageScale);
     const std::int64_t hexPosition = (bits - 128) / 4;
-    const std::uint64_t expected =
-        PiBitsAfter(hexPosition, threads, false, stop);
+    const std::uint64_t expected = PiBitsAfter(
+        hexPosition, threads, false, stop,
+        [&reporter](std::int64_t done, std::int64_t parts) {
+          reporter.Report(Stage::kCheck, Thousandths(done, parts), kStageScale);
+        });
     const std::uint64_t actual = BitsAt(value, bits - 4 * hexPosition - 64);
     const std::uint64_t difference = actual - expected;
     const std::uint64_t tolerance = HexDigitsError(hexPosition) + 1;
     s.seconds.check += watch.Seconds();
     if (difference > tolerance && -difference > tolerance) {
       s.verdict = Check::kHexDigits;
-      reporter.Report(Stage::kCheck, 1, 1);
+      reporter.Report(Stage::kCheck, kStageScale, kStageScale);
       return;
     }
-    reporter.Report(Stage::kCheck, 1, 1);
+    reporter.Report(Stage::kCheck, kStageScale, kStageScale);
 
     // W = Y 10^N = D 2^B + r.
     watch = Stopwatch();
-    reporter.Report(Stage::kConversion, 0, 1);
+    reporter.Report(Stage::kConversion, 0, kStageScale);
     Integer scaled;
     bignum::MultiplyInto(scaled, value, scale, threads);
     ThrowIfStopped(stop);
@@ -366,10 +383,16 @@ PiComputation::PiComputation(const Options& options)
     watch = Stopwatch();
     s.layout = LayoutFor(n + 1);
     s.blocks = kNewtonAfterSeries
-                   ? CutIntoBlocksByReciprocals(std::move(scaled), s.layout,
-                                                AfterSeries(threads, stop))
+                   ? CutIntoBlocksByReciprocals(
+                         std::move(scaled), s.layout,
+                         AfterSeries(threads, stop,
+                                     [&reporter](int step, int steps) {
+                                       reporter.Report(Stage::kConversion,
+                                                       Thousandths(step, steps),
+                                                       kStageScale);
+                                     }))
                    : CutIntoBlocks(std::move(scaled), s.layout, threads, stop);
-    reporter.Report(Stage::kConversion, 1, 1);
+    reporter.Report(Stage::kConversion, kStageScale, kStageScale);
     s.seconds.conversion += watch.Seconds();
     return;
   }

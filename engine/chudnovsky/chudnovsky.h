@@ -31,10 +31,10 @@ inline constexpr std::int64_t kMaxDigits = 1'000'000'000;
 // The stages of a run, in their order.
 enum class Stage {
   kSeries,      // done / total: terms of the series summed
-  kSquareRoot,  // 0 / 1, then 1 / 1
-  kDivision,    // 0 / 1, then 1 / 1
-  kCheck,       // 0 / 1, then 1 / 1 (the hexadecimal digits)
-  kConversion,  // 0 / 1, then 1 / 1 (the cut into decimal blocks)
+  kSquareRoot,  // thousandths: the root's Newton steps
+  kDivision,    // 0 / 1000, then 1000 / 1000
+  kCheck,       // thousandths: the hexadecimal digits' parts
+  kConversion,  // thousandths: the levels of the cut into decimal blocks
   kWriting,     // done / total: decimals handed to the text's sink
 };
 

@@ -6,6 +6,7 @@
 #include "engine/chudnovsky/hex_digits.h"
 
 #include <algorithm>
+#include <atomic>
 #include <vector>
 
 #include "engine/parallel/tasks.h"
@@ -128,8 +129,11 @@ std::uint64_t TailSum(std::int64_t d) {
 
 }  // namespace
 
-std::uint64_t PiBitsAfter(std::int64_t hexPosition, int threads,
-                          bool wideModuli, const std::stop_token& stop) {
+std::uint64_t PiBitsAfter(
+    std::int64_t hexPosition, int threads, bool wideModuli,
+    const std::stop_token& stop,
+    const std::function<void(std::int64_t done, std::int64_t parts)>&
+        partsDone) {
   const std::int64_t terms = hexPosition + 1;
   // Four parts a thread at least, for the balance, and parts of at most
   // about 2^20 terms, so that a stop request is seen within a fraction of
@@ -138,12 +142,14 @@ std::uint64_t PiBitsAfter(std::int64_t hexPosition, int threads,
       terms / 4096, 1,
       std::max<std::int64_t>(std::max(threads, 1) * 4, terms >> 20));
   std::vector<std::uint64_t> sums(static_cast<std::size_t>(parts));
+  std::atomic<std::int64_t> finished{0};
   std::vector<std::function<void()>> tasks;
   for (std::int64_t i = 0; i < parts; ++i) {
-    // Reads the position; writes sums[i] only.
+    // Reads the position; writes sums[i] only (and counts itself done).
     tasks.emplace_back([&, i] {
       sums[static_cast<std::size_t>(i)] = HeadSum(
           hexPosition, terms * i / parts, terms * (i + 1) / parts, wideModuli);
+      if (partsDone) partsDone(++finished, parts);
     });
   }
   RunTasks(std::move(tasks), threads, stop);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <stop_token>
 
 namespace dorvane::chudnovsky {
@@ -19,10 +20,13 @@ namespace dorvane::chudnovsky {
 // faster path in doubles; wideModuli makes every modulus take the 64-bit
 // path instead, so that the tests can hold the two against each other.
 // Throws dorvane::Stopped once stop is requested (looked at between parts
-// of about a million terms).
-std::uint64_t PiBitsAfter(std::int64_t hexPosition, int threads,
-                          bool wideModuli = false,
-                          const std::stop_token& stop = {});
+// of about a million terms). partsDone, when given, is told of each part
+// finished (done of parts), from any of the threads, possibly at once.
+std::uint64_t PiBitsAfter(
+    std::int64_t hexPosition, int threads, bool wideModuli = false,
+    const std::stop_token& stop = {},
+    const std::function<void(std::int64_t done, std::int64_t parts)>&
+        partsDone = {});
 
 // The bound on PiBitsAfter's error: each of the hexPosition + 1 terms
 // below the point is cut off to 64 bits once in each of its four sums,

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -168,6 +169,36 @@ TEST(Chudnovsky, ReportsTheStagesInOrder) {
       run.stages,
       (std::vector<Stage>{Stage::kSeries, Stage::kSquareRoot, Stage::kDivision,
                           Stage::kCheck, Stage::kConversion, Stage::kWriting}));
+}
+
+// The stages after the series tell their share as they go, in thousandths:
+// the root by Newton's steps, the check by its parts, the conversion by the
+// levels of its cut; each rises from 0 to the whole.
+TEST(Chudnovsky, ReportsTheShareOfEachStageAfterTheSeries) {
+  std::map<Stage, std::vector<std::int64_t>> reports;
+  Options options;
+  options.digitCount = 1'000'000;
+  options.threads = 2;
+  options.progress = [&](Stage stage, std::int64_t done, std::int64_t total) {
+    EXPECT_GT(total, 0);
+    if (stage != Stage::kSeries && stage != Stage::kWriting) {
+      EXPECT_EQ(total, 1000);
+    }
+    reports[stage].push_back(done);
+  };
+  PiComputation pi(options);
+  pi.WriteText([](std::string_view) {});
+  for (const Stage stage :
+       {Stage::kSquareRoot, Stage::kCheck, Stage::kConversion}) {
+    const std::vector<std::int64_t>& done = reports[stage];
+    ASSERT_GE(done.size(), 3u) << static_cast<int>(stage);
+    EXPECT_EQ(done.front(), 0);
+    EXPECT_EQ(done.back(), 1000);
+    EXPECT_TRUE(std::is_sorted(done.begin(), done.end()));
+    EXPECT_TRUE(std::any_of(done.begin(), done.end(), [](std::int64_t d) {
+      return d > 0 && d < 1000;
+    })) << static_cast<int>(stage);
+  }
 }
 
 TEST(Chudnovsky, RefusesCountsOutOfRange) {
