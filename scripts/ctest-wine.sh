@@ -3,9 +3,12 @@
 # JUnit report. Under load, Wine's client can lose its connection to the
 # wineserver while Wine starts, before the test has run ("wine client error:
 # ...: recvmsg: Connection reset by peer"): that is the emulator failing, not
-# the test. Each test that failed with that message in its output runs once
-# more on its own, and the report holds that run in its place. A test that
-# failed any other way is not run again: its failure stands.
+# the test. Wine can also fail to start the program at all: the test then
+# fails at once with no output, not even the first line every test program
+# prints. Each test that failed with that message in its output, or with no
+# output at all, runs once more on its own, and the report holds that run in
+# its place. A test that failed any other way is not run again: its failure
+# stands, and so does a second failure of a test run again.
 #
 # Usage: ctest-wine.sh REPORT CTEST_ARGUMENT...
 #   REPORT: where the JUnit report goes (an absolute path, as ctest writes
@@ -16,14 +19,16 @@ report=$1
 shift
 
 # The names of the failed tests in a ctest JUnit report whose output holds
-# Wine's lost connection, one a line.
+# Wine's lost connection, or is empty (the program never started), one a
+# line.
 lost_connection_failures() {
   python3 - "$1" <<'EOF'
 import re, sys
 import xml.etree.ElementTree as ET
 lost = re.compile(r"wine client error:[^\n]*recvmsg")
 for case in ET.parse(sys.argv[1]).getroot().iter("testcase"):
-    if case.get("status") == "fail" and lost.search(case.findtext("system-out") or ""):
+    output = case.findtext("system-out") or ""
+    if case.get("status") == "fail" and (lost.search(output) or not output.strip()):
         print(case.get("name"))
 EOF
 }
@@ -76,12 +81,12 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 reruns=()
 for name in "${lost[@]}"; do
-  echo "== again, as Wine lost its wineserver: $name"
+  echo "== again, as Wine lost its wineserver or did not start the test: $name"
   rerun=$work/rerun-${#reruns[@]}.xml
   ctest "$@" -R "$(exact_name "$name")" --output-junit "$rerun" || true
   [ -f "$rerun" ] && reruns+=("$rerun")
 done
 cp "$report" "$work/first.xml"
 standing=$(merge_reports "$report" "$work/first.xml" "${reruns[@]}")
-echo "ctest-wine.sh: ${#lost[@]} run again after Wine lost its wineserver; $standing failed"
+echo "ctest-wine.sh: ${#lost[@]} run again after Wine lost its wineserver or did not start them; $standing failed"
 [ "$standing" -eq 0 ] || exit "$status"

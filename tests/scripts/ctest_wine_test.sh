@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # scripts/ctest-wine.sh against a test project of its own (a hand-written
-# CTestTestfile.cmake): a test that failed because Wine lost its wineserver
-# runs once more, a test that failed its own check does not, and the report
+# CTestTestfile.cmake): a test that failed because Wine lost its wineserver,
+# or that failed printing nothing (Wine did not start it), runs once more, a
+# test that failed its own check does not, and the report
 # counts each test once, by its last run.
 # Usage: ctest_wine_test.sh PATH/TO/ctest-wine.sh
 set -euo pipefail
@@ -50,15 +51,25 @@ run_project \
 grep -q 'name="wine/lost.once" classname="wine/lost.once" time="[0-9.]*" status="run"' \
   "$work/report.xml" || fail "the report keeps the first run: $(cat "$work/report.xml")"
 
-# A failed check is not run again; a test that loses the connection twice
-# fails.
+# A test that Wine did not start (it failed printing nothing) once, then a
+# pass.
+run_project \
+  "$(fake_test silent.once "[ -f $work/runs/quiet ] || { touch $work/runs/quiet; exit 1; }")"
+[ "$status" -eq 0 ] || fail "exit status $status after a silent failure's rerun passed: $(cat "$work/out.txt")"
+[ "$(runs silent.once)" -eq 2 ] || fail "the silent test ran $(runs silent.once) times"
+[ "$(attribute failures "$work/report.xml")" -eq 0 ] || fail "report: $(cat "$work/report.xml")"
+
+# A failed check is not run again; a test that loses the connection twice,
+# or fails silently twice, fails.
 run_project \
   "$(fake_test check 'echo FAIL: memo; exit 1')" \
-  "$(fake_test lost.always "$lost; exit 1")"
-[ "$status" -ne 0 ] || fail "exit status 0 with two failures"
+  "$(fake_test lost.always "$lost; exit 1")" \
+  "$(fake_test silent.always 'exit 1')"
+[ "$status" -ne 0 ] || fail "exit status 0 with three failures"
 [ "$(runs check)" -eq 1 ] || fail "a failed check ran $(runs check) times"
 [ "$(runs lost.always)" -eq 2 ] || fail "the lost test ran $(runs lost.always) times"
-[ "$(attribute tests "$work/report.xml")" -eq 2 ] || fail "report: $(cat "$work/report.xml")"
-[ "$(attribute failures "$work/report.xml")" -eq 2 ] || fail "report: $(cat "$work/report.xml")"
+[ "$(runs silent.always)" -eq 2 ] || fail "the silent test ran $(runs silent.always) times"
+[ "$(attribute tests "$work/report.xml")" -eq 3 ] || fail "report: $(cat "$work/report.xml")"
+[ "$(attribute failures "$work/report.xml")" -eq 3 ] || fail "report: $(cat "$work/report.xml")"
 
 echo "ok: only the tests that Wine failed ran again, and the report counts each once"
