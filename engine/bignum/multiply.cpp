@@ -220,7 +220,15 @@ class Product {
  public:
   Product(const Kernel& kernel, const Plan& plan, int threads, int fault)
       : k_(kernel), plan_(plan), threads_(threads), fault_(fault) {
-    const std::size_t entries = 4 * std::max<std::size_t>(plan.vectors, 4);
+    // The twiddles read: node j of the tree takes T[j], a radix-4 step at
+    // j also T[2j] and T[2j + 1], and leaf l T[l / 2]. A power-of-two
+    // transform of V vectors has its leaves at 0..V - 1, so it reads below
+    // V / 2; of three thirds, the part modulo x^2h - 1 (2V vectors) reads
+    // below V and the part modulo x^h - T[1] (node 2, leaves 2V..3V - 1)
+    // below 3V / 2. Tables grow to these sizes and no further: a quarter to
+    // a third of the memory of one operand's arrays.
+    const std::size_t entries = std::max<std::size_t>(
+        plan.thirds ? 3 * plan.vectors / 2 + 1 : plan.vectors / 2 + 1, 2);
     const Constants& constants = Constants::Get();
     for (int m = 0; m < plan.primes; ++m) {
       views_[m] = ntt::View(m, entries);

@@ -62,7 +62,6 @@ struct ShoupConstant {
 
 struct Arrays {
   std::size_t size = 0;
-  std::vector<u64> forward, inverse;  // T[j] and T[j]^-1 in [0, p)
   std::vector<double> w, wq, wi, wiq;
 };
 
@@ -85,17 +84,24 @@ double Signed(u64 v, u64 p) {
 // The arrays for 2^log entries, extending `from` (null: none yet).
 std::unique_ptr<Arrays> Build(int index, int log, const Arrays* from) {
   const u64 p = kPrimes[index].p;
+  const double pd = static_cast<double>(p);
   auto a = std::make_unique<Arrays>();
   a->size = std::size_t{1} << log;
-  a->forward.resize(a->size);
-  a->inverse.resize(a->size);
+  a->w.resize(a->size);
+  a->wq.resize(a->size);
+  a->wi.resize(a->size);
+  a->wiq.resize(a->size);
   std::size_t done = 1;
-  a->forward[0] = a->inverse[0] = 1;
+  a->w[0] = a->wi[0] = 1;
   if (from != nullptr) {
-    std::copy(from->forward.begin(), from->forward.end(), a->forward.begin());
-    std::copy(from->inverse.begin(), from->inverse.end(), a->inverse.begin());
+    std::copy(from->w.begin(), from->w.end(), a->w.begin());
+    std::copy(from->wi.begin(), from->wi.end(), a->wi.begin());
     done = from->size;
   }
+  // The signed residues back in [0, p): exact, as |T[j]| < 2^50.
+  const auto unsigned_of = [p](double v) {
+    return v < 0 ? p - static_cast<u64>(-v) : static_cast<u64>(v);
+  };
   // T[j + 2^(k-1)] = T[j] w_(2^(k+1)) for j < 2^(k-1).
   for (std::size_t half = done; half < a->size; half *= 2) {
     int k = 0;
@@ -104,19 +110,12 @@ std::unique_ptr<Arrays> Build(int index, int log, const Arrays* from) {
         PowMod(kPrimes[index].root, u64{1} << (kMaxLog - k - 1), p);
     const ShoupConstant up(step, p), down(PowMod(step, p - 2, p), p);
     for (std::size_t j = 0; j < half; ++j) {
-      a->forward[half + j] = up(a->forward[j]);
-      a->inverse[half + j] = down(a->inverse[j]);
+      a->w[half + j] = Signed(up(unsigned_of(a->w[j])), p);
+      a->wi[half + j] = Signed(down(unsigned_of(a->wi[j])), p);
     }
   }
-  a->w.resize(a->size);
-  a->wq.resize(a->size);
-  a->wi.resize(a->size);
-  a->wiq.resize(a->size);
-  const double pd = static_cast<double>(p);
   for (std::size_t j = 0; j < a->size; ++j) {
-    a->w[j] = Signed(a->forward[j], p);
     a->wq[j] = a->w[j] / pd;
-    a->wi[j] = Signed(a->inverse[j], p);
     a->wiq[j] = a->wi[j] / pd;
   }
   return a;
