@@ -25,6 +25,7 @@
 #include "engine/bignum/fault_injection.h"
 #include "engine/bignum/memory.h"
 #include "engine/bignum/ntt.h"
+#include "engine/bignum/number.h"
 #include "engine/parallel/tasks.h"
 
 namespace dorvane::bignum {
@@ -954,20 +955,25 @@ void MultiplyInto(mpz_ptr out, mpz_srcptr a, mpz_srcptr b, int threads) {
 
 namespace {
 
-// The merge by four separate products, for small or zero factors.
+// The merge by four separate products, for small or zero factors and for
+// merges too large for the limit. T's two products are summed and the
+// second freed before P's and Q's are made: at most three products live
+// beside the factors.
 void MergeBySteps(mpz_ptr p, mpz_ptr q, mpz_ptr t, mpz_srcptr p1, mpz_srcptr q1,
                   mpz_srcptr t1, mpz_srcptr p2, mpz_srcptr q2, mpz_srcptr t2,
                   int threads) {
-  mpz_t a, b, pp, qq;
-  mpz_inits(a, b, pp, qq, nullptr);
-  MultiplyInto(a, t1, q2, threads);
-  MultiplyInto(b, p1, t2, threads);
+  Integer tt, pp, qq;
+  {
+    Integer second;
+    MultiplyInto(tt, t1, q2, threads);
+    MultiplyInto(second, p1, t2, threads);
+    mpz_add(tt, tt, second);
+  }
   if (p != nullptr) MultiplyInto(pp, p1, p2, threads);
   MultiplyInto(qq, q1, q2, threads);
-  mpz_add(t, a, b);
+  mpz_swap(t, tt);
   if (p != nullptr) mpz_swap(p, pp);
   mpz_swap(q, qq);
-  mpz_clears(a, b, pp, qq, nullptr);
 }
 
 }  // namespace

@@ -220,8 +220,11 @@ PiComputation::PiComputation(const Options& options)
     s.seconds.check += sum.checkSeconds;
     s.seconds.series = std::max(0.0, watch.Seconds() - sum.checkSeconds);
 
-    // sqrt(10005) 2^B, and beside it 10^N for the decimals and, by
-    // Newton's way, the reciprocal of t for the division.
+    // sqrt(10005) 2^B, and beside it 10^N for the decimals; then, by
+    // Newton's way, the reciprocal of t for the division. The root and the
+    // reciprocal run one after the other, each on every thread (their
+    // products are parallel inside): side by side they held twice the
+    // scratch for little gain. Each reports half of the stage's progress.
     watch = Stopwatch();
     reporter.Report(Stage::kSquareRoot, 0, kStageScale);
     const auto excess =
@@ -230,6 +233,12 @@ PiComputation::PiComputation(const Options& options)
       mpz_tdiv_q_2exp(sum.t, sum.t, static_cast<mp_bitcnt_t>(excess));
       mpz_tdiv_q_2exp(sum.q, sum.q, static_cast<mp_bitcnt_t>(excess));
     }
+    const auto half = [&reporter](std::int64_t first) {
+      return [&reporter, first](int step, int steps) {
+        reporter.Report(Stage::kSquareRoot,
+                        first + Thousandths(step, steps) / 2, kStageScale);
+      };
+    };
     Integer radicand(kRadicand);
     Integer root;
     Integer scale;
@@ -239,32 +248,26 @@ PiComputation::PiComputation(const Options& options)
                 mpz_mul_2exp(radicand, radicand,
                              static_cast<mp_bitcnt_t>(2 * bits));
                 if (kNewtonAfterSeries) {
-                  bignum::SquareRoot(
-                      root, radicand,
-                      AfterSeries(threads - threads / 2, stop,
-                                  [&reporter](int step, int steps) {
-                                    reporter.Report(Stage::kSquareRoot,
-                                                    Thousandths(step, steps),
-                                                    kStageScale);
-                                  }));
+                  bignum::SquareRoot(root, radicand,
+                                     AfterSeries(threads, stop, half(0)));
                 } else {
                   mpz_sqrt(root, radicand);
                 }
               },
               // Writes scale.
-              [&] { mpz_ui_pow_ui(scale, 10, static_cast<unsigned long>(n)); },
-              // Reads sum.q; moves sum.t into byT. The quotient 426880 S q / t
-              // has fewer bits than S's B + 7, q's and 20 more, less t's.
-              [&] {
-                if (!kNewtonAfterSeries) return;
-                const auto quotientBits =
-                    static_cast<std::int64_t>(mpz_sizeinbase(sum.q, 2)) + bits +
-                    28 - static_cast<std::int64_t>(mpz_sizeinbase(sum.t, 2));
-                byT = std::make_unique<bignum::Divisor>(
-                    std::move(sum.t), quotientBits,
-                    AfterSeries(std::max(threads / 2, 1), stop));
-              }},
+              [&] { mpz_ui_pow_ui(scale, 10, static_cast<unsigned long>(n)); }},
              threads, stop);
+    ThrowIfStopped(stop);
+    if (kNewtonAfterSeries) {
+      // Reads sum.q; moves sum.t into byT. The quotient 426880 S q / t has
+      // fewer bits than S's B + 7, q's and 20 more, less t's.
+      const auto quotientBits =
+          static_cast<std::int64_t>(mpz_sizeinbase(sum.q, 2)) + bits + 28 -
+          static_cast<std::int64_t>(mpz_sizeinbase(sum.t, 2));
+      byT = std::make_unique<bignum::Divisor>(
+          std::move(sum.t), quotientBits,
+          AfterSeries(threads, stop, half(kStageScale / 2)));
+    }
     ThrowIfStopped(stop);
     if (options.faults.squareRoot) FlipMiddleBit(root);
     if (options.faults.powerOfTen) FlipMiddleBit(scale);
