@@ -486,17 +486,33 @@ std::uint64_t EstimateGmpMemory(std::int64_t digitCount, int threads) {
 }
 
 std::uint64_t EstimatePeakMemory(std::int64_t digitCount, int threads) {
-  // Whole dorvane-cli, our multiplication and Newton's steps after the
-  // series, with up to 128 MiB of the transforms' scratch kept between
-  // products (/usr/bin/time, Release build): 10,000,000 digits 505 MB on
-  // one thread and 433 MB on eight; 30,000,000 digits 897 MB on one and
-  // 1,055 MB on eight; 100,000,000 digits 3.2 GB on thirteen. Beyond GMP's
-  // share, about 40 bytes a digit at ten million and 25 at a hundred
-  // million: the bound adds 32 bytes a digit, and as much again for the
-  // kept scratch, up to its 128 MiB (a small run's products keep little).
-  const std::uint64_t transforms = 32 * static_cast<std::uint64_t>(digitCount);
-  return EstimateGmpMemory(digitCount, threads) + transforms +
-         std::min(transforms, std::uint64_t{128} << 20);
+  // Whole dorvane-cli, peak resident memory as the run reports it (Release
+  // build, AMD EPYC with AVX-512, bytes a digit):
+  //   digits       1 thread   8 threads   13 threads   64 threads
+  //   1,000,000    47.8       55.9
+  //   10,000,000   49.8       30.9        40.7         37.9
+  //   30,000,000   26.0       27.2
+  //   100,000,000  17.1       20.4        24.1         29.3
+  //   300,000,000             19.8        20.4
+  //   1,000,000,000                       11.6
+  // A fixed part (code, stacks) of some 24 MiB; the scratch kept between
+  // products, up to 128 MiB (a small run's products keep little); up to ten
+  // million digits at most 40 bytes a digit more, then 30 while the
+  // products' scratch grows with them. From about 300 million digits on a
+  // product's scratch stays within its limit (multiply.h) and the numbers
+  // alone grow, by about 9 bytes a digit: the bound takes 12. More threads
+  // run more merges at once, up to half as much again at a hundred million
+  // digits: within the bound.
+  (void)threads;
+  const auto d =
+      static_cast<std::uint64_t>(std::max<std::int64_t>(digitCount, 0));
+  constexpr std::uint64_t kFirst = 10'000'000, kSecond = 300'000'000;
+  const std::uint64_t first = std::min(d, kFirst);
+  const std::uint64_t second = std::min(d, kSecond) - first;
+  const std::uint64_t rest = d - first - second;
+  const std::uint64_t kept = std::min(32 * d, std::uint64_t{128} << 20);
+  return (std::uint64_t{24} << 20) + kept + 40 * first + 30 * second +
+         12 * rest;
 }
 
 }  // namespace dorvane::chudnovsky
