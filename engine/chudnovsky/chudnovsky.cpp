@@ -20,6 +20,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -220,11 +221,13 @@ PiComputation::PiComputation(const Options& options)
     s.seconds.check += sum.checkSeconds;
     s.seconds.series = std::max(0.0, watch.Seconds() - sum.checkSeconds);
 
-    // sqrt(10005) 2^B, and beside it 10^N for the decimals; then, by
-    // Newton's way, the reciprocal of t for the division. The root and the
-    // reciprocal run one after the other, each on every thread (their
-    // products are parallel inside): side by side they held twice the
-    // scratch for little gain. Each reports half of the stage's progress.
+    // sqrt(10005) 2^B, and beside it 10^N for the decimals and, by
+    // Newton's way, the reciprocal of t for the division. From
+    // options.reciprocalApartFrom digits the reciprocal follows the root, each
+    // on every thread (their products are parallel inside): side by side
+    // they held twice the scratch, the run's peak there. Below, the series
+    // makes the peak and side by side is faster (100,000,000 digits on 13
+    // threads: 0.80 to 1.02 s against 1.36 s one after the other).
     watch = Stopwatch();
     reporter.Report(Stage::kSquareRoot, 0, kStageScale);
     const auto excess =
@@ -233,40 +236,54 @@ PiComputation::PiComputation(const Options& options)
       mpz_tdiv_q_2exp(sum.t, sum.t, static_cast<mp_bitcnt_t>(excess));
       mpz_tdiv_q_2exp(sum.q, sum.q, static_cast<mp_bitcnt_t>(excess));
     }
-    const auto half = [&reporter](std::int64_t first) {
-      return [&reporter, first](int step, int steps) {
-        reporter.Report(Stage::kSquareRoot,
-                        first + Thousandths(step, steps) / 2, kStageScale);
+    const bool apart = n >= options.reciprocalApartFrom;
+    // The root's steps make the stage's progress, or its first half when
+    // the reciprocal's steps follow as the second.
+    const auto part = [&reporter, apart](std::int64_t first) {
+      return [&reporter, first, apart](int step, int steps) {
+        const std::int64_t done = Thousandths(step, steps);
+        reporter.Report(Stage::kSquareRoot, apart ? first + done / 2 : done,
+                        kStageScale);
       };
+    };
+    const int rootThreads = apart ? threads : threads - threads / 2;
+    // Reads sum.q; moves sum.t into byT. The quotient 426880 S q / t has
+    // fewer bits than S's B + 7, q's and 20 more, less t's.
+    const auto reciprocal = [&](int reciprocalThreads,
+                                bignum::StepProgress progress) {
+      const auto quotientBits =
+          static_cast<std::int64_t>(mpz_sizeinbase(sum.q, 2)) + bits + 28 -
+          static_cast<std::int64_t>(mpz_sizeinbase(sum.t, 2));
+      return std::make_unique<bignum::Divisor>(
+          std::move(sum.t), quotientBits,
+          AfterSeries(reciprocalThreads, stop, std::move(progress)));
     };
     Integer radicand(kRadicand);
     Integer root;
     Integer scale;
     std::unique_ptr<bignum::Divisor> byT;
-    RunTasks({// Writes radicand and root.
-              [&] {
-                mpz_mul_2exp(radicand, radicand,
-                             static_cast<mp_bitcnt_t>(2 * bits));
-                if (kNewtonAfterSeries) {
-                  bignum::SquareRoot(root, radicand,
-                                     AfterSeries(threads, stop, half(0)));
-                } else {
-                  mpz_sqrt(root, radicand);
-                }
-              },
-              // Writes scale.
-              [&] { mpz_ui_pow_ui(scale, 10, static_cast<unsigned long>(n)); }},
-             threads, stop);
+    std::vector<std::function<void()>> tasks = {
+        // Writes radicand and root.
+        [&] {
+          mpz_mul_2exp(radicand, radicand, static_cast<mp_bitcnt_t>(2 * bits));
+          if (kNewtonAfterSeries) {
+            bignum::SquareRoot(root, radicand,
+                               AfterSeries(rootThreads, stop, part(0)));
+          } else {
+            mpz_sqrt(root, radicand);
+          }
+        },
+        // Writes scale.
+        [&] { mpz_ui_pow_ui(scale, 10, static_cast<unsigned long>(n)); }};
+    if (kNewtonAfterSeries && !apart) {
+      // Writes byT (and sum.t, moved into it).
+      tasks.emplace_back(
+          [&] { byT = reciprocal(std::max(threads / 2, 1), nullptr); });
+    }
+    RunTasks(std::move(tasks), threads, stop);
     ThrowIfStopped(stop);
-    if (kNewtonAfterSeries) {
-      // Reads sum.q; moves sum.t into byT. The quotient 426880 S q / t has
-      // fewer bits than S's B + 7, q's and 20 more, less t's.
-      const auto quotientBits =
-          static_cast<std::int64_t>(mpz_sizeinbase(sum.q, 2)) + bits + 28 -
-          static_cast<std::int64_t>(mpz_sizeinbase(sum.t, 2));
-      byT = std::make_unique<bignum::Divisor>(
-          std::move(sum.t), quotientBits,
-          AfterSeries(threads, stop, half(kStageScale / 2)));
+    if (kNewtonAfterSeries && apart) {
+      byT = reciprocal(threads, part(kStageScale / 2));
     }
     ThrowIfStopped(stop);
     if (options.faults.squareRoot) FlipMiddleBit(root);

@@ -62,6 +62,9 @@ struct Options {
   int threads = 1;              // >= 1
   ProgressFunction progress;    // may be empty
   FaultInjection faults;
+  // From this many digits the reciprocal of t for the division is made
+  // after the square root, not beside it: less memory, a little slower.
+  std::int64_t reciprocalApartFrom = 300'000'000;
   // Looked at in every stage, the checks' included: once a stop is
   // requested the run throws dorvane::Stopped within a fraction of a
   // second, from the constructor or from WriteText.

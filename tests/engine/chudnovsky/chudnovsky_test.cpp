@@ -33,9 +33,12 @@ struct Outcome {
   std::size_t largestPiece = 0;
 };
 
-Outcome Compute(std::int64_t digits, int threads, FaultInjection faults = {}) {
+Outcome Compute(
+    std::int64_t digits, int threads, FaultInjection faults = {},
+    std::int64_t reciprocalApartFrom = Options{}.reciprocalApartFrom) {
   Outcome run;
   Options options;
+  options.reciprocalApartFrom = reciprocalApartFrom;
   options.digitCount = digits;
   options.threads = threads;
   options.faults = faults;
@@ -95,6 +98,17 @@ INSTANTIATE_TEST_SUITE_P(
                       DigitsOnThreads{1'000'000, 1},
                       DigitsOnThreads{1'000'000, 2}),
     DigitsName);
+
+// Large runs make the reciprocal of t after the square root instead of
+// beside it; here at small counts, the same digits.
+TEST(Chudnovsky, TheReciprocalAfterTheRootGivesTheSameDigits) {
+  for (const DigitsOnThreads c :
+       {DigitsOnThreads{65'536, 1}, DigitsOnThreads{300'000, 4}}) {
+    const Outcome run = Compute(c.digits, c.threads, {}, 0);
+    EXPECT_EQ(run.verdict, Check::kPassed) << c.digits;
+    EXPECT_TRUE(run.text == Expected(c.digits)) << c.digits;
+  }
+}
 
 // The long run, once (label slow).
 INSTANTIATE_TEST_SUITE_P(Slow, ChudnovskyDigits,
@@ -175,29 +189,35 @@ TEST(Chudnovsky, ReportsTheStagesInOrder) {
 // the root by Newton's steps, the check by its parts, the conversion by the
 // levels of its cut; each rises from 0 to the whole.
 TEST(Chudnovsky, ReportsTheShareOfEachStageAfterTheSeries) {
-  std::map<Stage, std::vector<std::int64_t>> reports;
-  Options options;
-  options.digitCount = 1'000'000;
-  options.threads = 2;
-  options.progress = [&](Stage stage, std::int64_t done, std::int64_t total) {
-    EXPECT_GT(total, 0);
-    if (stage != Stage::kSeries && stage != Stage::kWriting) {
-      EXPECT_EQ(total, 1000);
+  // The reciprocal beside the root (the default here), then after it.
+  for (const std::int64_t apartFrom :
+       {Options{}.reciprocalApartFrom, std::int64_t{0}}) {
+    SCOPED_TRACE(apartFrom);
+    std::map<Stage, std::vector<std::int64_t>> reports;
+    Options options;
+    options.reciprocalApartFrom = apartFrom;
+    options.digitCount = 1'000'000;
+    options.threads = 2;
+    options.progress = [&](Stage stage, std::int64_t done, std::int64_t total) {
+      EXPECT_GT(total, 0);
+      if (stage != Stage::kSeries && stage != Stage::kWriting) {
+        EXPECT_EQ(total, 1000);
+      }
+      reports[stage].push_back(done);
+    };
+    PiComputation pi(options);
+    pi.WriteText([](std::string_view) {});
+    for (const Stage stage :
+         {Stage::kSquareRoot, Stage::kCheck, Stage::kConversion}) {
+      const std::vector<std::int64_t>& done = reports[stage];
+      ASSERT_GE(done.size(), 3u) << static_cast<int>(stage);
+      EXPECT_EQ(done.front(), 0);
+      EXPECT_EQ(done.back(), 1000);
+      EXPECT_TRUE(std::is_sorted(done.begin(), done.end()));
+      EXPECT_TRUE(std::any_of(done.begin(), done.end(), [](std::int64_t d) {
+        return d > 0 && d < 1000;
+      })) << static_cast<int>(stage);
     }
-    reports[stage].push_back(done);
-  };
-  PiComputation pi(options);
-  pi.WriteText([](std::string_view) {});
-  for (const Stage stage :
-       {Stage::kSquareRoot, Stage::kCheck, Stage::kConversion}) {
-    const std::vector<std::int64_t>& done = reports[stage];
-    ASSERT_GE(done.size(), 3u) << static_cast<int>(stage);
-    EXPECT_EQ(done.front(), 0);
-    EXPECT_EQ(done.back(), 1000);
-    EXPECT_TRUE(std::is_sorted(done.begin(), done.end()));
-    EXPECT_TRUE(std::any_of(done.begin(), done.end(), [](std::int64_t d) {
-      return d > 0 && d < 1000;
-    })) << static_cast<int>(stage);
   }
 }
 
