@@ -3,13 +3,16 @@
 // moduli 8k + j (all below 2^26) take turns. Compiled once per instruction
 // set by Highway; HWY_DYNAMIC_DISPATCH picks the best the CPU runs.
 //
-// Exactness: a square of a residue below 2^26 is below 2^52, exact in a
-// double; the quotient by m, rounded to nearest from the reciprocal, is the
-// floor or the ceiling of the true one, so the remainder, exact again, lies
-// in (-m, m), and one m added when it is negative corrects it. The fraction
-// floor(2^64 r / m) is long division in three digits of 21, 21 and 22 bits,
-// each partial dividend below 2^48. Nothing here may be contracted into a
-// fused multiply-add (the build compiles this file with -ffp-contract=off).
+// Exactness: the chain of squares keeps signed residues, |r| <= m + 1 for
+// m < 2^26, without correcting them: r^2 < 2^53 is exact in a double; the
+// quotient q = r^2 / m rounded to nearest from the reciprocal (relative
+// error below 2^-52, so absolute below 2^-26) is the nearest integer or,
+// next to a half, the other one; so |r^2 - q m| < m / 2 + 1, exact again,
+// and doubled still at most m + 1. The residue comes to [0, m) once, before
+// its fraction. The fraction floor(2^64 r / m) is long division in three
+// digits of 21, 21 and 22 bits, each partial dividend below 2^48. Nothing
+// here may be contracted into a fused multiply-add (the build compiles this
+// file with -ffp-contract=off).
 #include <cstddef>
 #include <cstdint>
 
@@ -22,7 +25,7 @@ HWY_BEFORE_NAMESPACE();
 namespace dorvane::chudnovsky::HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 
-// x - m q in [0, m) for 0 <= x < 2^52, and q = floor(x / m).
+// x - m q in [0, m) for |x| < 2^52, and q = floor(x / m).
 template <class D, class V>
 HWY_INLINE V Divide(D df, V x, V m, V inverse, V& q) {
   const auto magic = hn::Set(df, 6755399441055744.0);  // 1.5 * 2^52
@@ -38,13 +41,15 @@ HWY_INLINE V Divide(D df, V x, V m, V inverse, V& q) {
   return rest;
 }
 
-// r^2, doubled where doubling, modulo m.
+// r^2, doubled where doubling, modulo m as a signed residue: for
+// |r| <= m + 1 the result is again within m + 1 (see above).
 template <class D, class V, class M>
 HWY_INLINE V SquareStep(D df, V r, V m, V inverse, M doubling) {
-  V q = hn::Zero(df);
-  V x = Divide(df, hn::Mul(r, r), m, inverse, q);
-  x = hn::Add(x, hn::IfThenElseZero(doubling, x));
-  return hn::Sub(x, hn::IfThenElseZero(hn::Ge(x, m), m));
+  const auto magic = hn::Set(df, 6755399441055744.0);  // 1.5 * 2^52
+  const V x = hn::Mul(r, r);
+  const V q = hn::Sub(hn::Add(hn::Mul(x, inverse), magic), magic);
+  const V rest = hn::Sub(x, hn::Mul(q, m));
+  return hn::Add(rest, hn::IfThenElseZero(doubling, rest));
 }
 
 // floor(2^64 r / m) for r < m < 2^26, by three digits of long division.
@@ -144,7 +149,8 @@ struct NarrowArithmetic {
   template <class D, class V>
   static HWY_INLINE hn::Vec<hn::RebindToSigned<D>> Fraction(D df, V r, V m,
                                                             V inverse) {
-    return NarrowFraction(df, r, m, inverse);
+    V q = hn::Zero(df);
+    return NarrowFraction(df, Divide(df, r, m, inverse, q), m, inverse);
   }
 };
 
