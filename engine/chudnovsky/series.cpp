@@ -135,9 +135,14 @@ void RemoveCommonFactor(mpz_ptr x, Factors& fx, mpz_ptr y, Factors& fy) {
 // Ranges of up to this many terms keep P and Q factored as well, and a
 // merge of two of them divides P1 and Q2 by their common factor (which
 // divides P, Q and T of the merged range alike). Measured on the series
-// for 4,000,000 digits (CPU seconds, one thread): none 2.11, 32 terms 1.65,
-// 1024 1.50, 16384 1.49, 262144 1.83 (the lists grow too long to pay).
-constexpr std::int64_t kFactoredTerms = 16384;
+// for 4,000,000 digits on GMP's products (CPU seconds, one thread): none
+// 2.11, 32 terms 1.65, 1024 1.50, 16384 1.49, 262144 1.83 (the lists grow
+// too long to pay). With our products above 400 limbs the merges got
+// cheaper and the lists' upkeep weighs more: 10,000,000 digits, one
+// thread, series seconds: 128 terms 1.92, 512 1.97, 1024 1.90, 2048 1.91,
+// 4096 1.96, 16384 2.05 to 2.10; 1,000,000 digits 0.125 at 2048, 0.141 at
+// 16384.
+constexpr std::int64_t kFactoredTerms = 2048;
 
 struct Range {
   Integer p, q, t;
