@@ -507,14 +507,14 @@ std::uint64_t EstimatePeakMemory(std::int64_t digitCount, int threads) {
   // build, AMD EPYC with AVX-512, bytes a digit):
   //   digits       1 thread   8 threads   13 threads   64 threads
   //   1,000,000    47.8       55.9
-  //   10,000,000   49.8       30.9        40.7         37.9
+  //   10,000,000   55.2       30.9        40.7         37.9
   //   30,000,000   26.0       27.2
   //   100,000,000  17.1       20.4        24.1         29.3
   //   300,000,000             19.8        20.4
   //   1,000,000,000                       11.6
   // A fixed part (code, stacks) of some 24 MiB; the scratch kept between
   // products, up to 128 MiB (a small run's products keep little); up to ten
-  // million digits at most 40 bytes a digit more, then 30 while the
+  // million digits at most 48 bytes a digit more, then 30 while the
   // products' scratch grows with them. From about 300 million digits on a
   // product's scratch stays within its limit (multiply.h) and the numbers
   // alone grow, by about 9 bytes a digit: the bound takes 12. More threads
@@ -528,7 +528,7 @@ std::uint64_t EstimatePeakMemory(std::int64_t digitCount, int threads) {
   const std::uint64_t second = std::min(d, kSecond) - first;
   const std::uint64_t rest = d - first - second;
   const std::uint64_t kept = std::min(32 * d, std::uint64_t{128} << 20);
-  return (std::uint64_t{24} << 20) + kept + 40 * first + 30 * second +
+  return (std::uint64_t{24} << 20) + kept + 48 * first + 30 * second +
          12 * rest;
 }
 
