@@ -100,10 +100,11 @@ INSTANTIATE_TEST_SUITE_P(
     DigitsName);
 
 // Large runs make the reciprocal of t after the square root instead of
-// beside it; here at small counts, the same digits.
+// beside it; here at small counts (within the Windows build's reference),
+// the same digits.
 TEST(Chudnovsky, TheReciprocalAfterTheRootGivesTheSameDigits) {
   for (const DigitsOnThreads c :
-       {DigitsOnThreads{65'536, 1}, DigitsOnThreads{300'000, 4}}) {
+       {DigitsOnThreads{65'536, 1}, DigitsOnThreads{100'000, 4}}) {
     const Outcome run = Compute(c.digits, c.threads, {}, 0);
     EXPECT_EQ(run.verdict, Check::kPassed) << c.digits;
     EXPECT_TRUE(run.text == Expected(c.digits)) << c.digits;
