@@ -3,16 +3,16 @@
 // moduli 8k + j (all below 2^26) take turns. Compiled once per instruction
 // set by Highway; HWY_DYNAMIC_DISPATCH picks the best the CPU runs.
 //
-// Exactness: the chain of squares keeps signed residues, |r| <= m + 1 for
-// m < 2^26, without correcting them: r^2 < 2^53 is exact in a double; the
-// quotient q = r^2 / m rounded to nearest from the reciprocal (relative
-// error below 2^-52, so absolute below 2^-26) is the nearest integer or,
-// next to a half, the other one; so |r^2 - q m| < m / 2 + 1, exact again,
-// and doubled still at most m + 1. The residue comes to [0, m) once, before
-// its fraction. The fraction floor(2^64 r / m) is long division in three
-// digits of 21, 21 and 22 bits, each partial dividend below 2^48. Nothing
-// here may be contracted into a fused multiply-add (the build compiles this
-// file with -ffp-contract=off).
+// Exactness: the chain of squares keeps signed residues, |r| <= m / 2 + 2
+// for m < 2^26, without correcting them: x = r^2, or 2 r^2 where the
+// exponent's bit doubles, is below 2^53 and exact in a double; the
+// quotient q = x / m rounded to nearest from the reciprocal (relative error
+// below 2^-52, so absolute below 2^-25) is the nearest integer or, next to
+// a half, the other one; so |x - q m| < m / 2 + 2, exact again. The residue
+// comes to [0, m) once, before its fraction. The fraction floor(2^64 r / m) is
+// long division in three digits of 21, 21 and 22 bits, each partial dividend
+// below 2^48. Nothing here may be contracted into a fused multiply-add (the
+// build compiles this file with -ffp-contract=off).
 #include <cstddef>
 #include <cstdint>
 
@@ -42,14 +42,15 @@ HWY_INLINE V Divide(D df, V x, V m, V inverse, V& q) {
 }
 
 // r^2, doubled where doubling, modulo m as a signed residue: for
-// |r| <= m + 1 the result is again within m + 1 (see above).
+// |r| <= m / 2 + 2 the result is again within m / 2 + 2 (see above). The
+// factor 1 or 2 is the same for the four sums' chains, which share the
+// exponent: the compiler makes it once.
 template <class D, class V, class M>
 HWY_INLINE V SquareStep(D df, V r, V m, V inverse, M doubling) {
-  const auto magic = hn::Set(df, 6755399441055744.0);  // 1.5 * 2^52
-  const V x = hn::Mul(r, r);
-  const V q = hn::Sub(hn::Add(hn::Mul(x, inverse), magic), magic);
-  const V rest = hn::Sub(x, hn::Mul(q, m));
-  return hn::Add(rest, hn::IfThenElseZero(doubling, rest));
+  const V factor = hn::IfThenElse(doubling, hn::Set(df, 2.0), hn::Set(df, 1.0));
+  const V x = hn::Mul(r, hn::Mul(r, factor));
+  const V q = hn::Round(hn::Mul(x, inverse));
+  return hn::Sub(x, hn::Mul(q, m));
 }
 
 // floor(2^64 r / m) for r < m < 2^26, by three digits of long division.

@@ -4,10 +4,13 @@
 
 #include <gmp.h>
 #include <gtest/gtest.h>
+#include <hwy/targets.h>
 
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/chudnovsky/residues.h"
 #include "tests/support/pi_reference.h"
@@ -54,15 +57,29 @@ TEST(HexDigits, TheVectorPathsAgreeWithTheScalarOne) {
   // 2,000,001 the moduli are narrow (below 2^26); 8,388,608 has both kinds
   // of terms, and the wide vector path (fused multiply-adds) takes the
   // moduli above 2^26 where the CPU has them: at 20,000,001 squares of
-  // residues above 2^27, no longer exact in one double.
+  // residues above 2^27, no longer exact in one double. Every instruction
+  // set compiled in that this CPU runs, the portable one included.
+  std::vector<std::pair<std::int64_t, std::uint64_t>> scalar;
   for (const std::int64_t position :
        {0, 5, 123'457, 2'000'001, 8'388'608, 20'000'001}) {
-    const std::uint64_t difference =
-        PiBitsAfter(position, 2) - PiBitsAfter(position, 2, true);
-    const std::uint64_t tolerance = 2 * HexDigitsError(position);
-    EXPECT_TRUE(difference <= tolerance || -difference <= tolerance)
-        << position;
+    scalar.emplace_back(position, PiBitsAfter(position, 2, true));
   }
+  const std::vector<std::int64_t> targets = hwy::SupportedAndGeneratedTargets();
+  for (const std::int64_t target : targets) {
+    hwy::SetSupportedTargetsForTest(target);
+    for (const auto& [position, expected] : scalar) {
+      // The other targets, some of them slow, up to 2,000,001: their
+      // arithmetic is the best one's, operation for operation.
+      if (position > 2'000'001 && target != targets.front()) {
+        continue;
+      }
+      const std::uint64_t difference = PiBitsAfter(position, 2) - expected;
+      const std::uint64_t tolerance = 2 * HexDigitsError(position);
+      EXPECT_TRUE(difference <= tolerance || -difference <= tolerance)
+          << position << " on " << hwy::TargetName(target);
+    }
+  }
+  hwy::SetSupportedTargetsForTest(0);
 }
 
 TEST(HexDigits, TheFirstOnesAreKnown) {
