@@ -511,13 +511,14 @@ std::uint64_t EstimatePeakMemory(std::int64_t digitCount, int threads) {
   //   30,000,000   26.0       27.2
   //   100,000,000  17.1       20.4        24.1         29.3
   //   300,000,000             19.8        20.4
-  //   1,000,000,000                       11.6
+  //   1,000,000,000                       11.6 to 15.0
   // A fixed part (code, stacks) of some 24 MiB; the scratch kept between
   // products, up to 128 MiB (a small run's products keep little); up to ten
   // million digits at most 48 bytes a digit more, then 30 while the
   // products' scratch grows with them. From about 300 million digits on a
   // product's scratch stays within its limit (multiply.h) and the numbers
-  // alone grow, by about 9 bytes a digit: the bound takes 12. More threads
+  // alone grow, by about 9 bytes a digit; merges that happen to run at once
+  // add up to 3 GB at a billion digits: the bound takes 14. More threads
   // run more merges at once, up to half as much again at a hundred million
   // digits: within the bound.
   (void)threads;
@@ -529,7 +530,7 @@ std::uint64_t EstimatePeakMemory(std::int64_t digitCount, int threads) {
   const std::uint64_t rest = d - first - second;
   const std::uint64_t kept = std::min(32 * d, std::uint64_t{128} << 20);
   return (std::uint64_t{24} << 20) + kept + 48 * first + 30 * second +
-         12 * rest;
+         14 * rest;
 }
 
 }  // namespace dorvane::chudnovsky

@@ -145,7 +145,7 @@ TEST(Chudnovsky, ARunTooLargeForTheMemoryIsRefused) {
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(result.err,
             "dorvane-cli: 1000000000 digits by chudnovsky on 2 threads need "
-            "about 17740 MB of memory, more than the 2000 MB available: not "
+            "about 19140 MB of memory, more than the 2000 MB available: not "
             "started\n");
   EXPECT_EQ(repeat.exitStatus, 1);
   EXPECT_NE(repeat.err.find("more than the 2000 MB available"),
