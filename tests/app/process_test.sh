@@ -87,8 +87,18 @@ case $mode in
     frame_fits() { [ "$(geometry_of "$(parent_of "$window")")" = "223,258 579x480" ]; }
     wait_for frame_fits ||
       fail "frame at $(geometry_of "$(parent_of "$window")"), client at $(geometry_of "$window")"
-    xdotool windowactivate --sync "$window"
-    xdotool key alt+F4
+    # Alt+F4 reaches Openbox only once the window has the focus; on a
+    # loaded machine the first one can come before it. Once more then,
+    # while the window is still there (a closed one takes no more keys).
+    window_gone() { ! xdotool search --onlyvisible --name '^Dorvane$' >/dev/null; }
+    for attempt in 1 2 3 4 5; do
+      xdotool windowactivate --sync "$window" 2>/dev/null || true
+      xdotool key alt+F4
+      deadline=$((SECONDS + 5))
+      until window_gone || [ "$SECONDS" -ge "$deadline" ]; do sleep 0.05; done
+      window_gone && break
+    done
+    window_gone || fail "the window is still open after Alt+F4, five times"
     expected=0
     ;;
   compute)
