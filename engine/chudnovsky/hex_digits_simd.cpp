@@ -25,13 +25,11 @@ HWY_BEFORE_NAMESPACE();
 namespace dorvane::chudnovsky::HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 
-// x - m q in [0, m) for |x| < 2^52, and q = floor(x / m).
+// A remainder in (-m, 2m) and its quotient q, one off at most, brought to
+// [0, m) and the exact quotient.
 template <class D, class V>
-HWY_INLINE V Divide(D df, V x, V m, V inverse, V& q) {
-  const auto magic = hn::Set(df, 6755399441055744.0);  // 1.5 * 2^52
+HWY_INLINE V Corrected(D df, V rest, V m, V& q) {
   const auto one = hn::Set(df, 1.0);
-  q = hn::Sub(hn::Add(hn::Mul(x, inverse), magic), magic);
-  auto rest = hn::Sub(x, hn::Mul(q, m));
   const auto negative = hn::Lt(rest, hn::Zero(df));
   rest = hn::Add(rest, hn::IfThenElseZero(negative, m));
   q = hn::Sub(q, hn::IfThenElseZero(negative, one));
@@ -39,6 +37,15 @@ HWY_INLINE V Divide(D df, V x, V m, V inverse, V& q) {
   rest = hn::Sub(rest, hn::IfThenElseZero(over, m));
   q = hn::Add(q, hn::IfThenElseZero(over, one));
   return rest;
+}
+
+// x - m q in [0, m) for |x| < 2^52, and q = floor(x / m).
+template <class D, class V>
+HWY_INLINE V Divide(D df, V x, V m, V inverse, V& q) {
+  const auto magic = hn::Set(df, 6755399441055744.0);  // 1.5 * 2^52
+  q = hn::Sub(hn::Add(hn::Mul(x, inverse), magic), magic);
+  auto rest = hn::Sub(x, hn::Mul(q, m));
+  return Corrected(df, rest, m, q);
 }
 
 // r^2, doubled where doubling, modulo m as a signed residue: for
@@ -182,17 +189,10 @@ HWY_INLINE V WideMulMod(D df, V a, V b, V m, V inverse) {
 template <class D, class V>
 HWY_INLINE V WideDigit(D df, V r, V m, V inverse, V& q) {
   const auto magic = hn::Set(df, 6755399441055744.0);
-  const auto one = hn::Set(df, 1.0);
   const auto x = hn::Mul(r, hn::Set(df, 4294967296.0));
   q = hn::Sub(hn::MulAdd(x, inverse, magic), magic);
   auto rest = hn::NegMulAdd(q, m, x);
-  const auto negative = hn::Lt(rest, hn::Zero(df));
-  rest = hn::Add(rest, hn::IfThenElseZero(negative, m));
-  q = hn::Sub(q, hn::IfThenElseZero(negative, one));
-  const auto over = hn::Ge(rest, m);
-  rest = hn::Sub(rest, hn::IfThenElseZero(over, m));
-  q = hn::Add(q, hn::IfThenElseZero(over, one));
-  return rest;
+  return Corrected(df, rest, m, q);
 }
 
 template <class D, class V>
