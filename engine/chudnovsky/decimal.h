@@ -14,11 +14,12 @@
 
 namespace dorvane::chudnovsky {
 
-// The most digits a block holds. Cutting 10,000,000 random digits and
-// turning the blocks into text took 1.6 CPU seconds with blocks of 2^16 or
-// 2^18 digits, 1.5 with 2^20 or 2^22, against 1.3 for mpz_get_str of the
-// whole (which holds the whole text at once and runs on one thread).
-inline constexpr std::int64_t kMaxBlockDigits = std::int64_t{1} << 19;
+// The most digits a block holds. With the cut by reciprocals, 10,000,000
+// digits on one thread took 0.50 s with blocks of 2^19 digits, 0.39 with
+// 2^17 and 0.36 with 2^16 or 2^15. mpz_get_str costs more a digit as
+// blocks grow (10 ms for 312,500 digits, 0.5 ms for 39,063), and the
+// levels of the cut added below are cheap.
+inline constexpr std::int64_t kMaxBlockDigits = std::int64_t{1} << 16;
 
 // How a number of digitCount decimal digits is cut: blockCount blocks (a
 // power of two) of blockDigits digits each, except the first (the most
