@@ -206,7 +206,7 @@ PiComputation::PiComputation(const Options& options)
     SeriesSum sum;
     try {
       sum = SumSeries(
-          terms, threads,
+          terms, threads, n >= options.factoredFrom,
           [&](std::int64_t count) {
             reporter.Report(Stage::kSeries, termsDone += count, terms);
           },
@@ -504,10 +504,12 @@ std::uint64_t EstimateGmpMemory(std::int64_t digitCount, int threads) {
 
 std::uint64_t EstimatePeakMemory(std::int64_t digitCount, int threads) {
   // Whole dorvane-cli, peak resident memory as the run reports it (Release
-  // build, AMD EPYC with AVX-512, bytes a digit):
+  // build, AMD EPYC with AVX-512, bytes a digit; the series factored from
+  // 30,000,000 digits on, Options::factoredFrom):
   //   digits       1 thread   8 threads   13 threads   64 threads
-  //   1,000,000    47.8       55.9
-  //   10,000,000   55.2       30.9        40.7         37.9
+  //   1,000,000    69.5       78.2
+  //   10,000,000   51.3       46.4        41.7         44.7
+  //   19,900,000   38.3       45.0        44.1         39.2
   //   30,000,000   26.0       27.2
   //   100,000,000  17.1       20.4        24.1         29.3
   //   300,000,000             19.8        20.4

@@ -65,6 +65,13 @@ struct Options {
   // From this many digits the reciprocal of t for the division is made
   // after the square root, not beside it: less memory, a little slower.
   std::int64_t reciprocalApartFrom = 300'000'000;
+  // From this many digits the series cancels the common factors of P and
+  // Q in its short ranges (series.h). Below, the upkeep of the factors
+  // costs more than it saves (8 % of a one-thread run of 10,000,000
+  // digits); above, unfactored numbers took up to half as much memory
+  // again (30,000,000 digits on 8 to 64 threads: 43 to 48 bytes a digit
+  // against 27), beyond the estimate (EstimatePeakMemory).
+  std::int64_t factoredFrom = 20'000'000;
   // Looked at in every stage, the checks' included: once a stop is
   // requested the run throws dorvane::Stopped within a fraction of a
   // second, from the constructor or from WriteText.

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -132,16 +133,23 @@ void RemoveCommonFactor(mpz_ptr x, Factors& fx, mpz_ptr y, Factors& fy) {
   keep(fy);
 }
 
-// Ranges of up to this many terms keep P and Q factored as well, and a
-// merge of two of them divides P1 and Q2 by their common factor (which
-// divides P, Q and T of the merged range alike). Measured on the series
-// for 4,000,000 digits on GMP's products (CPU seconds, one thread): none
-// 2.11, 32 terms 1.65, 1024 1.50, 16384 1.49, 262144 1.83 (the lists grow
-// too long to pay). With our products above 400 limbs the merges got
-// cheaper and the lists' upkeep weighs more: 10,000,000 digits, one
-// thread, series seconds: 128 terms 1.92, 512 1.97, 1024 1.90, 2048 1.91,
-// 4096 1.96, 16384 2.05 to 2.10; 1,000,000 digits 0.125 at 2048, 0.141 at
-// 16384.
+// In a factored sum, ranges of up to this many terms keep P and Q factored
+// as well, and a merge of two of them divides P1 and Q2 by their common
+// factor (which divides P, Q and T of the merged range alike). Measured on
+// the series for 4,000,000 digits on GMP's products (CPU seconds, one
+// thread): none 2.11, 32 terms 1.65, 1024 1.50, 16384 1.49, 262144 1.83
+// (the lists grow too long to pay). With our products above 400 limbs the
+// merges got cheaper and the lists' upkeep weighs more: 10,000,000 digits,
+// one thread, series seconds: 128 terms 1.92, 512 1.97, 1024 1.90, 2048
+// 1.91, 4096 1.96, 16384 2.05 to 2.10; 1,000,000 digits 0.125 at 2048,
+// 0.141 at 16384. Against sums not factored at all (whole runs by turns,
+// series seconds): 10,000,000 digits on one thread 1.72 to 1.76 factored
+// against 1.59 to 1.62, 1,000,000 digits 0.127 against 0.098; on 13
+// threads 100,000,000 digits 3.83 to 3.89 against 3.49 to 3.61, but
+// 200,000,000 digits 8.67 against 8.44 with a peak of 4.26 GB against
+// 5.45, and 300,000,000 digits on 10 threads 13.7 against 15.3 with 5.8 GB
+// against 7.6. Short sums go unfactored (Options::factoredFrom,
+// chudnovsky.h).
 constexpr std::int64_t kFactoredTerms = 2048;
 
 struct Range {
@@ -210,7 +218,7 @@ std::int64_t BalancedMiddle(std::int64_t a, std::int64_t b) {
 // none (termsDone is the caller's, safe to call from several at once).
 struct SeriesContext {
   std::int64_t terms;
-  const Sieve* sieve;
+  const Sieve* sieve;  // null: P and Q are never factored
   const std::function<void(std::int64_t)>& termsDone;
   const std::stop_token& stop;
   // The time the merges spent checking their products, from every thread.
@@ -316,13 +324,15 @@ std::int64_t TermsForBits(std::int64_t bits) {
          2;
 }
 
-SeriesSum SumSeries(std::int64_t terms, int threads,
+SeriesSum SumSeries(std::int64_t terms, int threads, bool factored,
                     const std::function<void(std::int64_t)>& termsDone,
                     const std::stop_token& stop) {
   if (terms < 1) throw std::invalid_argument("SumSeries: no terms");
-  const Sieve sieve(6 * static_cast<std::uint64_t>(terms));
+  std::optional<Sieve> sieve;
+  if (factored) sieve.emplace(6 * static_cast<std::uint64_t>(terms));
   std::atomic<std::int64_t> checkNanoseconds{0};
-  const SeriesContext context{terms, &sieve, termsDone, stop, checkNanoseconds};
+  const SeriesContext context{terms, sieve ? &*sieve : nullptr, termsDone, stop,
+                              checkNanoseconds};
   BinarySplitting<Range> steps;
   steps.basecase = [&](std::int64_t a, std::int64_t b, Range& out) {
     SplitHere(context, a, b, true, out);

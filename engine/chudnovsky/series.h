@@ -51,12 +51,14 @@ class SeriesProductWrong : public std::exception {
 
 // Sums the first `terms` terms (terms >= 1) on up to `threads` threads: the
 // two halves of a range run on two threads as long as threads are free, and
-// the products of a merge share the threads of that merge. termsDone is
+// the products of a merge share the threads of that merge. A factored sum
+// cancels the common factors of P and Q in its short ranges: smaller
+// numbers above them, for the upkeep of the factors' lists below. termsDone is
 // called with the counts of terms finished, from any of the threads,
 // possibly at once; it may be empty. Throws dorvane::Stopped once stop is
 // requested, ThreadStartFailure when a thread cannot be started and
 // SeriesProductWrong when a large product fails its check.
-SeriesSum SumSeries(std::int64_t terms, int threads,
+SeriesSum SumSeries(std::int64_t terms, int threads, bool factored,
                     const std::function<void(std::int64_t)>& termsDone,
                     const std::stop_token& stop = {});
 

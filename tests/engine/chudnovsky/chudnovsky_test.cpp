@@ -111,6 +111,25 @@ TEST(Chudnovsky, TheReciprocalAfterTheRootGivesTheSameDigits) {
   }
 }
 
+// Long runs cancel the common factors of the series' P and Q; here at
+// small counts, the same digits.
+TEST(Chudnovsky, TheFactoredSeriesGivesTheSameDigits) {
+  for (const DigitsOnThreads c :
+       {DigitsOnThreads{1'001, 1}, DigitsOnThreads{65'536, 1},
+        DigitsOnThreads{100'000, 4}}) {
+    Options options;
+    options.digitCount = c.digits;
+    options.threads = c.threads;
+    options.factoredFrom = 0;
+    PiComputation pi(options);
+    std::string text;
+    EXPECT_EQ(pi.WriteText([&](std::string_view piece) { text.append(piece); }),
+              Check::kPassed)
+        << c.digits;
+    EXPECT_TRUE(text == Expected(c.digits)) << c.digits;
+  }
+}
+
 // The long run, once (label slow).
 INSTANTIATE_TEST_SUITE_P(Slow, ChudnovskyDigits,
                          ::testing::Values(DigitsOnThreads{10'000'000, 2}),

@@ -35,13 +35,19 @@ std::string TextOf(const Options& options) {
   return text;
 }
 
-class OnThreads : public ::testing::TestWithParam<DigitsOnThreads> {};
+struct ThreadRow {
+  DigitsOnThreads run;
+  bool factored;  // the series cancels P's and Q's common factors
+};
 
-// 65,536 digits take every kind of merge (with and without the factors);
-// a million digits also split the products of the top merges; 1,001
-// digits have fewer terms than 64 threads.
+class OnThreads : public ::testing::TestWithParam<ThreadRow> {};
+
+// 65,536 digits take every kind of merge (factored, the factors' lists
+// kept and dropped); a million digits also split the products of the top
+// merges; 1,001 digits have fewer terms than 64 threads.
 TEST_P(OnThreads, GiveMpfrsDigits) {
-  const DigitsOnThreads c = GetParam();
+  const ThreadRow row = GetParam();
+  const DigitsOnThreads c = row.run;
   std::string expected = "3.";
   try {
     expected.append(
@@ -53,25 +59,32 @@ TEST_P(OnThreads, GiveMpfrsDigits) {
   Options options;
   options.digitCount = c.digits;
   options.threads = c.threads;
+  options.factoredFrom = row.factored ? 0 : c.digits + 1;
   EXPECT_TRUE(TextOf(options) == expected);
 }
 
-std::vector<DigitsOnThreads> ThreadTable() {
-  std::vector<DigitsOnThreads> rows;
+std::vector<ThreadRow> ThreadTable() {
+  std::vector<ThreadRow> rows;
   for (const int threads : {3, 4, 5, 7, 8, 13, 16, 64}) {
-    rows.push_back({65'536, threads});
+    rows.push_back({{65'536, threads}, false});
   }
-  for (const int threads : {8, 16, 64}) rows.push_back({1'000'000, threads});
-  rows.push_back({1'001, 64});
+  for (const int threads : {3, 8, 64})
+    rows.push_back({{65'536, threads}, true});
+  for (const int threads : {8, 16, 64}) {
+    rows.push_back({{1'000'000, threads}, false});
+  }
+  rows.push_back({{1'000'000, 16}, true});
+  rows.push_back({{1'001, 64}, false});
   return rows;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Counts, OnThreads, ::testing::ValuesIn(ThreadTable()),
-    [](const ::testing::TestParamInfo<DigitsOnThreads>& row) {
-      return std::to_string(row.param.digits) + "DigitsOn" +
-             std::to_string(row.param.threads);
-    });
+INSTANTIATE_TEST_SUITE_P(Counts, OnThreads, ::testing::ValuesIn(ThreadTable()),
+                         [](const ::testing::TestParamInfo<ThreadRow>& row) {
+                           return std::to_string(row.param.run.digits) +
+                                  "DigitsOn" +
+                                  std::to_string(row.param.run.threads) +
+                                  (row.param.factored ? "Factored" : "");
+                         });
 
 TEST(RunTasks, StartsNoTaskAfterOneHasThrown) {
   std::vector<int> ran;
