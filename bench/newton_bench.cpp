@@ -27,6 +27,7 @@
 #include <string_view>
 #include <vector>
 
+#include "commands/program_memory.h"
 #include "engine/bignum/multiply.h"
 #include "engine/bignum/newton.h"
 #include "engine/bignum/radix.h"
@@ -157,6 +158,8 @@ int RunWhole(std::int64_t digits, int threads) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // GMP's memory and the products' scratch as the programs have them.
+  dorvane::UseProgramMemory("dorvane-bench-newton");
   if (argc == 4 && std::string(argv[1]) == "--run") {
     return RunWhole(std::atoll(argv[2]), std::atoi(argv[3]));
   }
