@@ -741,7 +741,10 @@ class Product {
 
 // Scratch arrays kept between products: fresh pages cost a fault each on
 // first touch, a fifth of a product's time. At most kCachedBytes stay kept;
-// products running at once each take their own.
+// products running at once each take their own: the smallest kept array
+// that holds it, if it is at most twice as large. Taking the first such
+// array instead was slower: 10,000,000 digits on one thread, series 1.45
+// to 1.51 s against 1.61 to 1.63.
 class ScratchPool {
  public:
   static constexpr std::size_t kCachedBytes = std::size_t{1} << 27;
@@ -749,13 +752,18 @@ class ScratchPool {
   hwy::AlignedFreeUniquePtr<double[]> Take(std::size_t count) {
     {
       const std::lock_guard lock(mutex_);
+      std::size_t best = free_.size();
       for (std::size_t i = 0; i < free_.size(); ++i) {
-        if (free_[i].count >= count && free_[i].count <= 2 * count) {
-          auto buffer = std::move(free_[i].buffer);
-          cached_ -= free_[i].count * sizeof(double);
-          free_.erase(free_.begin() + static_cast<std::ptrdiff_t>(i));
-          return buffer;
+        if (free_[i].count >= count && free_[i].count <= 2 * count &&
+            (best == free_.size() || free_[i].count < free_[best].count)) {
+          best = i;
         }
+      }
+      if (best < free_.size()) {
+        auto buffer = std::move(free_[best].buffer);
+        cached_ -= free_[best].count * sizeof(double);
+        free_.erase(free_.begin() + static_cast<std::ptrdiff_t>(best));
+        return buffer;
       }
     }
     auto buffer = hwy::AllocateAligned<double>(count);
@@ -919,6 +927,24 @@ void Square(mp_limb_t* rp, const mp_limb_t* ap, mp_size_t an, int threads) {
     return;
   }
   TransformProduct(rp, ap, an, ap, an, true, threads);
+}
+
+void PowerInto(mpz_ptr out, unsigned long base, std::uint64_t exponent,
+               int threads) {
+  if (base == 0) throw std::invalid_argument("PowerInto: base 0");
+  std::uint64_t twos = 0;
+  while (base % 2 == 0) {
+    base /= 2;
+    ++twos;
+  }
+  mpz_set_ui(out, 1);
+  // From the exponent's leading bit down: square, and multiply by the base
+  // where the bit is set.
+  for (int bit = 63; bit >= 0; --bit) {
+    if (mpz_cmp_ui(out, 1) != 0) MultiplyInto(out, out, out, threads);
+    if ((exponent >> bit) & 1) mpz_mul_ui(out, out, base);
+  }
+  mpz_mul_2exp(out, out, static_cast<mp_bitcnt_t>(twos * exponent));
 }
 
 void MultiplyInto(mpz_ptr out, mpz_srcptr a, mpz_srcptr b, int threads) {

@@ -7,6 +7,7 @@
 #include <gmp.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -26,6 +27,12 @@ void Square(mp_limb_t* rp, const mp_limb_t* ap, mp_size_t an, int threads);
 
 // out = a * b for GMP integers of any sign; out may be a or b (or both).
 void MultiplyInto(mpz_ptr out, mpz_srcptr a, mpz_srcptr b, int threads);
+
+// out = base^exponent (base >= 1), its squarings on our products: GMP's
+// mpz_ui_pow_ui squares on one thread. The base's factors of two go on as
+// a shift at the end, so that 10^n squares 5^n's 2.32 bits a digit.
+void PowerInto(mpz_ptr out, unsigned long base, std::uint64_t exponent,
+               int threads);
 
 // The merge of two adjacent ranges of a binary splitting:
 //   p = p1 p2, q = q1 q2, t = t1 q2 + p1 t2,

@@ -247,6 +247,7 @@ PiComputation::PiComputation(const Options& options)
       };
     };
     const int rootThreads = apart ? threads : threads - threads / 2;
+    const int powerThreads = std::max(threads / 2, 1);
     // Reads sum.q; moves sum.t into byT. The quotient 426880 S q / t has
     // fewer bits than S's B + 7, q's and 20 more, less t's.
     const auto reciprocal = [&](int reciprocalThreads,
@@ -274,7 +275,10 @@ PiComputation::PiComputation(const Options& options)
           }
         },
         // Writes scale.
-        [&] { mpz_ui_pow_ui(scale, 10, static_cast<unsigned long>(n)); }};
+        [&] {
+          bignum::PowerInto(scale, 10, static_cast<std::uint64_t>(n),
+                            powerThreads);
+        }};
     if (kNewtonAfterSeries && !apart) {
       // Writes byT (and sum.t, moved into it).
       tasks.emplace_back(

@@ -267,6 +267,27 @@ TEST(TransformProduct, MultiplyIntoHandlesSignsAndAliases) {
   mpz_clears(a, b, expected, nullptr);
 }
 
+// Powers against GMP's: bases with and without factors of two, exponents
+// with one bit, all bits, none, and large enough for the transform.
+TEST(PowerInto, MatchesGmp) {
+  const struct {
+    unsigned long base;
+    std::uint64_t exponent;
+    int threads;
+  } cases[] = {{10, 0, 1},    {10, 1, 1},       {1, 1000, 1},
+               {2, 777, 1},   {12, 127, 1},     {3, 4096, 1},
+               {7, 4095, 2},  {10, 100'001, 1}, {10, 1'000'000, 4},
+               {6, 65'535, 3}};
+  mpz_t power, expected;
+  mpz_inits(power, expected, nullptr);
+  for (const auto& c : cases) {
+    mpz_ui_pow_ui(expected, c.base, c.exponent);
+    PowerInto(power, c.base, c.exponent, c.threads);
+    EXPECT_EQ(mpz_cmp(power, expected), 0) << c.base << "^" << c.exponent;
+  }
+  mpz_clears(power, expected, nullptr);
+}
+
 // The merge against GMP's four products: sizes small and past the caches,
 // balanced and not, t of each sign, with p and without, the outputs
 // aliasing the left factors as the binary splitting's do.
