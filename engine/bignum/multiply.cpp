@@ -19,6 +19,7 @@
 #include <functional>
 #include <limits>
 #include <mutex>
+#include <new>
 #include <stdexcept>
 #include <string>
 
@@ -839,7 +840,12 @@ void TransformProduct(mp_limb_t* rp, const mp_limb_t* ap, mp_size_t an,
     // Too much scratch at once: a's halves times b, one after the other,
     // each on all the threads.
     const mp_size_t low = an / 2, high = an - low;
-    std::vector<mp_limb_t> part(static_cast<std::size_t>(high + bn));
+    std::vector<mp_limb_t> part;
+    try {
+      part.resize(static_cast<std::size_t>(high + bn));
+    } catch (const std::bad_alloc&) {
+      RefuseMemory(static_cast<std::size_t>(high + bn) * sizeof(mp_limb_t));
+    }
     MultiplyPieces(rp, ap, low, bp, bn, threads);
     MultiplyPieces(part.data(), ap + low, high, bp, bn, threads);
     // rp holds a_low b in low + bn limbs; a_high b goes on at limb low.

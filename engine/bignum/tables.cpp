@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <vector>
 
+#include "engine/bignum/memory.h"
 #include "engine/bignum/ntt.h"
 
 namespace dorvane::bignum::ntt {
@@ -134,7 +136,12 @@ PrimeView View(int index, std::size_t entries) {
     if (arrays == nullptr || arrays->size < entries) {
       int log = 4;
       while ((std::size_t{1} << log) < entries) ++log;
-      table.built.push_back(Build(index, log, arrays));
+      // A refused table ends the run as a refused scratch array does.
+      try {
+        table.built.push_back(Build(index, log, arrays));
+      } catch (const std::bad_alloc&) {
+        RefuseMemory((std::size_t{4} << log) * sizeof(double));
+      }
       arrays = table.built.back().get();
       table.current.store(arrays, std::memory_order_release);
     }
