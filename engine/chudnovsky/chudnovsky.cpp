@@ -23,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -401,21 +402,32 @@ PiComputation::PiComputation(const Options& options)
       s.expectedText[i] = MulMod(numerator, inverse, p);
     }
     s.seconds.check += watch.Seconds();
-    value.Release();
     rest.Release();
 
+    // The blocks of D from the fraction Y / 2^B, or, where an error bound
+    // leaves a digit of that cut in doubt, from D itself.
     watch = Stopwatch();
     s.layout = LayoutFor(n + 1);
-    s.blocks = kNewtonAfterSeries
-                   ? CutIntoBlocksByReciprocals(
-                         std::move(scaled), s.layout,
-                         AfterSeries(threads, stop,
-                                     [&reporter](int step, int steps) {
-                                       reporter.Report(Stage::kConversion,
-                                                       Thousandths(step, steps),
-                                                       kStageScale);
-                                     }))
-                   : CutIntoBlocks(std::move(scaled), s.layout, threads, stop);
+    const bignum::NewtonOptions cutOptions =
+        AfterSeries(threads, stop, [&reporter](int step, int steps) {
+          reporter.Report(Stage::kConversion, Thousandths(step, steps),
+                          kStageScale);
+        });
+    std::optional<std::vector<Integer>> blocks;
+    if (kNewtonAfterSeries) {
+      blocks = CutBinaryFractionIntoBlocks(value, bits, s.layout, cutOptions);
+    }
+    value.Release();
+    if (blocks) {
+      scaled.Release();
+      s.blocks = std::move(*blocks);
+    } else {
+      s.blocks =
+          kNewtonAfterSeries
+              ? CutIntoBlocksByReciprocals(std::move(scaled), s.layout,
+                                           cutOptions)
+              : CutIntoBlocks(std::move(scaled), s.layout, threads, stop);
+    }
     reporter.Report(Stage::kConversion, kStageScale, kStageScale);
     s.seconds.conversion += watch.Seconds();
     return;

@@ -84,6 +84,34 @@ std::vector<Integer> CutIntoBlocksByReciprocals(
   return blocks;
 }
 
+std::optional<std::vector<Integer>> CutBinaryFractionIntoBlocks(
+    mpz_srcptr value, std::int64_t bits, const BlockLayout& layout,
+    const bignum::NewtonOptions& options) {
+  // u = value / (2^bits 10): u 10^(digitCount) = value 10^(digitCount - 1)
+  // / 2^bits, its digits those of x; the first block pads them with zeros.
+  // y = floor(u 2^precision), within the unit the cut allows.
+  const std::int64_t padding =
+      layout.blockCount * layout.blockDigits - layout.digitCount;
+  const std::int64_t precision =
+      bignum::FractionBitsFor(layout.blockDigits, layout.blockCount);
+  Integer y;
+  if (precision >= bits) {
+    mpz_mul_2exp(y, value, static_cast<mp_bitcnt_t>(precision - bits));
+  } else {
+    mpz_fdiv_q_2exp(y, value, static_cast<mp_bitcnt_t>(bits - precision));
+  }
+  mpz_fdiv_q_ui(y, y, 10);
+  std::vector<Integer> blocks(static_cast<std::size_t>(layout.blockCount));
+  std::vector<mpz_ptr> pointers;
+  pointers.reserve(blocks.size());
+  for (Integer& block : blocks) pointers.push_back(block);
+  if (!bignum::CutFractionIntoDecimalBlocks(y, layout.blockDigits, padding,
+                                            pointers, options)) {
+    return std::nullopt;
+  }
+  return blocks;
+}
+
 void BlockText(mpz_srcptr block, std::int64_t digits, std::string& text) {
   const auto n = static_cast<std::size_t>(digits);
   text.resize(n + 3);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <stop_token>
 #include <string>
 #include <vector>
@@ -50,6 +51,14 @@ std::vector<Integer> CutIntoBlocks(Integer x, const BlockLayout& layout,
 // on options.threads threads and options.multiply.
 std::vector<Integer> CutIntoBlocksByReciprocals(
     Integer x, const BlockLayout& layout, const bignum::NewtonOptions& options);
+
+// The same blocks for x = floor(value 10^(layout.digitCount - 1) / 2^bits)
+// (value >= 0, x < 10^layout.digitCount), from the binary fraction
+// value / 2^bits itself (radix.h): no division by reciprocals, and x is
+// never made. Empty when a digit is in doubt; the caller then cuts x.
+std::optional<std::vector<Integer>> CutBinaryFractionIntoBlocks(
+    mpz_srcptr value, std::int64_t bits, const BlockLayout& layout,
+    const bignum::NewtonOptions& options);
 
 // The text of a block of `digits` digits, leading zeros included (a block
 // is below 10^digits); into text, which is resized to digits.
