@@ -12,7 +12,9 @@
 // comes to [0, m) once, before its fraction. The fraction floor(2^64 r / m) is
 // long division in three digits of 21, 21 and 22 bits, each partial dividend
 // below 2^48. Nothing here may be contracted into a fused multiply-add (the
-// build compiles this file with -ffp-contract=off).
+// build compiles this file with -ffp-contract=off); the explicit ones take
+// x - q m, exact either way.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -44,7 +46,7 @@ template <class D, class V>
 HWY_INLINE V Divide(D df, V x, V m, V inverse, V& q) {
   const auto magic = hn::Set(df, 6755399441055744.0);  // 1.5 * 2^52
   q = hn::Sub(hn::Add(hn::Mul(x, inverse), magic), magic);
-  auto rest = hn::Sub(x, hn::Mul(q, m));
+  auto rest = hn::NegMulAdd(q, m, x);  // exact, as in SquareStep
   return Corrected(df, rest, m, q);
 }
 
@@ -57,7 +59,9 @@ HWY_INLINE V SquareStep(D df, V r, V m, V inverse, M doubling) {
   const V factor = hn::IfThenElse(doubling, hn::Set(df, 2.0), hn::Set(df, 1.0));
   const V x = hn::Mul(r, hn::Mul(r, factor));
   const V q = hn::Round(hn::Mul(x, inverse));
-  return hn::Sub(x, hn::Mul(q, m));
+  // x - q m is exact fused or not: q m and the difference are integers
+  // below 2^53.
+  return hn::NegMulAdd(q, m, x);
 }
 
 // floor(2^64 r / m) for r < m < 2^26, by three digits of long division.
@@ -110,7 +114,19 @@ void HeadSums(std::int64_t d, std::int64_t first, std::int64_t last,
     auto r1 = one, r2 = one, r3 = one;
     const auto top = static_cast<std::uint64_t>(4 * (d - k0));
     if (top != 0) {
-      for (int bit = 63 - __builtin_clzll(top); bit >= 0; --bit) {
+      // The exponent's leading five bits at once: 2^v mod m for v < 32,
+      // 2^v exact in a double (its exponent field set directly).
+      const int leading = 63 - __builtin_clzll(top);
+      const int start = std::max(leading - 4, 0);
+      const auto v = hn::ShiftRightSame(exponent, start);
+      const auto power =
+          hn::BitCast(df, hn::ShiftLeft<52>(hn::Add(v, hn::Set(di, 1023))));
+      auto q = hn::Zero(df);
+      r0 = Divide(df, power, m0, i0, q);
+      r1 = Divide(df, power, m1, i1, q);
+      r2 = Divide(df, power, m2, i2, q);
+      r3 = Divide(df, power, m3, i3, q);
+      for (int bit = start - 1; bit >= 0; --bit) {
         // A smaller exponent's leading zero bits square 1 to 1.
         const auto doubling = hn::RebindMask(
             df, hn::Ne(hn::And(hn::ShiftRightSame(exponent, bit), oneBit),
