@@ -520,8 +520,9 @@ std::uint64_t EstimateGmpMemory(std::int64_t digitCount, int threads) {
 
 std::uint64_t EstimatePeakMemory(std::int64_t digitCount, int threads) {
   // Whole dorvane-cli, peak resident memory as the run reports it (Release
-  // build, AMD EPYC with AVX-512, bytes a digit; the series factored from
-  // 30,000,000 digits on, Options::factoredFrom):
+  // build, AMD EPYC with AVX-512, bytes a digit; the rows from 30,000,000
+  // digits with the series factored, those below without,
+  // Options::factoredFrom):
   //   digits       1 thread   8 threads   13 threads   64 threads
   //   1,000,000    69.5       78.2
   //   10,000,000   51.3       46.4        41.7         44.7

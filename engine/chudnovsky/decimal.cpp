@@ -40,6 +40,14 @@ void Cut(Integer x, std::int64_t first, std::int64_t count,
       threads, stop);
 }
 
+// The blocks as the cuts of engine/bignum/radix.h take them.
+std::vector<mpz_ptr> PointersTo(std::vector<Integer>& blocks) {
+  std::vector<mpz_ptr> pointers;
+  pointers.reserve(blocks.size());
+  for (Integer& block : blocks) pointers.push_back(block);
+  return pointers;
+}
+
 }  // namespace
 
 BlockLayout LayoutFor(std::int64_t digitCount) {
@@ -77,10 +85,8 @@ std::vector<Integer> CutIntoBlocksByReciprocals(
     Integer x, const BlockLayout& layout,
     const bignum::NewtonOptions& options) {
   std::vector<Integer> blocks(static_cast<std::size_t>(layout.blockCount));
-  std::vector<mpz_ptr> pointers;
-  pointers.reserve(blocks.size());
-  for (Integer& block : blocks) pointers.push_back(block);
-  bignum::CutIntoDecimalBlocks(x, layout.blockDigits, pointers, options);
+  bignum::CutIntoDecimalBlocks(x, layout.blockDigits, PointersTo(blocks),
+                               options);
   return blocks;
 }
 
@@ -102,11 +108,8 @@ std::optional<std::vector<Integer>> CutBinaryFractionIntoBlocks(
   }
   mpz_fdiv_q_ui(y, y, 10);
   std::vector<Integer> blocks(static_cast<std::size_t>(layout.blockCount));
-  std::vector<mpz_ptr> pointers;
-  pointers.reserve(blocks.size());
-  for (Integer& block : blocks) pointers.push_back(block);
   if (!bignum::CutFractionIntoDecimalBlocks(y, layout.blockDigits, padding,
-                                            pointers, options)) {
+                                            PointersTo(blocks), options)) {
     return std::nullopt;
   }
   return blocks;

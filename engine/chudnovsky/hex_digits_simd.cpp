@@ -3,8 +3,9 @@
 // moduli 8k + j (all below 2^26) take turns. Compiled once per instruction
 // set by Highway; HWY_DYNAMIC_DISPATCH picks the best the CPU runs.
 //
-// Exactness: the chain of squares keeps signed residues, |r| <= m / 2 + 2
-// for m < 2^26, without correcting them: x = r^2, or 2 r^2 where the
+// Exactness: the chain of squares, from 2^v mod m in [0, m) for the
+// exponent's leading bits, keeps signed residues, |r| <= m / 2 + 2 for
+// m < 2^26, without correcting them: x = r^2, or 2 r^2 where the
 // exponent's bit doubles, is below 2^53 and exact in a double; the
 // quotient q = x / m rounded to nearest from the reciprocal (relative error
 // below 2^-52, so absolute below 2^-25) is the nearest integer or, next to
